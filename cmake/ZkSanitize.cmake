@@ -1,0 +1,11 @@
+# Sanitizer builds used by CI: "address,undefined" or "thread".
+if(ZK_SANITIZE)
+  set(_zk_san_flags -fsanitize=${ZK_SANITIZE} -fno-omit-frame-pointer -g)
+  if(ZK_SANITIZE MATCHES "undefined")
+    # Any undefined-behaviour report must fail the run, not just print.
+    list(APPEND _zk_san_flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${_zk_san_flags})
+  add_link_options(-fsanitize=${ZK_SANITIZE})
+  message(STATUS "Sanitizers: ${ZK_SANITIZE}")
+endif()
