@@ -32,5 +32,9 @@ std::string GetTimeLabel();
 // The library's version text, "2.2.10.release".
 std::string ZKVersion();
 
+// Logs the oldest pending GL error of the current context as "<where>--><name>"
+// ("GL_NO_ERROR" too); needs a current context.
+void ZKGetGlError(const char* where);
+
 } // namespace Core
 } // namespace ZKVideoEngine

@@ -1,0 +1,118 @@
+#include "engine/gl/GLRenderDestination.h"
+
+#include "core/Log.h"
+#include "engine/gl/Driver.h"
+
+namespace ZKVideoEngine {
+namespace Core {
+
+GLRenderDestination::GLRenderDestination(int w, int h, int texture, bool ownsTexture, int framebuffer)
+    : mWidth(w), mHeight(h) {
+    OpenGLSuite* gl = Driver::GL();
+    if (framebuffer >= 0) {
+        mFramebuffer = static_cast<uint32_t>(framebuffer);
+        mExternalFramebuffer = true;
+    } else {
+        gl->glGenFramebuffers(1, &mFramebuffer);
+    }
+
+    if (texture >= 0 || mExternalFramebuffer) {
+        mTexture = texture >= 0 ? static_cast<uint32_t>(texture) : 0;
+        mOwnsTexture = ownsTexture;
+        return;
+    }
+    gl->glGenTextures(1, &mTexture);
+    gl->glBindTexture(GL_TEXTURE_2D, mTexture);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    mOwnsTexture = true;
+}
+
+GLRenderDestination::~GLRenderDestination() {
+    OpenGLSuite* gl = Driver::GL();
+    if (mOwnsTexture && mTexture != 0) gl->glDeleteTextures(1, &mTexture);
+    if (!mExternalFramebuffer && mFramebuffer != 0) {
+        GLint bound = 0;
+        gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        if (static_cast<uint32_t>(bound) == mFramebuffer) gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl->glDeleteFramebuffers(1, &mFramebuffer);
+    }
+}
+
+void GLRenderDestination::bindDestination() {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+    if (!mExternalFramebuffer && !mTextureAttached) {
+        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mTexture, 0);
+        mTextureAttached = true;
+    }
+    GLenum status = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) androidLogW("framebuffer incomplete:%d", static_cast<int>(mFramebuffer));
+    gl->glViewport(0, 0, mWidth, mHeight);
+}
+
+uint32_t GLRenderDestination::grabTextureForRead(bool detach) {
+    if (detach && mTextureAttached && !mExternalFramebuffer) {
+        OpenGLSuite* gl = Driver::GL();
+        GLint bound = 0;
+        gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+        mTextureAttached = false;
+    }
+    return mTexture;
+}
+
+void GLRenderDestination::setTexture(uint32_t texture, bool ownsTexture, bool attachNow) {
+    OpenGLSuite* gl = Driver::GL();
+    // Handing the destination its own texture again must not delete it.
+    if (mOwnsTexture && mTexture != 0 && mTexture != texture) gl->glDeleteTextures(1, &mTexture);
+    mTexture = texture;
+    mOwnsTexture = ownsTexture;
+    if (attachNow) {
+        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        mTextureAttached = true;
+    } else {
+        mTextureAttached = false;
+    }
+}
+
+void GLRenderDestination::setAttachment(Attachment point, int id, bool isTexture) {
+    removeAttachment(point);
+    mAttachments[point] = std::make_pair(static_cast<int32_t>(id), isTexture);
+    OpenGLSuite* gl = Driver::GL();
+    if (isTexture) {
+        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, static_cast<GLuint>(id), 0);
+    } else {
+        gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, static_cast<GLuint>(id));
+    }
+}
+
+void GLRenderDestination::removeAttachment(Attachment point) {
+    auto it = mAttachments.find(point);
+    if (it == mAttachments.end()) return;
+    OpenGLSuite* gl = Driver::GL();
+    if (it->second.second) {
+        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, 0, 0);
+    } else {
+        gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
+    }
+    mAttachments.erase(it);
+}
+
+void GLRenderDestination::copyAttachment(GLRenderDestination* other) {
+    removeAttachment(GL_DEPTH_ATTACHMENT);
+    removeAttachment(GL_STENCIL_ATTACHMENT);
+    if (!other || other == this) return;
+    for (const auto& entry : other->mAttachments) {
+        setAttachment(entry.first, entry.second.first, entry.second.second);
+    }
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine
