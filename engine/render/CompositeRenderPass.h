@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/Mat4.h"
+#include "core/Vec2.h"
+#include "core/Vec3.h"
+#include "engine/render/BlendMode.h"
+#include "engine/render/LayerResampleMode.h"
+#include "engine/render/PolygonEdgeBuilder.h"
+#include "engine/render/RenderPass.h"
+#include "engine/render/TrackMatteType.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+class FullScreenRenderPass;
+class GLShader;
+
+// Whether the compositing shaders need low precision; never on the devices
+// the engine supports.
+bool neddLowP();
+
+// Puts one layer's picture onto its composition in a single draw: places the
+// layer quad with its transform, camera and projection, samples the picture
+// with the layer's resampling mode, applies the track matte, the opacity, the
+// anti-aliased edge of a rotated quad and the stencil of a mask, and blends
+// the result over the picture beneath (or peels one depth layer). The program
+// is generated from the settings and rebuilt when one of them changes. It
+// draws into the destination that is bound.
+class CompositeRenderPass : public RenderPass {
+public:
+    CompositeRenderPass(RenderLayer* layer, BlendMode blendMode, TrackMatteType matteType, int width, int height,
+                        bool useScreenTexture);
+    ~CompositeRenderPass() override;
+    CompositeRenderPass(const CompositeRenderPass&) = delete;
+    CompositeRenderPass& operator=(const CompositeRenderPass&) = delete;
+
+    // The texture argument is the picture beneath (id 0 for none).
+    void drawSelf(GLTexture previous, const TimeUnit& time) override;
+    void unprepare() override;
+    void prepareForFrame(const TimeUnit& time) override;
+
+    void setBlendMode(BlendMode mode);
+    void setMatteType(TrackMatteType type);
+    void setUseScreenTexture(bool use);
+    // Modes 1 to 3 only where the layer's renderer allows them; else 0.
+    void setResampleMode(LayerResampleMode mode);
+    void setOITLastDepthTexture(uint32_t texture);
+
+    void setDrawEdge(bool draw) { mDrawEdge = draw; }
+    void setEnableStencil(bool enable) { mEnableStencil = enable; }
+    void setDrawAsFinal(bool final) { mDrawAsFinal = final; }
+    void setAlpha(float alpha) { mAlpha = alpha; }
+    void setSourceTexture(GLTexture texture) { mLayerTexture = texture; }
+    void setSourceSize(int width, int height);
+    void setCamera(const Mat4& camera) { mCamera = camera; }
+    void setTransform(const Mat4& transform) { mTransform = transform; }
+    void setProjection(const Mat4& projection) { mProjection = projection; }
+    void setMatteAlpha(float alpha) { mMatteAlpha = alpha; }
+    void setMatteSize(const Vec2& size) { mMatteSize = size; }
+    void setMatteTexture(GLTexture texture);
+    void setMatteTransform(const Mat4& transform);
+
+    BlendMode blendMode() const { return mBlendMode; }
+    TrackMatteType matteType() const { return mMatteType; }
+    LayerResampleMode resampleMode() const { return mResampleMode; }
+    bool matteDegenerate() const { return mMatteDegenerate; }
+    bool shaderStale() const { return mShaderStale; }
+
+    // Whether camera x transform turns the quad (any Euler angle above 1e-6).
+    bool checkRotation() const;
+    // Whether the projected layer quad covers the whole composition.
+    bool checkFullScreenDraw() const;
+
+    // The fragment text for the current settings (what the next build uses).
+    std::string fragmentSource(bool hasPrevious) const;
+    std::string vertexSource() const;
+
+private:
+    void updateBuffer(bool edge);
+    void quadSize(float& w, float& h) const;
+    void compositionSize(float& w, float& h) const;
+    bool layerIs3D() const;
+    bool layerIsAdjustment() const;
+    std::string shaderDefines(bool hasPrevious) const;
+
+    bool mDrawEdge = true;
+    bool mShaderStale = true;
+    int mSourceWidth = 0;
+    int mSourceHeight = 0;
+    GLTexture mPreviousTexture;
+    bool mEnableStencil = false;
+    bool mMatteDegenerate = false;
+    bool mDrawAsFinal = true;
+    float mAlpha = 1.0f;
+    Mat4 mCamera;
+    Mat4 mTransform;
+    Mat4 mProjection;
+    GLShader* mShader = nullptr;
+    BlendMode mBlendMode;
+    Vec2 mMatteSize;
+    Mat4 mMatteInverse;
+    float mMatteAlpha = 1.0f;
+    GLTexture mMatteTexture;
+    GLTexture mLayerTexture;
+    uint32_t mOITLastDepthTexture = 0;
+    uint32_t mVertexBuffer = 0;
+    TrackMatteType mMatteType;
+    LayerResampleMode mResampleMode = LayerResamplePlain;
+    FullScreenRenderPass* mCopyPass = nullptr;
+    bool mUseScreenTexture;
+    PolygonEdgeBuilder mEdgeBuilder;
+    std::vector<Vec2> mCorners;
+    std::vector<Vec3> mCornerCoords;
+    std::vector<float> mVertexData;
+};
+
+} // namespace Core
+} // namespace ZKVideoEngine

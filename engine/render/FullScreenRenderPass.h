@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/Color.h"
+#include "engine/render/RenderPass.h"
+
+#include <cstdint>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+class GLShader;
+
+// Redraws a whole texture with a quad covering the viewport, into the bound
+// destination or into a custom output (a texture, or a frame buffer such as
+// 0, the window surface), optionally over a background colour and flipped.
+class FullScreenRenderPass : public RenderPass {
+public:
+    // flipVertically is the reference orientation: a texture whose flip flag
+    // differs from it is drawn flipped. customOutputFramebuffer < 0 means none.
+    FullScreenRenderPass(RenderLayer* parent, bool flipVertically, unsigned customOutputTexture,
+                         int customOutputFramebuffer);
+    ~FullScreenRenderPass() override;
+    FullScreenRenderPass(const FullScreenRenderPass&) = delete;
+    FullScreenRenderPass& operator=(const FullScreenRenderPass&) = delete;
+
+    void drawSelf(GLTexture texture, const TimeUnit& time) override;
+    GLRenderDestination* getDestination() override;
+    void unprepare() override;
+    void prepareForFrame(const TimeUnit& time) override;
+    GLTexture getOutputTexture() override;
+
+    void setBackgroundColor(const Color& color) { mBackgroundColor = color; }
+    void setJustCopy(bool justCopy);
+    bool justCopy() const { return mJustCopy; }
+    void setCustomOutput(unsigned texture);
+    bool useCustomOutputDestination() const;
+
+    // When set, a pass with a custom output draws into the caller's
+    // destination instead (a composition sets it around one draw).
+    bool drawToBoundDestination = false;
+
+private:
+    void makeCustomDestination();
+
+    Color mBackgroundColor{0, 0, 0, 0};
+    GLShader* mShader = nullptr;
+    GLRenderDestination* mCustomDestination = nullptr;
+    uint32_t mVertexBuffer = 0;
+    unsigned mCustomOutputTexture;
+    int mCustomOutputFramebuffer;
+    bool mFlipVertically;
+    bool mJustCopy = false;
+    bool mShaderDirty = true;
+};
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,101 @@
+#include "engine/render/RenderPass.h"
+
+#include "engine/gl/Driver.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
+#include "engine/render/RenderLayer.h"
+
+namespace ZKVideoEngine {
+namespace Core {
+
+RenderPass::RenderPass(RenderLayer* parent, bool useNewDestination, int width, int height)
+    : mWidth(width), mHeight(height), mParent(parent), mUseNewDestination(useNewDestination) {}
+
+RenderPass::RenderPass(const RenderPass& other)
+    : GLBase(other),
+      mWidth(other.mWidth),
+      mHeight(other.mHeight),
+      mParent(other.mParent),
+      mUseNewDestination(other.mUseNewDestination) {}
+
+RenderPass::~RenderPass() {
+    delete mDestination;
+}
+
+void RenderPass::drawSelf(GLTexture, const TimeUnit&) {}
+
+void RenderPass::setParent(RenderLayer* parent) {
+    mParent = parent;
+}
+
+GLRenderDestination* RenderPass::getDestination() {
+    return mDestination;
+}
+
+void RenderPass::contentLoaded() {}
+
+void RenderPass::unprepare() {
+    delete mDestination;
+    mDestination = nullptr;
+}
+
+void RenderPass::prepareForFrame(const TimeUnit&) {}
+
+void RenderPass::loadFromJson(const rapidjson::Value&, Config*) {}
+
+int RenderPass::scaledSize(int size) const {
+    // The preview resolution ratio belongs to the renderer's settings; until a
+    // renderer sets one, the ratio is 100 percent and sizes stay as they are.
+    return size;
+}
+
+int RenderPass::width(bool scaled) const {
+    if (!mParent) return mWidth;
+    if (mWidth == 0) return mParent->width(scaled);
+    return scaled ? scaledSize(mWidth) : mWidth;
+}
+
+int RenderPass::height(bool scaled) const {
+    if (!mParent) return mHeight;
+    if (mHeight == 0) return mParent->height(scaled);
+    return scaled ? scaledSize(mHeight) : mHeight;
+}
+
+GLTexture RenderPass::getOutputTexture() {
+    if (mUseNewDestination) {
+        if (!mDestination) return GLTexture();
+        return GLTexture(mDestination->grabTextureForRead(false), false);
+    }
+    return mSourceTexture;
+}
+
+GLTexture RenderPass::getSourceTexture() {
+    return mSourceTexture;
+}
+
+void RenderPass::draw(GLTexture texture, const TimeUnit& time) {
+    prepareForFrame(time);
+    mSourceTexture = texture;
+    // The destination stack is reached through the parent; a pass that draws
+    // into its own destination without one has nowhere to push it.
+    GLFrameBufferManager* frameBuffers = mParent ? mParent->frameBufferManager() : nullptr;
+    bool pushed = false;
+    if (mUseNewDestination && frameBuffers) {
+        if (!mDestination) mDestination = new GLRenderDestination(width(true), height(true), -1, true, -1);
+        frameBuffers->pushDestination(mDestination);
+        pushed = true;
+        OpenGLSuite* gl = Driver::GL();
+        gl->glClearColor(0, 0, 0, 0);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
+    drawSelf(texture, time);
+    if (pushed) frameBuffers->popDestination(false);
+    mSourceTexture = GLTexture();
+}
+
+bool RenderPass::hasAnimation() {
+    return false;
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine
