@@ -65,3 +65,33 @@ ff -i index.mp4 -c copy -movflags +faststart faststart.mp4
 head -c $(( $(stat -c %s faststart.mp4) * 8 / 10 )) faststart.mp4 > truncated-faststart.mp4
 rm -f faststart.mp4
 head -c 4096 /dev/urandom > random.bin
+
+# --- Pictures ---
+# 32x16 in four quadrants, each 16x8 and aligned to JPEG blocks: top left red,
+# top right green, bottom left blue, bottom right white; the corners tell any
+# turn or mirror apart.
+quadrants="format=rgb24,geq=r='255*(lt(X,16)*lt(Y,8)+gte(X,16)*gte(Y,8))':g='255*gte(X,16)':b='255*gte(Y,8)'"
+ff -f lavfi -i "color=c=black:s=32x16,$quadrants" -frames:v 1 -update 1 quadrants.png
+ff -i quadrants.png -frames:v 1 -update 1 -pix_fmt yuvj444p -q:v 1 quadrants.jpg
+# The same JPEG with an Exif APP1 segment right after SOI holding only the
+# orientation tag (big-endian TIFF, IFD0 with one SHORT entry 0x0112).
+exif_jpeg() {
+    printf '\xff\xd8\xff\xe1\x00\x22Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00'"\\x0$1"'\x00\x00\x00\x00\x00\x00'
+    tail -c +3 quadrants.jpg
+}
+for o in 1 3 5 6 7 8; do exif_jpeg "$o" > "exif$o.jpg"; done
+# Straight alpha: top row (200, 100, 50, 128), bottom row (10, 20, 30, 255).
+ff -f lavfi -i "color=c=black:s=3x2,format=rgba,geq=r='if(lt(Y,1),200,10)':g='if(lt(Y,1),100,20)':b='if(lt(Y,1),50,30)':a='if(lt(Y,1),128,255)'" \
+   -frames:v 1 -update 1 alpha.png
+ff -f lavfi -i "color=c=0xFF8040:s=1x1,format=rgb24" -frames:v 1 -update 1 pixel.png
+ff -f lavfi -i "color=c=black:s=400x400,format=rgb24,geq=r='X*255/399':g='Y*255/399':b='0'" -frames:v 1 -update 1 square.png
+ff -i quadrants.png -frames:v 1 -update 1 quadrants.bmp
+# Typed by contents first, by name only when the contents are unknown.
+cp quadrants.png png-named.gif
+cp random.bin unknown.gif
+: > empty.png
+
+# --- Video sequences: the same clip under three names, told apart by path ---
+for s in a b c; do cp index.mp4 "seq-$s.mp4"; done
+# A smaller clip, for a sequence whose files differ in size.
+ff -f lavfi -i "color=c=black:s=32x24:r=15:d=1,$coded" "${x264[@]}" -g 10 small.mp4

@@ -19,7 +19,8 @@ public:
     ZKVideoEngine::Core::RenderManager* manager() override { return &renderer; }
 
     ZKVideoEngine::Core::GLFrameBufferManager frameBuffers;
-    ZKVideoEngine::Core::RenderManager renderer;
+    // A renderer without a configuration: only its settings are asked for.
+    ZKVideoEngine::Core::RenderManager renderer{nullptr, false, 0u, -1};
 };
 
 class HostLayer : public ZKVideoEngine::Core::RenderLayer {

@@ -1,0 +1,47 @@
+#pragma once
+// Path and file functions over POSIX calls. Paths use '/' as the only
+// separator; nothing here normalises, resolves or joins paths beyond what
+// each function says.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+// stat (following symbolic links) into the caller's record; true on success.
+bool GetFileStat(const char* path, struct stat& info);
+
+class FileManager {
+public:
+    static char getOsSeparator();
+    static char getOsSeprator();
+
+    static bool exist(const std::string& path);
+    static bool isFile(const std::string& path);
+    static bool isDirectory(const std::string& path);
+
+    // Last path element; trailing '/' are ignored. Without the extension the
+    // element is cut before its last '.'.
+    static std::string getFileName(const std::string& path, bool withExtension);
+    // Text after the last '.' of the whole path; the whole path without one.
+    static std::string suffix(const std::string& path);
+
+    // Whole regular file into a malloc'ed buffer of size + 1 bytes, always
+    // NUL-terminated; the caller frees it with free().
+    static bool readFile(const std::string& path, char** data, unsigned long* size);
+
+    // A directory unchanged; a regular file's folder; "" otherwise.
+    static std::string getDirectory(const std::string& path);
+
+    // Appends folder + "/" + name for every entry not starting with '.', in
+    // file-system order; with depth 2 or more a sub-folder (not a link to one)
+    // is listed right behind its entry with depth - 1. False when this folder
+    // or any nested one could not be opened; what could be read is still added.
+    static bool listDir(const std::string& path, unsigned depth, std::vector<std::string>& out);
+};
+
+} // namespace Core
+} // namespace ZKVideoEngine

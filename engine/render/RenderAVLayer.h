@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/Rect.h"
+#include "core/Vec2.h"
+#include "engine/render/BlendMode.h"
+#include "engine/render/RenderLayer.h"
+#include "engine/render/TrackMatteType.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+class AVSource;
+class CompositeRenderPass;
+class RenderLayerStyle;
+
+// The layer that shows a source (footage, a pre-composition, a solid, a
+// text), composited onto its composition with a blend mode and an optional
+// track matte, with optional layer styles. Compositions and adjustment
+// layers derive from it.
+//
+// This holds the layer's structure: its source and the type bits the source
+// kind gives, blend and matte settings, the compositing pass, the layer
+// styles, and the projected bounds. Masks and the drawing of the source,
+// matte, collapsed pre-compositions and styles build on it.
+class RenderAVLayer : public RenderLayer {
+public:
+    explicit RenderAVLayer(RenderComp* comp);
+    // The copy shows a duplicate of other's source, made by the renderer.
+    RenderAVLayer(const RenderAVLayer& other);
+    // The copy shares other's source.
+    explicit RenderAVLayer(RenderAVLayer* other);
+    ~RenderAVLayer() override;
+
+    // ---- RenderPass ----
+    void contentLoaded() override;
+    void unprepare() override;
+    void loadFromJson(const rapidjson::Value& value, Config* config) override;
+    GLTexture getOutputTexture() override;
+    GLTexture getSourceTexture() override;
+    bool hasAnimation() override;
+    // ---- RenderLayer ----
+    bool layerHasContent() const override;
+    void setParentComp(RenderComp* comp) override;
+
+    void setAVSource(AVSource* source);
+    void setSourceID(const std::string& id, bool attach);
+    const std::string& sourceID() const { return mSourceID; }
+    void removeSource();
+    // The attached source when it still answers to the id, else the
+    // renderer's source of that id (kept, not registered as a user).
+    AVSource* layerSource();
+
+    void setBlendMode(BlendMode mode);
+    BlendMode blendMode() const { return mBlendMode; }
+    void setMatteType(TrackMatteType type);
+    TrackMatteType matteType() const { return mMatteType; }
+    // The next layer of the composition when a matte type is set, unless it
+    // is a camera or is marked never to serve as a matte.
+    RenderLayer* matteLayer() const;
+
+    CompositeRenderPass* compositeRenderPass() const { return mCompositePass; }
+    bool hasMask() const { return false; }
+    unsigned long numberLayerStyle() const { return mLayerStyles.size(); }
+    const std::vector<RenderLayerStyle*>& layerStyles() const { return mLayerStyles; }
+    GLTexture getPureSourceTexture();
+    virtual bool isBareLayer() const { return false; }
+
+    // Projected bounds (RenderAVLayerBounds.cpp).
+    Vec2 getLimitDistanceToCamera(const TimeUnit& t, bool finalSize);
+    void getLayerTightBoundingBox(long frame, Vec2& p0, Vec2& p1, Vec2& p2, Vec2& p3, bool scaled);
+    void getLayerTightBoundingBox(Vec2& p0, Vec2& p1, Vec2& p2, Vec2& p3, bool scaled);
+    bool isPointInLayerTightBoundingBox(long frame, const Vec2& point, bool scaled);
+    bool isPointInLayerTightBoundingBox(const Vec2& point, bool scaled);
+    Rect getLayerBoundingBox(bool scaled);
+
+protected:
+    void copyLayerStyles(const RenderAVLayer& other);
+    void readLayerStyles(const rapidjson::Value& records, Config* config);
+
+    AVSource* mSource = nullptr;
+    std::string mSourceID;
+    BlendMode mBlendMode = BlendModeNormal;
+    TrackMatteType mMatteType = TrackMatteNone;
+    CompositeRenderPass* mCompositePass;
+    std::vector<RenderLayerStyle*> mLayerStyles;
+};
+
+} // namespace Core
+} // namespace ZKVideoEngine

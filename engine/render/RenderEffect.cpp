@@ -1,0 +1,47 @@
+#include "engine/render/RenderEffect.h"
+
+#include "engine/gl/GLRenderDestination.h"
+#include "engine/render/RenderLayer.h"
+#include "engine/render/RenderManager.h"
+
+namespace ZKVideoEngine {
+namespace Core {
+
+RenderEffect::RenderEffect(RenderLayer* layer)
+    : RenderPass(layer, true, 0, 0), mManager(layer ? layer->manager() : nullptr), mStandalone(false) {}
+
+RenderEffect::RenderEffect(RenderManager* renderer, bool useNewDestination)
+    : RenderPass(renderer, useNewDestination, 0, 0), mManager(renderer), mStandalone(true) {}
+
+RenderEffect::RenderEffect(const RenderEffect& other)
+    : RenderPass(other), mManager(other.mManager), mStandalone(other.mStandalone) {}
+
+RenderEffect::~RenderEffect() = default;
+
+void RenderEffect::prepareForFrame(const TimeUnit&) {
+    Vec2i size;
+    if (mStandalone || !parent()) {
+        size = Vec2i(width(false), height(false));
+    } else {
+        size = parent()->layerSizeExtendData().size;
+    }
+    Vec2i scaled = mManager ? mManager->getSettings()->convertByResolutionRatio(size) : size;
+    if (mDestination && mDestination->width() == scaled.x && mDestination->height() == scaled.y) return;
+    delete mDestination;
+    mDestination = nullptr;
+    if (scaled.x <= 0 || scaled.y <= 0) return;
+    mDestination = new GLRenderDestination(scaled.x, scaled.y, -1, true, -1);
+}
+
+bool RenderEffect::willExtendLayerSize(LayerSizeExtendData&, long) {
+    return false;
+}
+
+bool RenderEffect::isValid() {
+    return true;
+}
+
+void RenderEffect::generateSourceTime(const TimeUnit&, std::map<std::string, std::vector<double>>&) {}
+
+} // namespace Core
+} // namespace ZKVideoEngine

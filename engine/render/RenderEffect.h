@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/render/RenderPass.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+struct LayerSizeExtendData;
+class RenderManager;
+
+// Base of every image effect of a layer's effect chain. An effect draws into
+// a destination of its own sized like the layer's picture after the effects
+// before it (or, standalone, by its own width and height), at preview size.
+class RenderEffect : public RenderPass {
+public:
+    explicit RenderEffect(RenderLayer* layer);
+    // Made for a renderer instead of a layer.
+    RenderEffect(RenderManager* renderer, bool useNewDestination);
+    RenderEffect(const RenderEffect& other);
+    ~RenderEffect() override;
+
+    void prepareForFrame(const TimeUnit& time) override;
+
+    // The name the effect is registered under.
+    virtual std::string matchName() const = 0;
+    // An effect that draws outside the layer's bounds grows data and returns true.
+    virtual bool willExtendLayerSize(LayerSizeExtendData& data, long frame);
+    virtual bool isValid();
+    // Source ids and times (seconds) this effect reads besides its input.
+    virtual void generateSourceTime(const TimeUnit& time, std::map<std::string, std::vector<double>>& times);
+
+    RenderManager* manager() const { return mManager; }
+    bool isStandalone() const { return mStandalone; }
+
+protected:
+    RenderManager* mManager;
+    bool mStandalone;
+};
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,188 @@
+#include "engine/render/RenderManager.h"
+
+#include "engine/config/Config.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/render/AVSource.h"
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+std::string mainCompName(Config* config) {
+    return config ? config->mainCompName() : std::string();
+}
+
+} // namespace
+
+RenderManager::RenderManager(Config* config, GLContext* context, bool flipVertically, unsigned customOutputTexture,
+                             int customOutputFramebuffer)
+    : RenderComp(nullptr, mainCompName(config), flipVertically, customOutputTexture, customOutputFramebuffer),
+      mGLContext(context) {
+    construct(config);
+}
+
+RenderManager::RenderManager(Config* config, bool flipVertically, unsigned customOutputTexture,
+                             int customOutputFramebuffer)
+    : RenderComp(nullptr, mainCompName(config), flipVertically, customOutputTexture, customOutputFramebuffer) {
+    construct(config);
+}
+
+void RenderManager::construct(Config* config) {
+    mConfig = config;
+    mFrameBufferManager = new GLFrameBufferManager();
+    if (config) mSettings = *config->getSettings();
+    mValid = config && config->mainCompWidth() != 0 && config->mainCompHeight() != 0 && config->frameRate() > 0;
+    if (!config) return;
+    setCompSize(config->mainCompWidth(), config->mainCompHeight());
+    setCompDuration(config->duration());
+    setFrameRate(config->frameRate());
+    setBackgroundColor(config->backgroundColor());
+    contentLoaded();
+}
+
+RenderManager::~RenderManager() {
+    RenderComp::unprepare();
+    clearLayerSource();
+    for (auto& entry : mComps) delete entry.second;
+    mComps.clear();
+    for (auto& entry : mSources) delete entry.second;
+    mSources.clear();
+    // The root's own layers go now, while the frame-buffer stack they reach
+    // through this renderer still exists.
+    deleteLayers();
+    delete mFrameBufferManager;
+    mFrameBufferManager = nullptr;
+}
+
+GLFrameBufferManager* RenderManager::frameBufferManager() {
+    return mFrameBufferManager;
+}
+
+RenderManager* RenderManager::manager() {
+    return this;
+}
+
+// ---- sources ----
+
+void RenderManager::addSource(AVSource* source) {
+    if (!source || !mValid) return;
+    std::lock_guard<std::mutex> lock(mSourcesMutex);
+    mSources.emplace(source->key(), source);
+}
+
+AVSource* RenderManager::source(const std::string& id) {
+    std::lock_guard<std::mutex> lock(mSourcesMutex);
+    auto it = mSources.find(id);
+    return it == mSources.end() ? nullptr : it->second;
+}
+
+void RenderManager::removeSource(const std::string& id, bool deleteIt) {
+    if (!mValid || id.empty()) return;
+    std::lock_guard<std::mutex> lock(mSourcesMutex);
+    auto it = mSources.find(id);
+    if (it == mSources.end()) return;
+    if (deleteIt) delete it->second;
+    mSources.erase(it);
+}
+
+std::string RenderManager::duplicateSource(const std::string& id) {
+    AVSource* original = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mSourcesMutex);
+        auto it = mSources.find(id);
+        if (it != mSources.end()) original = it->second;
+    }
+    if (!original || !mValid) return "";
+    // The copy registers itself under its new id.
+    AVSource* copy = new AVSource(*original);
+    if (source(copy->key()) != copy) {
+        delete copy;
+        return "";
+    }
+    return copy->key();
+}
+
+std::string RenderManager::createCompSource(RenderComp* comp, std::string id, std::string) {
+    if (!mValid) return "";
+    AVSource* created = new AVSource(comp, std::move(id), this);
+    if (source(created->key()) != created) {
+        // Not registered (its key was taken): nobody would own it.
+        delete created;
+        return "";
+    }
+    return created->key();
+}
+
+// ---- compositions ----
+
+void RenderManager::addComp(RenderComp* comp) {
+    if (!comp || !mValid) return;
+    std::lock_guard<std::mutex> lock(mCompsMutex);
+    mComps.emplace(comp->name(), comp);
+}
+
+RenderComp* RenderManager::comp(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mCompsMutex);
+    auto it = mComps.find(name);
+    return it == mComps.end() ? nullptr : it->second;
+}
+
+void RenderManager::removeComp(const std::string& name, bool deleteIt) {
+    if (!mValid || name.empty()) return;
+    std::lock_guard<std::mutex> lock(mCompsMutex);
+    auto it = mComps.find(name);
+    if (it == mComps.end()) return;
+    if (deleteIt) delete it->second;
+    mComps.erase(it);
+}
+
+std::string RenderManager::createPreComp(int width, int height, unsigned long durationFrames, double fps,
+                                         std::string name) {
+    if (!mValid) return "";
+    RenderComp* created = new RenderComp(this, width, height, durationFrames, std::move(name));
+    if (comp(created->name()) != created) {
+        delete created;
+        return "";
+    }
+    created->setFrameRate(fps);
+    created->contentLoaded();
+    return created->name();
+}
+
+std::string RenderManager::duplicateComp(const std::string& name) {
+    RenderComp* original = comp(name);
+    if (!original || !mValid) return "";
+    return duplicateComp(*original);
+}
+
+std::string RenderManager::duplicateComp(const RenderComp& original) {
+    if (!mValid) return "";
+    RenderComp* copy = new RenderComp(original);
+    if (comp(copy->name()) != copy) {
+        delete copy;
+        return "";
+    }
+    return copy->name();
+}
+
+std::string RenderManager::duplicateCompWithReusedSource(const std::string& name,
+                                                         std::map<std::string, std::string>& reused) {
+    RenderComp* original = comp(name);
+    if (!original || !mValid) return "";
+    return duplicateCompWithReusedSource(original, reused);
+}
+
+std::string RenderManager::duplicateCompWithReusedSource(RenderComp* original,
+                                                         std::map<std::string, std::string>& reused) {
+    if (!original || !mValid) return "";
+    RenderComp* copy = new RenderComp(original, reused);
+    if (comp(copy->name()) != copy) {
+        delete copy;
+        return "";
+    }
+    return copy->name();
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,384 @@
+#include "media/ImageLoader.h"
+
+#include "core/Log.h"
+#include "media/PixelBufferSize.h"
+#include "platform/BitmapDecoder.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+ImageLoader* ImageLoader::m_inst = nullptr;
+
+namespace {
+
+constexpr WORD kExifOrientationTag = 274;
+
+FREE_IMAGE_FORMAT identifyFile(const std::string& path) {
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
+    return format;
+}
+
+int imageTypeOf(FREE_IMAGE_FORMAT format) {
+    switch (format) {
+    case FIF_UNKNOWN: return kImageTypeNone;
+    case FIF_JPEG: return kImageTypeJPEG;
+    case FIF_JP2: return kImageTypeJP2;
+    case FIF_BMP: return kImageTypeBMP;
+    case FIF_GIF: return kImageTypeGIF;
+    case FIF_PNG: return kImageTypePNG;
+    default: return kImageTypeOther;
+    }
+}
+
+// The Exif orientation of a loaded JPEG or JP2 picture; 0 when it has none.
+int exifOrientation(FREE_IMAGE_FORMAT format, FIBITMAP* image) {
+    if (format != FIF_JPEG && format != FIF_JP2) return 0;
+    FITAG* tag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, image, "Orientation", &tag) || tag == nullptr) return 0;
+    if (FreeImage_GetTagID(tag) != kExifOrientationTag || FreeImage_GetTagType(tag) != FIDT_SHORT ||
+        FreeImage_GetTagCount(tag) < 1 || FreeImage_GetTagValue(tag) == nullptr) {
+        return 0;
+    }
+    return *static_cast<const WORD*>(FreeImage_GetTagValue(tag));
+}
+
+// Orientations 5 to 8 are stored a quarter turn away from how they show.
+bool exchangesSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// The header-only Exif read of the platform road.
+int fileExifOrientation(const std::string& path) {
+    const FREE_IMAGE_FORMAT format = identifyFile(path);
+    if ((format != FIF_JPEG && format != FIF_JP2) || !FreeImage_FIFSupportsReading(format)) return 0;
+    FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+    if (header == nullptr) return 0;
+    const int orientation = exifOrientation(format, header);
+    FreeImage_Unload(header);
+    return orientation;
+}
+
+// How the platform road shows a stored picture: mirrored left to right first
+// (orientations 5 and 7, the transposed ones), then turned clockwise.
+struct Turn {
+    float degrees = 0;
+    bool mirror = false;
+    bool any() const { return degrees != 0 || mirror; }
+};
+
+Turn turnFor(int orientation) {
+    switch (orientation) {
+    case 3: return {180, false};
+    case 5: return {270, true};
+    case 6: return {90, false};
+    case 7: return {90, true};
+    case 8: return {270, false};
+    default: return {};
+    }
+}
+
+// A malloc block of the picture in R, G, B, A order, rows bottom first as
+// FreeImage keeps them; null when it cannot be had. The image is not unloaded.
+unsigned char* rgbaBlockFrom(FIBITMAP* image) {
+    FIBITMAP* image32 = image;
+    const FREE_IMAGE_COLOR_TYPE colourType = FreeImage_GetColorType(image);
+    if (FreeImage_GetImageType(image) != FIT_BITMAP || FreeImage_GetBPP(image) != 32 ||
+        (colourType != FIC_RGB && colourType != FIC_RGBALPHA)) {
+        image32 = FreeImage_ConvertTo32Bits(image);
+        if (image32 == nullptr) return nullptr;
+    }
+    const unsigned w = FreeImage_GetWidth(image32);
+    const unsigned h = FreeImage_GetHeight(image32);
+    size_t bytes = 0;
+    unsigned char* block = nullptr;
+    if (PixelBufferBytes(w, h, 4, bytes)) block = static_cast<unsigned char*>(std::malloc(bytes));
+    if (block != nullptr) {
+        for (unsigned y = 0; y < h; ++y) {
+            const BYTE* src = FreeImage_GetScanLine(image32, static_cast<int>(y));
+            unsigned char* dst = block + static_cast<size_t>(y) * w * 4;
+            for (unsigned x = 0; x < w; ++x, src += 4, dst += 4) {
+                dst[0] = src[FI_RGBA_RED];
+                dst[1] = src[FI_RGBA_GREEN];
+                dst[2] = src[FI_RGBA_BLUE];
+                dst[3] = src[FI_RGBA_ALPHA];
+            }
+        }
+    }
+    if (image32 != image) FreeImage_Unload(image32);
+    return block;
+}
+
+// Header size of a memory picture; false with its message when unreadable.
+bool memoryImageInfo(BYTE* data, DWORD size, int& width, int& height) {
+    FIMEMORY* stream = FreeImage_OpenMemory(data, size);
+    if (stream == nullptr) return false;
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
+    if (format == FIF_UNKNOWN) {
+        FreeImage_CloseMemory(stream);
+        return false;
+    }
+    FIBITMAP* header = FreeImage_FIFSupportsReading(format)
+                           ? FreeImage_LoadFromMemory(format, stream, FIF_LOAD_NOPIXELS)
+                           : nullptr;
+    if (header == nullptr) {
+        androidLogE("image data load failed!");
+        FreeImage_CloseMemory(stream);
+        return false;
+    }
+    width = static_cast<int>(FreeImage_GetWidth(header));
+    height = static_cast<int>(FreeImage_GetHeight(header));
+    if (exchangesSides(exifOrientation(format, header))) std::swap(width, height);
+    FreeImage_Unload(header);
+    FreeImage_CloseMemory(stream);
+    return true;
+}
+
+} // namespace
+
+ImageLoader* ImageLoader::instance() {
+    static std::once_flag once;
+    std::call_once(once, [] { m_inst = new ImageLoader(); });
+    return m_inst;
+}
+
+ImageLoader::~ImageLoader() {
+    if (m_inst == this) m_inst = nullptr;
+}
+
+int ImageLoader::getImageType(const std::string& path) { return imageTypeOf(identifyFile(path)); }
+
+bool ImageLoader::getImageInfo(const std::string& path, int& width, int& height) {
+    const FREE_IMAGE_FORMAT format = identifyFile(path);
+    if (format == FIF_UNKNOWN) return false;
+    FIBITMAP* header =
+        FreeImage_FIFSupportsReading(format) ? FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS) : nullptr;
+    if (header == nullptr) {
+        androidLogE("image(%s) load failed!", path.c_str());
+        return false;
+    }
+    width = static_cast<int>(FreeImage_GetWidth(header));
+    height = static_cast<int>(FreeImage_GetHeight(header));
+    if (exchangesSides(exifOrientation(format, header))) std::swap(width, height);
+    FreeImage_Unload(header);
+    return true;
+}
+
+bool ImageLoader::getImageInfo(const char* data, unsigned long size, int& width, int& height) {
+    if (data == nullptr || size == 0) return false;
+    // FreeImage streams are addressed with 32 bits.
+    if (size > UINT_MAX) {
+        androidLogE("image data load failed!");
+        return false;
+    }
+    return memoryImageInfo(reinterpret_cast<BYTE*>(const_cast<char*>(data)), static_cast<DWORD>(size), width,
+                           height);
+}
+
+unsigned char* ImageLoader::load(const std::string& path, int& width, int& height, ColorFormat& format,
+                                 bool& bottomUp) {
+    BitmapDecoder* decoder = BitmapDecoder::shared();
+    PlatformBitmap* bitmap = nullptr;
+    // Straight alpha can be asked for from API level 19 on.
+    if (decoder->sdkLevel() >= 19) bitmap = decoder->decodeFile(path, true);
+    if (bitmap == nullptr) bitmap = decoder->decodeFile(path, false);
+    if (bitmap == nullptr) {
+        androidLogE("decode file failed: %s", path.c_str());
+        return nullptr;
+    }
+
+    PlatformBitmapInfo info;
+    if (!decoder->getInfo(bitmap, info)) {
+        androidLogE("decode file failed: %s", path.c_str());
+        decoder->recycle(bitmap);
+        return nullptr;
+    }
+    if (info.format != kPlatformBitmapFormatRgba8888) {
+        PlatformBitmap* converted = decoder->copy(bitmap);
+        decoder->recycle(bitmap);
+        // Reading 4 bytes a pixel out of another layout would run past its rows.
+        if (converted == nullptr || !decoder->getInfo(converted, info) ||
+            info.format != kPlatformBitmapFormatRgba8888) {
+            androidLogE("bitmap convert failed: %s", path.c_str());
+            if (converted != nullptr) decoder->recycle(converted);
+            return nullptr;
+        }
+        bitmap = converted;
+    }
+
+    const int orientation = fileExifOrientation(path);
+    const Turn turn = turnFor(orientation);
+    if (turn.any()) {
+        PlatformBitmap* turned = decoder->createBitmap(bitmap, turn.degrees, turn.mirror);
+        decoder->recycle(bitmap);
+        // Unturned pixels would not have the size the probes report.
+        if (turned == nullptr || !decoder->getInfo(turned, info) || info.format != kPlatformBitmapFormatRgba8888) {
+            androidLogE("bitmap turn failed: %s", path.c_str());
+            if (turned != nullptr) decoder->recycle(turned);
+            return nullptr;
+        }
+        bitmap = turned;
+    }
+
+    void* pixels = decoder->lockPixels(bitmap);
+    if (pixels == nullptr) {
+        decoder->recycle(bitmap);
+        return nullptr;
+    }
+    size_t rowBytes = 0;
+    size_t bytes = 0;
+    unsigned char* block = nullptr;
+    const bool sized = PixelBufferBytes(info.width, 1, 4, rowBytes) && info.stride >= rowBytes &&
+                       PixelBufferBytes(info.width, info.height, 4, bytes);
+    if (info.width == 0 || info.height == 0) {
+        androidLogE("image(%s) size = 0 !", path.c_str());
+    } else if (!sized) {
+        androidLogE("image(%s) too large: %u x %u", path.c_str(), info.width, info.height);
+    } else {
+        block = static_cast<unsigned char*>(std::malloc(bytes));
+        if (block == nullptr) androidLogE("malloc failed : %s", path.c_str());
+    }
+    if (block != nullptr) {
+        const unsigned char* src = static_cast<const unsigned char*>(pixels);
+        for (uint32_t y = 0; y < info.height; ++y) {
+            std::memcpy(block + y * rowBytes, src + static_cast<size_t>(y) * info.stride, rowBytes);
+        }
+    }
+    // Released on every road: a bitmap left locked is never freed.
+    decoder->unlockPixels(bitmap);
+    decoder->recycle(bitmap);
+    if (block == nullptr) return nullptr;
+
+    width = static_cast<int>(info.width);
+    height = static_cast<int>(info.height);
+    format = ColorFormat::RGBA;
+    bottomUp = false;
+    return block;
+}
+
+unsigned char* ImageLoader::load(unsigned char* data, unsigned int size, int& width, int& height,
+                                 ColorFormat& format, bool& bottomUp) {
+    if (data == nullptr || size == 0) return nullptr;
+    FIMEMORY* stream = FreeImage_OpenMemory(data, size);
+    if (stream == nullptr) return nullptr;
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(stream, 0);
+    if (fif == FIF_UNKNOWN) {
+        FreeImage_CloseMemory(stream);
+        return nullptr;
+    }
+    FIBITMAP* image = FreeImage_FIFSupportsReading(fif)
+                          ? FreeImage_LoadFromMemory(fif, stream, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0)
+                          : nullptr;
+    if (image == nullptr) {
+        androidLogE("image load from memory failed!");
+        FreeImage_CloseMemory(stream);
+        return nullptr;
+    }
+    const unsigned w = FreeImage_GetWidth(image);
+    const unsigned h = FreeImage_GetHeight(image);
+    unsigned char* block = nullptr;
+    if (w == 0 || h == 0) {
+        androidLogE("image size = 0 !");
+    } else {
+        block = rgbaBlockFrom(image);
+        if (block == nullptr) androidLogE("image load from memory failed!");
+    }
+    FreeImage_Unload(image);
+    FreeImage_CloseMemory(stream);
+    if (block == nullptr) return nullptr;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    format = ColorFormat::RGBA;
+    bottomUp = true;
+    return block;
+}
+
+unsigned char* ImageLoader::load(const std::string& path, ColorFormat& format, int width, int height,
+                                 bool& bottomUp) {
+    const FREE_IMAGE_FORMAT fif = identifyFile(path);
+    if (fif == FIF_UNKNOWN) return nullptr;
+    size_t requested = 0;
+    if (!PixelBufferBytes(width, height, 4, requested)) {
+        androidLogE("image(%s) too large: %d x %d", path.c_str(), width, height);
+        return nullptr;
+    }
+    FIBITMAP* image = FreeImage_FIFSupportsReading(fif)
+                          ? FreeImage_Load(fif, path.c_str(), fif == FIF_JPEG ? JPEG_EXIFROTATE : 0)
+                          : nullptr;
+    if (image == nullptr) {
+        androidLogE("image(%s) load failed!", path.c_str());
+        return nullptr;
+    }
+    const unsigned w = FreeImage_GetWidth(image);
+    const unsigned h = FreeImage_GetHeight(image);
+    if (w == 0 || h == 0) {
+        FreeImage_Unload(image);
+        androidLogE("image(%s) size = 0 !", path.c_str());
+        return nullptr;
+    }
+    if (w != static_cast<unsigned>(width) || h != static_cast<unsigned>(height)) {
+        // Cover the requested size, cropping equally on both sides of the longer axis.
+        const float f = std::max(static_cast<float>(width) / w, static_cast<float>(height) / h);
+        const int left = static_cast<int>((w - width / f) / 2);
+        const int top = static_cast<int>((h - height / f) / 2);
+        const int right = static_cast<int>((width / f + w) / 2);
+        const int bottom = static_cast<int>((height / f + h) / 2);
+        FIBITMAP* scaled = FreeImage_RescaleRect(image, width, height, left, top, right, bottom, FILTER_CATMULLROM, 0);
+        FreeImage_Unload(image);
+        if (scaled == nullptr) {
+            androidLogE("image(%s) load failed!", path.c_str());
+            return nullptr;
+        }
+        image = scaled;
+    }
+    unsigned char* block = rgbaBlockFrom(image);
+    const unsigned outWidth = FreeImage_GetWidth(image);
+    const unsigned outHeight = FreeImage_GetHeight(image);
+    FreeImage_Unload(image);
+    // The caller sizes its texture by the request.
+    if (block != nullptr && (outWidth != static_cast<unsigned>(width) || outHeight != static_cast<unsigned>(height))) {
+        std::free(block);
+        block = nullptr;
+    }
+    if (block == nullptr) {
+        androidLogE("image(%s) load failed!", path.c_str());
+        return nullptr;
+    }
+    format = ColorFormat::RGBA;
+    bottomUp = true;
+    return block;
+}
+
+void ImageLoader::convertPixel(unsigned char* destination, unsigned char* source, int width, int height, int) {
+    size_t bytes = 0;
+    if (destination == nullptr || source == nullptr || !PixelBufferBytes(width, height, 4, bytes)) return;
+    std::memcpy(destination, source, bytes);
+}
+
+bool ImageLoader::saveToPng(unsigned char* data, int width, int height, int pitch, const std::string& path) {
+    size_t rowBytes = 0;
+    size_t bytes = 0;
+    if (data == nullptr || !PixelBufferBytes(width, 1, 4, rowBytes) || pitch < static_cast<int64_t>(rowBytes) ||
+        !PixelBufferBytes(height, pitch, bytes)) {
+        return false;
+    }
+    FIBITMAP* image = FreeImage_ConvertFromRawBits(data, width, height, pitch, 32, 0xFF0000, 0x00FF00, 0x0000FF, TRUE);
+    if (image == nullptr) return false;
+    for (int y = 0; y < height; ++y) {
+        BYTE* p = FreeImage_GetScanLine(image, y);
+        for (int x = 0; x < width; ++x, p += 4) std::swap(p[0], p[2]);
+    }
+    const bool saved = FreeImage_Save(FIF_PNG, image, path.c_str(), 0) == TRUE;
+    FreeImage_Unload(image);
+    return saved;
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine
