@@ -38,7 +38,7 @@ RenderComp::RenderComp(RenderComp* parent, bool flipVertically, int width, int h
                        std::string name, unsigned customOutputTexture, int customOutputFramebuffer)
     : RenderComp(parent, std::move(name), flipVertically, customOutputTexture, customOutputFramebuffer) {
     setCompSize(width, height);
-    mDuration = durationFrames;
+    mDurationFrames = durationFrames;
 }
 
 RenderComp::RenderComp(RenderComp* parent, std::string name)
@@ -49,7 +49,7 @@ RenderComp::RenderComp(RenderComp* parent, std::string name)
 RenderComp::RenderComp(RenderComp* parent, int width, int height, unsigned long durationFrames, std::string name)
     : RenderAVLayer(parent), mCompType(CompTypeNormal), mName(std::move(name)), mFlipOutputEnabled(false) {
     setCompSize(width, height);
-    mDuration = durationFrames;
+    mDurationFrames = durationFrames;
     registerWithRenderer();
 }
 
@@ -58,7 +58,7 @@ RenderComp::RenderComp(const RenderComp& other)
       LayerManager(),
       mCompType(other.mCompType),
       mFrameRate(other.mFrameRate),
-      mDuration(other.mDuration),
+      mDurationFrames(other.mDurationFrames),
       mName(Unique::GenerateID()),
       mBackgroundColor(other.mBackgroundColor),
       mCurrentTime(int64_t(0), other.frameRate()),
@@ -75,7 +75,7 @@ RenderComp::RenderComp(RenderComp* other, std::map<std::string, std::string>& re
       LayerManager(),
       mCompType(other->mCompType),
       mFrameRate(other->mFrameRate),
-      mDuration(other->mDuration),
+      mDurationFrames(other->mDurationFrames),
       mName(Unique::GenerateID()),
       mBackgroundColor(other->mBackgroundColor),
       mCurrentTime(int64_t(0), other->frameRate()),
@@ -225,21 +225,21 @@ bool RenderComp::setCurrentCompTime(const TimeUnit& time) {
 }
 
 unsigned long RenderComp::durationFrame() const {
-    return mDuration;
+    return mDurationFrames;
 }
 
 void RenderComp::setCompDuration(unsigned long frames) {
-    mDuration = frames;
+    mDurationFrames = frames;
 }
 
 void RenderComp::setCompDuration(const TimeUnit& duration) {
     int64_t frames = VeSeconds2Frames(duration.seconds(), frameRate(), true);
-    mDuration = frames > 0 ? static_cast<unsigned long>(frames) : 0;
+    mDurationFrames = frames > 0 ? static_cast<unsigned long>(frames) : 0;
 }
 
 double RenderComp::duration() const {
     const double fps = frameRate();
-    return fps > 0 ? static_cast<double>(mDuration) / fps : 0.0;
+    return fps > 0 ? static_cast<double>(mDurationFrames) / fps : 0.0;
 }
 
 // ---- size and look ----
@@ -364,7 +364,7 @@ void RenderComp::loadFromJson(const rapidjson::Value& value, Config* config) {
             setFrameRate(v->GetDouble());
         }
     }
-    if ((v = TemplateJson::member(value, "duration")) && v->IsUint64()) mDuration = v->GetUint64();
+    if ((v = TemplateJson::member(value, "duration")) && v->IsUint64()) mDurationFrames = v->GetUint64();
     if ((v = TemplateJson::member(value, "size")) && v->IsArray() && v->Size() >= 2 && (*v)[0].IsInt() &&
         (*v)[1].IsInt()) {
         setCompSize((*v)[0].GetInt(), (*v)[1].GetInt());

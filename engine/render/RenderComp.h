@@ -110,7 +110,7 @@ protected:
     bool mContentDirty = true;
     CompType mCompType;
     double mFrameRate = 0;
-    unsigned long mDuration = 0;
+    unsigned long mDurationFrames = 0;
     std::string mName;
     Color mBackgroundColor;
     TimeUnit mCurrentTime;

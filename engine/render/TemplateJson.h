@@ -25,8 +25,8 @@ bool readDouble(const rapidjson::Value& value, const char* key, double& out);
 float floatAt(const rapidjson::Value& array, rapidjson::SizeType i, float fallback);
 
 // Reads a template data file the way every reader does: probe the codec,
-// decode, parse. False (and doc untouched in meaning) when the path is empty,
-// the file does not decode or the text does not parse.
+// decode, parse into doc. False when the path is empty (a refused name), the
+// file does not decode or the text does not parse.
 bool readDataFile(const std::string& path, rapidjson::Document& doc);
 
 } // namespace TemplateJson

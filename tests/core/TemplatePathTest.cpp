@@ -16,7 +16,7 @@ using ZKVideoEngine::Core::TemplatePath;
 
 namespace {
 
-class TemplateFolder : public ::testing::Test {
+class TemplatePathFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "zk-tpath-XXXXXX").string();
@@ -35,7 +35,7 @@ protected:
     std::string folder;
 };
 
-TEST_F(TemplateFolder, JoinsRelativeNamesAndRefusesEscapes) {
+TEST_F(TemplatePathFolder, JoinsRelativeNamesAndRefusesEscapes) {
     struct Case {
         const char* name;
         bool accepted;
@@ -67,13 +67,13 @@ TEST_F(TemplateFolder, JoinsRelativeNamesAndRefusesEscapes) {
     }
 }
 
-TEST_F(TemplateFolder, TrailingSlashOfTheFolderIsNotDoubled) {
+TEST_F(TemplatePathFolder, TrailingSlashOfTheFolderIsNotDoubled) {
     std::string out;
     ASSERT_TRUE(TemplatePath::join(folder + "/", "datas/t.json", out));
     EXPECT_EQ(out, folder + "/datas/t.json");
 }
 
-TEST_F(TemplateFolder, SymbolicLinksLeadingOutsideAreRefused) {
+TEST_F(TemplatePathFolder, SymbolicLinksLeadingOutsideAreRefused) {
     fs::create_symlink(root + "/outside/secret.json", folder + "/datas/link.json");
     fs::create_directory_symlink(root + "/outside", folder + "/datas/dir");
     fs::create_symlink("t.json", folder + "/datas/inner.json");

@@ -40,6 +40,10 @@ TEST(RenderCameraLayer, NewCameraTakesTheCompositionFilm) {
     unsigned long builds = camera.projectionBuilds();
     camera.setNearFar(1, 200000, true);
     EXPECT_EQ(camera.projectionBuilds(), builds);
+
+    // A film without height keeps a finite aspect.
+    camera.setFilmSize(100, 0, true);
+    EXPECT_TRUE(std::isfinite(camera.getAspect()));
 }
 
 TEST(RenderCameraLayer, FocalLengthsPerFrameFromNumberOrDataFile) {

@@ -55,7 +55,9 @@ TEST(LayerManager, GroupsFollowOneAnotherWhateverTheOrderOfAdding) {
     comp->addLayer(namedLayer(comp, "sticker0"), true, LayerGroupSticker);
     comp->addLayer(namedLayer(comp, "sticker2"), false, LayerGroupSticker);
     comp->addLayer(namedLayer(comp, "normal2"), false, LayerGroupNormal);
-    comp->addLayer(namedLayer(comp, "nothing"), false, LayerGroupNone);
+    RenderAVLayer* nothing = namedLayer(comp, "nothing");
+    comp->addLayer(nothing, false, LayerGroupNone);  // no group: stays the caller's
+    delete nothing;
     EXPECT_EQ(ids(*comp), "camtpl normal1 normal2 filter sticker0 sticker1 sticker2 overlay");
     EXPECT_EQ(comp->groupRange(LayerGroupEmpty), (std::vector<int>{0, 0}));
     EXPECT_EQ(comp->groupRange(LayerGroupNormal), (std::vector<int>{1, 3}));
@@ -120,6 +122,38 @@ TEST(LayerManager, SwapExchangesPlacesAndMarksTheCompositionDirty) {
     EXPECT_EQ(comp->layerGroup("b"), LayerGroupNormal);
     EXPECT_EQ(comp->layerGroup("a"), LayerGroupSticker);
     EXPECT_TRUE(comp->isContentDirty());
+}
+
+// insetLayerBelow counted the reference's place before taking the moving
+// layer out, so a layer moved from below its reference landed one too far.
+TEST(LayerManager, MovingNextToAReferenceInTheSameList) {
+    CompScene s;
+    RenderComp* comp = s.makeComp("move");
+    RenderAVLayer* a = namedLayer(comp, "a");
+    comp->addLayer(a, false, LayerGroupNormal);
+    comp->addLayer(namedLayer(comp, "b"), false, LayerGroupNormal);
+    comp->addLayer(namedLayer(comp, "c"), false, LayerGroupNormal);
+    comp->insetLayerBelow(a, comp->layer("c"));
+    EXPECT_EQ(ids(*comp), "b a c");
+    comp->insetLayerAbove(a, comp->layer("c"));
+    EXPECT_EQ(ids(*comp), "b c a");
+    comp->insetLayerAbove(a, a);
+    EXPECT_EQ(ids(*comp), "b c a");
+}
+
+TEST(LayerManager, RemovedCameraIsNoLongerTheCompositionsCamera) {
+    CompScene s;
+    RenderComp* comp = s.makeComp("cams");
+    rapidjson::Document doc = zktest::parseJson("{\"layers\":[{\"uuid\":\"cam\",\"type\":4,\"range\":[0,50]}]}");
+    comp->loadFromJson(doc, &s.scene.config);
+    comp->prepareForFrame(TimeUnit(int64_t(0), 25.0));
+    RenderLayer* camera = comp->layer("cam");
+    ASSERT_EQ(static_cast<RenderLayer*>(comp->cameraLayer()), camera);
+    EXPECT_TRUE(comp->removeLayer(camera));
+    EXPECT_FALSE(comp->removeLayer(camera));
+    EXPECT_TRUE(comp->cameras().empty());
+    EXPECT_EQ(comp->cameraLayer(), comp->getDefaultCamera());
+    delete camera;
 }
 
 TEST(LayerManager, LayersThatLeftAListOutliveTheirComposition) {

@@ -235,6 +235,31 @@ TEST_F(GrowingLayerGL, GrowthShiftsTheLocalMatrixAndThePredictionAgrees) {
     s.layer->unprepare();
 }
 
+class PlainEffect : public RenderEffect {
+public:
+    using RenderEffect::RenderEffect;
+    std::string matchName() const override { return "test.plain"; }
+};
+
+TEST_F(GrowingLayerGL, StandaloneEffectTakesItsRendererSizeAtPreviewRatio) {
+    zktest::TemplateFolder folder;
+    zktest::TemplateScene scene(folder);
+    scene.renderer.getSettings()->setResolutionRatio(50);
+    PlainEffect effect(&scene.renderer, true);
+    EXPECT_TRUE(effect.isStandalone());
+    EXPECT_EQ(effect.manager(), &scene.renderer);
+    effect.draw(GLTexture(), TimeUnit(int64_t(0), 25.0));
+    ASSERT_NE(effect.getDestination(), nullptr);
+    EXPECT_EQ(effect.getDestination()->width(), 640);
+    EXPECT_EQ(effect.getDestination()->height(), 360);
+    effect.setWidth(300);
+    effect.setHeight(100);
+    effect.draw(GLTexture(), TimeUnit(int64_t(1), 25.0));
+    EXPECT_EQ(effect.getDestination()->width(), 150);
+    EXPECT_EQ(effect.getDestination()->height(), 50);
+    effect.unprepare();
+}
+
 TEST(RenderLayer, PredictionWithoutGrowingEffectsKeepsTheMatrix) {
     LayerScene s;
     s.load("{\"local\":[1,0,0,0, 0,1,0,0, 0,0,1,0, 30,40,0,1]}");
