@@ -67,6 +67,29 @@ bool copyRest(FILE* in, FILE* out) {
     return ferror(in) == 0;
 }
 
+// Opens inPath for reading and outPath for writing; on failure neither is
+// left open.
+bool openInAndOut(const std::string& inPath, const std::string& outPath, FILE*& in, FILE*& out) {
+    in = fopen(inPath.c_str(), "rb");
+    if (in == nullptr) {
+        return false;
+    }
+    out = fopen(outPath.c_str(), "wb");
+    if (out == nullptr) {
+        fclose(in);
+        return false;
+    }
+    return true;
+}
+
+// The chunks are done: the rest of the input goes across unchanged and both
+// files are closed. True when everything was read and written.
+bool copyRestAndClose(FILE* in, FILE* out, bool ok) {
+    ok = ok && copyRest(in, out);
+    fclose(in);
+    return fclose(out) == 0 && ok;
+}
+
 long fileSize(FILE* file) {
     if (fseek(file, 0, SEEK_END) != 0) {
         return -1;
@@ -221,13 +244,9 @@ bool FileAES::createPack(const std::string& folder, const std::string& name,
 
 bool FileAES::createPack(const std::string& inPath, const std::string& outPath,
                          const std::string& key, bool /*unused*/) {
-    FILE* in = fopen(inPath.c_str(), "rb");
-    if (in == nullptr) {
-        return false;
-    }
-    FILE* out = fopen(outPath.c_str(), "wb");
-    if (out == nullptr) {
-        fclose(in);
+    FILE* in = nullptr;
+    FILE* out = nullptr;
+    if (!openInAndOut(inPath, outPath, in, out)) {
         return false;
     }
     long inputSize = fileSize(in);
@@ -253,20 +272,14 @@ bool FileAES::createPack(const std::string& inPath, const std::string& outPath,
              fwrite(cipher, 1, cipherSize, out) == cipherSize;
         free(cipher);
     }
-    ok = ok && copyRest(in, out);
-    fclose(in);
-    return fclose(out) == 0 && ok;
+    return copyRestAndClose(in, out, ok);
 }
 
 bool FileAES::decodePack(const std::string& inPath, const std::string& outPath,
                          const std::string& key) {
-    FILE* in = fopen(inPath.c_str(), "rb");
-    if (in == nullptr) {
-        return false;
-    }
-    FILE* out = fopen(outPath.c_str(), "wb");
-    if (out == nullptr) {
-        fclose(in);
+    FILE* in = nullptr;
+    FILE* out = nullptr;
+    if (!openInAndOut(inPath, outPath, in, out)) {
         return false;
     }
     long size = fileSize(in);
@@ -312,7 +325,5 @@ bool FileAES::decodePack(const std::string& inPath, const std::string& outPath,
         free(plain);
         remaining -= kChunkField + cipherSize;
     }
-    ok = ok && copyRest(in, out);
-    fclose(in);
-    return fclose(out) == 0 && ok;
+    return copyRestAndClose(in, out, ok);
 }

@@ -9,6 +9,13 @@ bool BaseVideoSourceProvider::readFrame(RenderManager*, const TimeUnit&) { retur
 
 bool BaseVideoSourceProvider::ownTexture() { return false; }
 
+bool BaseVideoSourceProvider::getCurrentFrameLayout(int& width, int& height, int& rowBytes) {
+    width = metadata.width;
+    height = metadata.height;
+    rowBytes = width * (outputColorFormat() == ColorFormat::RGB ? 3 : 4);
+    return width > 0 && height > 0;
+}
+
 TimeUnit BaseVideoSourceProvider::getCurrentTimeStamp() { return TimeUnit(0.0, 30.0); }
 
 uint32_t BaseVideoSourceProvider::createRgbaTexture(int width, int height, const void* pixels) {

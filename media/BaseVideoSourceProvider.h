@@ -38,6 +38,9 @@ public:
     virtual bool ownTexture();
     // A malloc copy of the current frame's pixels (the caller frees it), or null.
     virtual unsigned char* getCurrentFrameData() = 0;
+    // Size and row length in bytes of what getCurrentFrameData hands out now;
+    // false when there is no current frame. By default the metadata size, packed.
+    virtual bool getCurrentFrameLayout(int& width, int& height, int& rowBytes);
     virtual TimeUnit getCurrentTimeStamp();
     virtual ColorFormat outputColorFormat() = 0;
 

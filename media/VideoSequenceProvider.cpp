@@ -131,6 +131,14 @@ unsigned char* VideoSequenceProvider::getCurrentFrameData() {
     return current != nullptr ? current->getCurrentFrameData() : nullptr;
 }
 
+bool VideoSequenceProvider::getCurrentFrameLayout(int& width, int& height, int& rowBytes) {
+    if (current == nullptr) {
+        width = height = rowBytes = 0;
+        return false;
+    }
+    return current->getCurrentFrameLayout(width, height, rowBytes);
+}
+
 TimeUnit VideoSequenceProvider::getCurrentTimeStamp() { return TimeUnit(currentTime, metadata.fps); }
 
 ColorFormat VideoSequenceProvider::outputColorFormat() { return ColorFormat::RGBA; }

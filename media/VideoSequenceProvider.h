@@ -33,6 +33,8 @@ public:
     bool updateTextureWithCurrentFrameData(RenderManager* manager, GLTexture* texture) override;
     bool ownTexture() override;
     unsigned char* getCurrentFrameData() override;
+    // The current file's frame, whose size may differ from the sequence's.
+    bool getCurrentFrameLayout(int& width, int& height, int& rowBytes) override;
     TimeUnit getCurrentTimeStamp() override;
     ColorFormat outputColorFormat() override;
 

@@ -100,6 +100,18 @@ unsigned char* VideoSourceProvider::getCurrentFrameData() {
     return copy;
 }
 
+bool VideoSourceProvider::getCurrentFrameLayout(int& width, int& height, int& rowBytes) {
+    width = height = rowBytes = 0;
+    if (!isValid()) return false;
+    AVFrame* frame = currentFrame(d->reader);
+    if (frame == nullptr) return false;
+    width = metadata.width;
+    height = metadata.height;
+    // The two shapes getCurrentFrameData copies out.
+    rowBytes = frame->width == metadata.width && frame->height == metadata.height ? frame->linesize[0] : width * 4;
+    return width > 0 && height > 0;
+}
+
 TimeUnit VideoSourceProvider::getCurrentTimeStamp() {
     if (!isValid() || !d->reader->getDecodeFrameContext()->hasFrame) return TimeUnit();
     VideoSourceMetadata* m = d->reader->getMetadata();

@@ -26,6 +26,7 @@ public:
     bool ownTexture() override;
     // Plane 0 of the converted frame, rows at its line size.
     unsigned char* getCurrentFrameData() override;
+    bool getCurrentFrameLayout(int& width, int& height, int& rowBytes) override;
     TimeUnit getCurrentTimeStamp() override;
     ColorFormat outputColorFormat() override;
 

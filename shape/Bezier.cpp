@@ -79,15 +79,9 @@ void Bezier::cache() {
     mCaching = false;
 }
 
-Rect Bezier::getBbox() {
-    updateCache();
-    return mBbox;
-}
+Rect Bezier::getBbox() { return Line::getBbox(); }
 
-float Bezier::length() {
-    updateCache();
-    return mLength;
-}
+float Bezier::length() { return Line::length(); }
 
 Vec2 Bezier::get(float t) { return compute(t); }
 
@@ -227,26 +221,28 @@ void Bezier::rebuild() {
     updateCache();
 }
 
+// The points move as a line's do; the curve then also rebuilds what it
+// derived from them.
 void Bezier::transform(Affine affine) {
-    for (Vec2& p : *mPoints) affine.transform(p);
+    Line::transform(affine);
     rebuild();
 }
 
 void Bezier::offset(Vec2 v) {
     if (v.isZero()) return;
-    for (Vec2& p : *mPoints) p.add(v);
+    Line::offset(v);
     rebuild();
 }
 
 void Bezier::rotate(Vec2 center, float degrees) {
     if (degrees == 0) return;
-    for (Vec2& p : *mPoints) p.rotateAround(degrees, center);
+    Line::rotate(center, degrees);
     rebuild();
 }
 
 void Bezier::scale(float s) {
     if (s == 1) return;
-    for (Vec2& p : *mPoints) p.mult(s);
+    Line::scale(s);
     rebuild();
 }
 

@@ -2,8 +2,7 @@
 
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLShader.h"
-#include "engine/render/BlendModes.h"
-#include "engine/render/ShaderTemplate.h"
+#include "engine/render/BlendPassShader.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -85,13 +84,6 @@ Mat4 viewProjection(int width, int height) {
     return projection;
 }
 
-// A mode without a function must not compile into something else: the call
-// then names no function, the build fails and is logged, and nothing is drawn.
-std::string blendCall(BlendMode mode) {
-    std::string name = BlendModes::GetBlendName(mode);
-    return name.empty() ? "UnknownBlendMode" : name;
-}
-
 } // namespace
 
 AEBlendPass::AEBlendPass(RenderLayer* parent) : RenderPass(parent, false, 0, 0) {
@@ -113,8 +105,7 @@ AEBlendPass::AEBlendPass(const AEBlendPass& other)
 }
 
 AEBlendPass::~AEBlendPass() {
-    delete mShader;
-    if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
+    releaseQuad(mShader, mVertexBuffer);
 }
 
 void AEBlendPass::setViewSize(int width, int height) {
@@ -143,21 +134,13 @@ void AEBlendPass::setSourceTextureSize(int width, int height) {
 }
 
 void AEBlendPass::prepareForFrame(const TimeUnit&) {
-    if (mVertexBuffer) return;
-    OpenGLSuite* gl = Driver::GL();
-    gl->glGenBuffers(1, &mVertexBuffer);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    gl->glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    makeQuadBuffer(mVertexBuffer, kQuad, sizeof(kQuad));
 }
 
 void AEBlendPass::unprepare() {
     RenderPass::unprepare();
-    delete mShader;
-    mShader = nullptr;
+    releaseQuad(mShader, mVertexBuffer);
     mShaderStale = true;
-    if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
-    mVertexBuffer = 0;
 }
 
 void AEBlendPass::drawSelf(GLTexture texture, const TimeUnit&) {
@@ -170,23 +153,12 @@ void AEBlendPass::drawSelf(GLTexture texture, const TimeUnit&) {
     if (!mShader || mShaderStale) {
         delete mShader;
         const std::string defines = hasPrevious ? "#define HAS_PREVIOUS 1" : "";
-        mShader = new GLShader(ShaderTemplate::fill(kVertexTemplate, {{"DEFINES", defines}}),
-                               ShaderTemplate::fill(kFragmentTemplate,
-                                                    {{"DEFINES", defines},
-                                                     {"BLEND_FUNCTIONS", BlendModes::GetBlendDefineStr(mBlendMode)},
-                                                     {"BLEND", blendCall(mBlendMode)}}));
-        mShader->addAttributeBinding("position", 0);
-        mShader->addAttributeBinding("inCoords", 1);
+        mShader = BlendPassShader::create(kVertexTemplate, kFragmentTemplate, defines, mBlendMode);
         mShaderStale = false;
     }
     mShader->useProgram();
 
-    mShader->setUniform1f("flip_source", texture.flipped ? -1.0f : 1.0f);
-    mShader->setUniformTexture("texture", GL_TEXTURE_2D, static_cast<int>(texture.id), 0);
-    if (hasPrevious) {
-        mShader->setUniform1f("flip_previous", mPreviousTexture.flipped ? -1.0f : 1.0f);
-        mShader->setUniformTexture("previousTexture", GL_TEXTURE_2D, static_cast<int>(mPreviousTexture.id), 1);
-    }
+    BlendPassShader::setTextures(mShader, texture, mPreviousTexture);
     const float affine[6] = {mTransform.m00, mTransform.m10, mTransform.m01,
                              mTransform.m11, mTransform.m02, mTransform.m12};
     mShader->setUniform1fv("affine", affine, 6);
@@ -195,18 +167,7 @@ void AEBlendPass::drawSelf(GLTexture texture, const TimeUnit&) {
     mShader->setUniform2f("viewPort", static_cast<float>(mViewSize[0]), static_cast<float>(mViewSize[1]));
     mShader->setUniform1f("alpha", mAlpha);
 
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    if (mShader->isBuilt()) {
-        mShader->setAttribute2fv(0, nullptr, 16);
-        mShader->setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
-        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        mShader->disableVertexAttributeArray(0);
-        mShader->disableVertexAttributeArray(1);
-    }
-    mShader->unuseProgram();
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    drawQuad(mShader, mVertexBuffer, GL_TRIANGLE_STRIP);
 }
 
 } // namespace Core

@@ -2,8 +2,7 @@
 
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLShader.h"
-#include "engine/render/BlendModes.h"
-#include "engine/render/ShaderTemplate.h"
+#include "engine/render/BlendPassShader.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -78,13 +77,6 @@ const float kQuad[] = {
     -1, -1, 0, 0,
 };
 
-// A mode without a function must not compile into something else: the call
-// then names no function, the build fails and is logged, and nothing is drawn.
-std::string blendCall(BlendMode mode) {
-    std::string name = BlendModes::GetBlendName(mode);
-    return name.empty() ? "UnknownBlendMode" : name;
-}
-
 } // namespace
 
 AEBlendPass2::AEBlendPass2(RenderLayer* parent) : RenderPass(parent, false, 0, 0) {}
@@ -100,8 +92,7 @@ AEBlendPass2::AEBlendPass2(const AEBlendPass2& other)
       mSourceSize(other.mSourceSize) {}
 
 AEBlendPass2::~AEBlendPass2() {
-    delete mShader;
-    if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
+    releaseQuad(mShader, mVertexBuffer);
 }
 
 void AEBlendPass2::setPreviousTexture(GLTexture previous) {
@@ -124,21 +115,13 @@ void AEBlendPass2::setAlpha(float alpha, bool alphaToOutput) {
 }
 
 void AEBlendPass2::prepareForFrame(const TimeUnit&) {
-    if (mVertexBuffer) return;
-    OpenGLSuite* gl = Driver::GL();
-    gl->glGenBuffers(1, &mVertexBuffer);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    gl->glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    makeQuadBuffer(mVertexBuffer, kQuad, sizeof(kQuad));
 }
 
 void AEBlendPass2::unprepare() {
     RenderPass::unprepare();
-    delete mShader;
-    mShader = nullptr;
+    releaseQuad(mShader, mVertexBuffer);
     mShaderStale = true;
-    if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
-    mVertexBuffer = 0;
 }
 
 void AEBlendPass2::drawSelf(GLTexture texture, const TimeUnit&) {
@@ -153,40 +136,18 @@ void AEBlendPass2::drawSelf(GLTexture texture, const TimeUnit&) {
         std::string defines;
         if (hasPrevious) defines += "#define HAS_PREVIOUS 1\n";
         if (mAlphaToOutput) defines += "#define ALPHA_TO_OUTPUT 1\n";
-        mShader = new GLShader(ShaderTemplate::fill(kVertexTemplate, {{"DEFINES", defines}}),
-                               ShaderTemplate::fill(kFragmentTemplate,
-                                                    {{"DEFINES", defines},
-                                                     {"BLEND_FUNCTIONS", BlendModes::GetBlendDefineStr(mBlendMode)},
-                                                     {"BLEND", blendCall(mBlendMode)}}));
-        mShader->addAttributeBinding("position", 0);
-        mShader->addAttributeBinding("inCoords", 1);
+        mShader = BlendPassShader::create(kVertexTemplate, kFragmentTemplate, defines, mBlendMode);
         mShaderStale = false;
     }
     mShader->useProgram();
 
-    mShader->setUniform1f("flip_source", texture.flipped ? -1.0f : 1.0f);
-    mShader->setUniformTexture("texture", GL_TEXTURE_2D, static_cast<int>(texture.id), 0);
-    if (hasPrevious) {
-        mShader->setUniform1f("flip_previous", mPreviousTexture.flipped ? -1.0f : 1.0f);
-        mShader->setUniformTexture("previousTexture", GL_TEXTURE_2D, static_cast<int>(mPreviousTexture.id), 1);
-    }
+    BlendPassShader::setTextures(mShader, texture, mPreviousTexture);
     mShader->setUniformMatrix4f("projection", &mProjection, 1);
     mShader->setUniformMatrix4f("transform", &mTransform, 1);
     mShader->setUniform2f("size", mSourceSize);
     mShader->setUniform1f("alpha", mAlpha);
 
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    if (mShader->isBuilt()) {
-        mShader->setAttribute2fv(0, nullptr, 16);
-        mShader->setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
-        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        mShader->disableVertexAttributeArray(0);
-        mShader->disableVertexAttributeArray(1);
-    }
-    mShader->unuseProgram();
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    drawQuad(mShader, mVertexBuffer, GL_TRIANGLE_STRIP);
 }
 
 } // namespace Core

@@ -4,6 +4,7 @@
 #include "engine/render/CompositeRenderPass.h"
 
 #include "engine/render/BlendModes.h"
+#include "engine/render/BlendPassShader.h"
 #include "engine/render/ShaderTemplate.h"
 
 namespace ZKVideoEngine {
@@ -196,20 +197,13 @@ vec4 ReadTexture(sampler2D s, vec2 coord, float width, float height) {
 }
 )";
 
-// A mode without a function must not compile into something else: the call
-// then names no function, the build fails and is logged, and nothing is drawn.
-std::string blendCall(BlendMode mode) {
-    std::string name = BlendModes::GetBlendName(mode);
-    return name.empty() ? "UnknownBlendMode" : name;
-}
-
 // The layer's colour as it is mixed over the picture beneath: the blend of
 // both where the picture beneath is opaque, the layer alone where it is not.
 // Normal needs no blend function (and is the mode nearly every layer uses).
 std::string layerColour(BlendMode mode) {
     if (mode == BlendModeNormal) return "source.rgb";
     return ShaderTemplate::fill("mix(source.rgb, {{BLEND}}(previous.rgb, source.rgb), previous.a)",
-                                {{"BLEND", blendCall(mode)}});
+                                {{"BLEND", BlendPassShader::blendCall(mode)}});
 }
 
 } // namespace

@@ -54,8 +54,7 @@ FullScreenRenderPass::FullScreenRenderPass(RenderLayer* parent, bool flipVertica
 
 FullScreenRenderPass::~FullScreenRenderPass() {
     delete mCustomDestination;
-    delete mShader;
-    if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
+    releaseQuad(mShader, mVertexBuffer);
 }
 
 void FullScreenRenderPass::setJustCopy(bool justCopy) {
@@ -101,10 +100,7 @@ void FullScreenRenderPass::unprepare() {
     RenderPass::unprepare();
     delete mCustomDestination;
     mCustomDestination = nullptr;
-    if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
-    mVertexBuffer = 0;
-    delete mShader;
-    mShader = nullptr;
+    releaseQuad(mShader, mVertexBuffer);
 }
 
 void FullScreenRenderPass::drawSelf(GLTexture texture, const TimeUnit&) {
@@ -123,11 +119,7 @@ void FullScreenRenderPass::drawSelf(GLTexture texture, const TimeUnit&) {
     }
     gl->glDisable(GL_BLEND);
 
-    if (!mVertexBuffer) {
-        gl->glGenBuffers(1, &mVertexBuffer);
-        gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-        gl->glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
-    }
+    makeQuadBuffer(mVertexBuffer, kQuad, sizeof(kQuad));
     if (mShader && mShaderDirty) {
         delete mShader;
         mShader = nullptr;
@@ -144,18 +136,7 @@ void FullScreenRenderPass::drawSelf(GLTexture texture, const TimeUnit&) {
     mShader->setUniform4f("color", mBackgroundColor);
     mShader->setUniform1f("flip", texture.flipped == mFlipVertically ? 1.0f : -1.0f);
 
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    if (mShader->isBuilt()) {
-        mShader->setAttribute2fv(0, nullptr, 16);
-        mShader->setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
-        gl->glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-        mShader->disableVertexAttributeArray(0);
-        mShader->disableVertexAttributeArray(1);
-    }
-    mShader->unuseProgram();
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    drawQuad(mShader, mVertexBuffer, GL_TRIANGLE_FAN);
 
     if (boundCustom) gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
 }

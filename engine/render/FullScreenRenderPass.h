@@ -34,6 +34,7 @@ public:
     bool justCopy() const { return mJustCopy; }
     void setCustomOutput(unsigned texture);
     bool useCustomOutputDestination() const;
+    bool flipsVertically() const { return mFlipVertically; }
 
     // When set, a pass with a custom output draws into the caller's
     // destination instead (a composition sets it around one draw).

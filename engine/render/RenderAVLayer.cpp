@@ -2,12 +2,13 @@
 
 #include "core/Log.h"
 #include "engine/render/CompositeRenderPass.h"
+#include "engine/render/MaskRender.h"
 #include "engine/render/RenderComp.h"
 #include "engine/render/RenderLayerStyle.h"
 #include "engine/render/RenderLayerStyleManager.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/TemplateJson.h"
-#include "engine/render/AVSource.h"
+#include "media/AVSource.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -15,6 +16,9 @@ namespace Core {
 namespace {
 
 const int kLastBlendMode = 28;
+const long kSourceKindBits = RenderLayer::kTypeTextSource | RenderLayer::kTypeSolidSource |
+                             RenderLayer::kTypeStillSource | RenderLayer::kTypePreCompSource |
+                             RenderLayer::kTypeSequenceSource | RenderLayer::kTypeVideoSource;
 const int kLastMatteType = 4;
 
 } // namespace
@@ -35,6 +39,7 @@ RenderAVLayer::RenderAVLayer(const RenderAVLayer& other)
         if (!id.empty()) setAVSource(renderer->source(id));
     }
     copyLayerStyles(other);
+    copyMask(other);
 }
 
 RenderAVLayer::RenderAVLayer(RenderAVLayer* other)
@@ -46,10 +51,12 @@ RenderAVLayer::RenderAVLayer(RenderAVLayer* other)
     RenderManager* renderer = manager();
     if (renderer) setAVSource(renderer->source(mSourceID));
     copyLayerStyles(*other);
+    copyMask(*other);
 }
 
 RenderAVLayer::~RenderAVLayer() {
     if (mSource) mSource->unuseThisSource(this);
+    deleteDrawing();
     delete mCompositePass;
     for (RenderLayerStyle* style : mLayerStyles) delete style;
 }
@@ -67,6 +74,9 @@ void RenderAVLayer::setAVSource(AVSource* source) {
     markCompDirty();
     if (mSource) mSource->unuseThisSource(this);
     mSource = source;
+    // The kind bits describe the source shown now: a swapped source must not
+    // leave the old kind behind (a layer both video and still at once).
+    setLayerType(mLayerType & ~kSourceKindBits, false);
     if (!source) {
         mSourceID.clear();
         setLayerType(kTypeAV, true);
@@ -129,7 +139,14 @@ void RenderAVLayer::removeSource() {
 AVSource* RenderAVLayer::layerSource() {
     if (mSource && mSource->key() == mSourceID) return mSource;
     RenderManager* renderer = manager();
-    mSource = renderer ? renderer->source(mSourceID) : nullptr;
+    AVSource* found = renderer ? renderer->source(mSourceID) : nullptr;
+    // A source the layer keeps is one it uses: unregistered, the sweep of
+    // unused sources would delete it under the layer.
+    if (found != mSource) {
+        if (mSource) mSource->unuseThisSource(this);
+        if (found) found->useThisSource(this);
+    }
+    mSource = found;
     return mSource;
 }
 
@@ -158,12 +175,15 @@ void RenderAVLayer::contentLoaded() {
     RenderManager* renderer = manager();
     setAVSource(renderer ? renderer->source(mSourceID) : nullptr);
     mCompositePass->contentLoaded();
+    if (mMask) mMask->contentLoaded();
     RenderLayer::contentLoaded();
 }
 
 void RenderAVLayer::unprepare() {
+    if (mSource) mSource->unload(this);
     mCompositePass->unprepare();
     for (RenderLayerStyle* style : mLayerStyles) style->unprepare();
+    unprepareDrawing();
     RenderLayer::unprepare();
 }
 
@@ -172,6 +192,8 @@ GLTexture RenderAVLayer::getPureSourceTexture() {
 }
 
 GLTexture RenderAVLayer::getSourceTexture() {
+    // The masked picture, when the layer applies its mask.
+    if (hasMask()) return mMask->getOutputTexture();
     return getPureSourceTexture();
 }
 
@@ -212,6 +234,8 @@ void RenderAVLayer::loadFromJson(const rapidjson::Value& value, Config* config) 
                 androidLogE("Layer %s: unknown track matte type %d ignored", mLayerID.c_str(), number);
             }
         }
+        const rapidjson::Value* mask = TemplateJson::member(value, "mask");
+        if (mask) readMask(*mask, config);
         const rapidjson::Value* styles = TemplateJson::member(value, "layerStyles");
         if (styles && styles->IsArray()) readLayerStyles(*styles, config);
     }

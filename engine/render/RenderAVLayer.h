@@ -13,9 +13,15 @@
 namespace ZKVideoEngine {
 namespace Core {
 
+class AEBlendPass;
+class AEBlendPass2;
+class Affine;
 class AVSource;
 class CompositeRenderPass;
+class GLRenderDestination;
+class MaskRender;
 class RenderLayerStyle;
+class Shape;
 
 // The layer that shows a source (footage, a pre-composition, a solid, a
 // text), composited onto its composition with a blend mode and an optional
@@ -63,11 +69,34 @@ public:
     RenderLayer* matteLayer() const;
 
     CompositeRenderPass* compositeRenderPass() const { return mCompositePass; }
-    bool hasMask() const { return false; }
+    // Mask enabled and present.
+    bool hasMask() const;
     unsigned long numberLayerStyle() const { return mLayerStyles.size(); }
     const std::vector<RenderLayerStyle*>& layerStyles() const { return mLayerStyles; }
     GLTexture getPureSourceTexture();
     virtual bool isBareLayer() const { return false; }
+
+    // ---- drawing (RenderAVLayerDraw.cpp) ----
+    void prepareForFrame(const TimeUnit& time) override;
+    // Source, mask, effect chain, collapse pre-pass, matte and styles, then
+    // the compositing pass onto the bound destination; background is the
+    // composition's picture below this layer.
+    void drawSelf(GLTexture background, const TimeUnit& time) override;
+    // Matte, base, source update and style passes; with drawMask the mask
+    // is drawn too.
+    void prepareForFrameWithMask(const TimeUnit& time, bool drawMask);
+    GLRenderDestination* startToDrawStyle(const TimeUnit& time);
+    void endOfDrawStyle(GLRenderDestination* layerPicture, GLTexture background, const TimeUnit& time);
+    void useOITLastDepthTexture(unsigned id);
+    // Layers for which this holds draw on their own, not in a 3D batch.
+    bool break3DDepthTest();
+
+    // ---- mask (RenderAVLayerDraw.cpp) ----
+    void setMaskShapeInverse(bool inverse);
+    void setMaskShapeTransform(const Affine& transform);
+    MaskRender* getMaskRender() const { return mMask; }
+    void removeMaskRender();
+    void setMaskShapeData(const std::vector<Shape*>& shapes, bool inverse);
 
     // Projected bounds (RenderAVLayerBounds.cpp).
     Vec2 getLimitDistanceToCamera(const TimeUnit& t, bool finalSize);
@@ -80,6 +109,16 @@ public:
 protected:
     void copyLayerStyles(const RenderAVLayer& other);
     void readLayerStyles(const rapidjson::Value& records, Config* config);
+    // Drawing state kept across frames (RenderAVLayerDraw.cpp).
+    void readMask(const rapidjson::Value& value, Config* config);
+    void copyMask(const RenderAVLayer& other);
+    void unprepareDrawing();
+    void deleteDrawing();
+    // The composition the mask is built on: an adjustment layer's works on
+    // the composition's picture.
+    RenderLayer* maskOwner();
+    void setUpMatte(RenderLayer* matte);
+    void setUpPlacement(CompositeRenderPass* pass, bool withTransform);
 
     AVSource* mSource = nullptr;
     std::string mSourceID;
@@ -87,6 +126,12 @@ protected:
     TrackMatteType mMatteType = TrackMatteNone;
     CompositeRenderPass* mCompositePass;
     std::vector<RenderLayerStyle*> mLayerStyles;
+    GLTexture mMatteTexture;
+    GLRenderDestination* mMatteDestination = nullptr;
+    CompositeRenderPass* mCollapsePass = nullptr;
+    MaskRender* mMask = nullptr;
+    AEBlendPass* mStyleBlendPass = nullptr;
+    AEBlendPass2* mStyleCopyPass = nullptr;
 };
 
 } // namespace Core

@@ -11,7 +11,7 @@
 #include "engine/render/RenderManager.h"
 #include "engine/render/RenderNullLayer.h"
 #include "engine/render/TemplateJson.h"
-#include "engine/render/AVSource.h"
+#include "media/AVSource.h"
 
 #include <cfloat>
 #include <cmath>
@@ -153,6 +153,8 @@ void RenderComp::copyLayersOf(const RenderComp& other, const std::map<std::strin
 }
 
 RenderComp::~RenderComp() {
+    releaseDrawingObjects();
+    delete mGLVersion;
     delete mFlipPass;
     delete mDefaultCamera;
     mCameras.clear();
@@ -328,6 +330,7 @@ void RenderComp::contentLoaded() {
 
 void RenderComp::unprepare() {
     for (RenderLayer* layer : layers()) layer->unprepare();
+    releaseDrawingObjects();
     delete mDefaultCamera;
     mDefaultCamera = nullptr;
     if (mFlipPass) mFlipPass->unprepare();
@@ -352,6 +355,7 @@ void RenderComp::prepareForFrame(const TimeUnit& time) {
             layer->prepareForFrame(time);
         }
     }
+    makeDrawingObjects();
 }
 
 void RenderComp::loadFromJson(const rapidjson::Value& value, Config* config) {

@@ -8,12 +8,14 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZKVideoEngine {
 namespace Core {
 
 class FullScreenRenderPass;
+class GLRenderDestination;
 class RenderCameraLayer;
 
 enum CompType : int {
@@ -55,6 +57,36 @@ public:
     bool hasAnimation() override;
     // ---- RenderLayer ----
     TimeUnit currentLocalTime() override;
+
+    // ---- drawing (RenderCompDraw.cpp) ----
+    // Draws every layer into the ping-pong textures and hands the result
+    // over; the texture argument is not used.
+    void drawSelf(GLTexture texture, const TimeUnit& time) override;
+    // Always at the time last set with setCurrentCompTime.
+    void draw(GLTexture texture, const TimeUnit& time) override;
+    GLRenderDestination* getDestination() override;
+    GLTexture getOutputTexture() override;
+
+    using LayerBatch = std::vector<std::pair<RenderLayer*, TimeUnit>>;
+    // Walks comp's layers (this composition or a collapsed nested one) and
+    // draws them, collecting runs of 3D layers into the batch.
+    void layersReserve(RenderComp* comp, LayerBatch& batch, bool& first, const TimeUnit& time);
+    // The pending 3D batch, then the single layer (may be null).
+    void drawLayers(const LayerBatch& batch, RenderLayer* single, bool& first, const TimeUnit& time);
+    void swapReadAndWrite(bool clearBoth);
+    unsigned readTexture() const { return mPingPong[mReadIndex]; }
+    unsigned writeTexture() const { return mPingPong[1 - mReadIndex]; }
+    // Draws into the caller's textures from now on; the caller keeps them.
+    void setDistTextures(unsigned read, unsigned write);
+    void swapOITReadAndWrite(bool clear);
+    bool shouldDrawFlipVerticalPass();
+    // Composition-sized destinations lent for one frame.
+    GLRenderDestination* generateDestination();
+    void restoreDestination(GLRenderDestination* destination);
+    RenderLayer* nextDrawingLayer(RenderLayer* layer, unsigned unused);
+    // The depth-stencil render buffer; -1 until the first frame.
+    int depthRenderbuffer() const { return mDepthRenderbuffer; }
+    size_t pooledDestinations() const { return mUsedDestinations.size() + mFreeDestinations.size(); }
 
     // ---- added ----
     void layerAdded(RenderLayer* layer) override;
@@ -105,6 +137,13 @@ protected:
     // share the mapped sources instead of duplicating their own.
     void copyLayersOf(const RenderComp& other, const std::map<std::string, std::string>* reusedSources);
     void registerWithRenderer();
+    // GL objects of the drawing (RenderCompDraw.cpp).
+    void makeDrawingObjects();
+    void releaseDrawingObjects();
+    void drawBatchWithDepth(const LayerBatch& batch, bool& first);
+    void drawBatchByPeeling(const LayerBatch& batch, bool& first, const TimeUnit& time);
+    void drawSingleLayer(RenderLayer* single, bool& first, const TimeUnit& time);
+    void finishWithFlipPass();
 
     bool mDrawToTextureFirst = false;
     bool mContentDirty = true;
@@ -123,6 +162,20 @@ protected:
     std::vector<RenderCameraLayer*> mCameras;
     RenderCameraLayer* mActiveCamera = nullptr;
     RenderCameraLayer* mDefaultCamera = nullptr;
+    int* mGLVersion = nullptr;
+    unsigned mPingPong[2] = {0, 0};
+    bool mOwnsPingPong[2] = {true, true};
+    int mReadIndex = 0;
+    int mDepthRenderbuffer = -1;
+    std::vector<GLRenderDestination*> mOITDestinations;
+    std::vector<unsigned> mOITDepthTextures;
+    unsigned mOITQuery = 0;
+    int mOITIndex = 0;
+    FullScreenRenderPass* mCopyPass = nullptr;
+    std::vector<GLRenderDestination*> mUsedDestinations;
+    std::vector<GLRenderDestination*> mFreeDestinations;
+    // Compositions can show each other collapsed; the inline walk stops.
+    int mReserveDepth = 0;
 
 private:
     // Walks that follow composition sources stop at a composition they are

@@ -12,7 +12,7 @@
 #include "engine/render/RenderEffectManager.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/TemplateJson.h"
-#include "engine/render/AVSource.h"
+#include "media/AVSource.h"
 
 #include <algorithm>
 #include <cmath>

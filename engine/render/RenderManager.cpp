@@ -2,7 +2,9 @@
 
 #include "engine/config/Config.h"
 #include "engine/gl/GLFrameBufferManager.h"
-#include "engine/render/AVSource.h"
+#include "engine/gl/Driver.h"
+#include "media/AVSource.h"
+#include "media/SourceManager.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -48,6 +50,11 @@ RenderManager::~RenderManager() {
     mComps.clear();
     for (auto& entry : mSources) delete entry.second;
     mSources.clear();
+    // Joins the loader threads; every source has left the cache by now.
+    delete mSourceManager;
+    mSourceManager = nullptr;
+    if (mEmptyTexture != 0) Driver::GL()->glDeleteTextures(1, &mEmptyTexture);
+    mEmptyTexture = 0;
     // The root's own layers go now, while the frame-buffer stack they reach
     // through this renderer still exists.
     deleteLayers();
@@ -101,17 +108,6 @@ std::string RenderManager::duplicateSource(const std::string& id) {
         return "";
     }
     return copy->key();
-}
-
-std::string RenderManager::createCompSource(RenderComp* comp, std::string id, std::string) {
-    if (!mValid) return "";
-    AVSource* created = new AVSource(comp, std::move(id), this);
-    if (source(created->key()) != created) {
-        // Not registered (its key was taken): nobody would own it.
-        delete created;
-        return "";
-    }
-    return created->key();
 }
 
 // ---- compositions ----

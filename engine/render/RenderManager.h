@@ -1,19 +1,28 @@
 #pragma once
 
+#include "core/Color.h"
 #include "core/RenderSettings.h"
+#include "engine/gl/GLTexture.h"
 #include "engine/render/RenderComp.h"
+#include "media/ColorFormat.h"
 
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ZKVideoEngine {
 namespace Core {
 
 class AVSource;
+class BaseVideoSourceProvider;
 class Config;
 class GLContext;
 class GLFrameBufferManager;
+class SourceManager;
+class TextSourceProvider;
+class VideoSequenceData;
+class VideoSequenceDelegate;
 
 // The renderer of one scene. It is itself the root composition and owns the
 // scene's compositions by name, its sources by id, the frame-buffer stack and
@@ -50,7 +59,35 @@ public:
     void removeSource(const std::string& id, bool deleteIt);
     // A copy of the source under a new id; "" when the id is not registered.
     std::string duplicateSource(const std::string& id);
+    // ---- source creation (RenderManagerSources.cpp) ----
+    // Each makes a source of its kind under the id and returns the id; "" when
+    // the renderer is not valid or the id is taken. fps 0: the content's own rate.
+    std::string createAVFileSource(const std::string& path, std::string id, double fps, std::string json);
+    std::string createImageSequenceSource(const std::vector<std::string>& files, std::string id, double fps,
+                                          std::string json);
+    std::string createTextureSource(GLTexture texture, ColorFormat format, int width, int height, std::string id);
+    std::string createSolidSource(const Color& color, int width, int height, std::string id, std::string json);
+    std::string createVideoSequenceSource(VideoSequenceData sequence, std::string id,
+                                          VideoSequenceDelegate* delegate);
+    std::string createTextSource(const std::string& dataFile, bool textAssetForm, std::string id, std::string json);
+    std::string createTextSource(TextSourceProvider* provider, std::string id, std::string json);
+    std::string createCustomVideoProviderSource(BaseVideoSourceProvider* provider, std::string id, double fps);
+    std::string createImageSourceFromMemory(const char* data, unsigned long size, std::string id, std::string json);
     std::string createCompSource(RenderComp* comp, std::string id, std::string json);
+    // Drops a source's decoded data; the source stays usable.
+    void unloadSource(AVSource* source);
+    // Deletes every source no layer uses and, with removeComps, the
+    // composition behind such a composition source.
+    void clearUnusedSource(bool removeComps);
+
+    // The frame cache, null unless the settings switch it on and
+    // createSourceManager made it.
+    SourceManager* sourceManager() const { return mSourceManager; }
+    void createSourceManager();
+    // The 10 x 10 transparent texture shown where a source has no picture
+    // yet; made once, on the GL thread.
+    void initDefaultTexture();
+    GLTexture defaultTexture();
 
     // Compositions by name. A name already present keeps its composition.
     void addComp(RenderComp* comp);
@@ -75,6 +112,8 @@ private:
     std::mutex mSourcesMutex;
     std::mutex mCompsMutex;
     bool mAdvanceResample = true;
+    SourceManager* mSourceManager = nullptr;
+    uint32_t mEmptyTexture = 0;
 };
 
 } // namespace Core

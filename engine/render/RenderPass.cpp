@@ -3,6 +3,7 @@
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/GLRenderDestination.h"
+#include "engine/gl/GLShader.h"
 #include "engine/render/RenderLayer.h"
 
 namespace ZKVideoEngine {
@@ -95,6 +96,38 @@ void RenderPass::draw(GLTexture texture, const TimeUnit& time) {
 
 bool RenderPass::hasAnimation() {
     return false;
+}
+
+void RenderPass::makeQuadBuffer(uint32_t& buffer, const float* vertices, size_t bytes) {
+    if (buffer) return;
+    OpenGLSuite* gl = Driver::GL();
+    gl->glGenBuffers(1, &buffer);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STATIC_DRAW);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void RenderPass::drawQuad(GLShader* shader, uint32_t buffer, unsigned mode) {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (shader->isBuilt()) {
+        shader->setAttribute2fv(0, nullptr, 16);
+        shader->setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
+        gl->glDrawArrays(mode, 0, 4);
+        shader->disableVertexAttributeArray(0);
+        shader->disableVertexAttributeArray(1);
+    }
+    shader->unuseProgram();
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void RenderPass::releaseQuad(GLShader*& shader, uint32_t& buffer) {
+    delete shader;
+    shader = nullptr;
+    if (buffer) Driver::GL()->glDeleteBuffers(1, &buffer);
+    buffer = 0;
 }
 
 } // namespace Core

@@ -6,11 +6,15 @@
 
 #include <rapidjson/document.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace ZKVideoEngine {
 namespace Core {
 
 class Config;
 class GLRenderDestination;
+class GLShader;
 class RenderLayer;
 
 // Base of every drawing step: passes, effects, layer styles, masks, layers and
@@ -53,6 +57,16 @@ public:
     void setHeight(int height) { mHeight = height; }
 
 protected:
+    // For the passes that draw one quad of 4 vertices from a static buffer of
+    // x, y, u, v floats (16 bytes a vertex, attributes 0 and 1).
+    // Makes and fills the buffer when there is none; leaves no buffer bound.
+    static void makeQuadBuffer(uint32_t& buffer, const float* vertices, size_t bytes);
+    // Draws the quad with the program in use (when it built), then releases
+    // the program and leaves no buffer and no 2D texture on unit 0 bound.
+    static void drawQuad(GLShader* shader, uint32_t buffer, unsigned mode);
+    // Deletes the program and the buffer; both read as none afterwards.
+    static void releaseQuad(GLShader*& shader, uint32_t& buffer);
+
     int mWidth;
     int mHeight;
     RenderLayer* mParent;

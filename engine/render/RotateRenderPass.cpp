@@ -54,9 +54,8 @@ RotateRenderPass::RotateRenderPass(int width, int height, int degrees)
     : RotateRenderPass(width, height, rotationTypeForDegrees(degrees)) {}
 
 RotateRenderPass::~RotateRenderPass() {
-    delete mShader;
     delete mRotatedDestination;
-    if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
+    releaseQuad(mShader, mVertexBuffer);
 }
 
 void RotateRenderPass::prepareForFrame(const TimeUnit&) {
@@ -70,12 +69,9 @@ GLTexture RotateRenderPass::getRotatedTexture() {
 
 void RotateRenderPass::unprepare() {
     RenderPass::unprepare();
-    delete mShader;
-    mShader = nullptr;
     delete mRotatedDestination;
     mRotatedDestination = nullptr;
-    if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
-    mVertexBuffer = 0;
+    releaseQuad(mShader, mVertexBuffer);
 }
 
 void RotateRenderPass::drawSelf(GLTexture texture, const TimeUnit& time) {
@@ -92,9 +88,7 @@ void RotateRenderPass::drawSelf(GLTexture texture, const TimeUnit& time) {
             data[i * 4 + 2] = kCoords[mRotationType][i][0];
             data[i * 4 + 3] = kCoords[mRotationType][i][1];
         }
-        gl->glGenBuffers(1, &mVertexBuffer);
-        gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-        gl->glBufferData(GL_ARRAY_BUFFER, sizeof(data), data, GL_STATIC_DRAW);
+        makeQuadBuffer(mVertexBuffer, data, sizeof(data));
     }
     if (!mShader) {
         mShader = new GLShader(kVertexShader, kFragmentShader);
@@ -109,18 +103,7 @@ void RotateRenderPass::drawSelf(GLTexture texture, const TimeUnit& time) {
     mShader->useProgram();
     mShader->setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
     mShader->setUniformTexture("texture", GL_TEXTURE_2D, static_cast<int>(texture.id), 0);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    if (mShader->isBuilt()) {
-        mShader->setAttribute2fv(0, nullptr, 16);
-        mShader->setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
-        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        mShader->disableVertexAttributeArray(0);
-        mShader->disableVertexAttributeArray(1);
-    }
-    mShader->unuseProgram();
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    drawQuad(mShader, mVertexBuffer, GL_TRIANGLE_STRIP);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

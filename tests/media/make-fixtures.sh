@@ -95,3 +95,17 @@ cp random.bin unknown.gif
 for s in a b c; do cp index.mp4 "seq-$s.mp4"; done
 # A smaller clip, for a sequence whose files differ in size.
 ff -f lavfi -i "color=c=black:s=32x24:r=15:d=1,$coded" "${x264[@]}" -g 10 small.mp4
+
+# --- Frame cache ---
+# 6 s at 30 fps (180 frames), 64x48, key frame every second. The index of
+# frame N is coded as red = 8 (N mod 32), green = 255 - red, blue = 32 floor(N / 32) + 16.
+long_coded="format=rgb24,geq=r='8*mod(N,32)':g='255-8*mod(N,32)':b='32*floor(N/32)+16'"
+ff -f lavfi -i "color=c=black:s=64x48:r=30:d=6,$long_coded" "${x264[@]}" -g 30 long.mp4
+# Six full-HD pictures of one colour each (8 294 400 bytes decoded): six
+# nearly fill the smallest cache budget.
+for i in 0 1 2 3 4 5; do
+    ff -f lavfi -i "color=c=$(printf '0x%02X4080' $((i * 40 + 10))):s=1920x1080,format=rgb24" -frames:v 1 -update 1 "big-$i.png"
+done
+
+# --- Picture sequence: ten 8x8 pictures coded like the video frames (n = 0..9) ---
+ff -f lavfi -i "color=c=black:s=8x8:r=10:d=1,$coded" -start_number 0 seqpic-%d.png

@@ -5,7 +5,7 @@
 
 #include "LayerTestTemplate.h"
 
-#include "engine/render/AVSource.h"
+#include "media/AVSource.h"
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/RenderCameraLayer.h"
 #include "engine/render/RenderComp.h"

@@ -1,0 +1,473 @@
+// Drawing a composition: its layers into a pair of ping-pong textures, runs
+// of 3D layers against one depth buffer or by depth peeling, collapsed
+// pre-compositions inline, and the final flip pass.
+
+#include "engine/render/RenderComp.h"
+
+#include "core/Log.h"
+#include "core/VeSeconds.h"
+#include "engine/gl/Driver.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
+#include "media/AVSource.h"
+#include "engine/render/FullScreenRenderPass.h"
+#include "engine/render/RenderCameraLayer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <set>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+const int kMaxPeels = 20;
+const int kQueryPolls = 100;
+const int kMaxCollapseDepth = 32;
+
+void clearColour() {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glClearColor(0, 0, 0, 0);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+}
+
+unsigned makeColourTexture(int w, int h) {
+    OpenGLSuite* gl = Driver::GL();
+    GLuint name = 0;
+    gl->glGenTextures(1, &name);
+    gl->glBindTexture(GL_TEXTURE_2D, name);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
+unsigned makeDepthTexture(int w, int h) {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glActiveTexture(GL_TEXTURE0);
+    GLuint name = 0;
+    gl->glGenTextures(1, &name);
+    gl->glBindTexture(GL_TEXTURE_2D, name);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, w, h, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
+bool isBare(RenderLayer* layer) {
+    RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+    return av && av->isBareLayer();
+}
+
+void useLastDepth(RenderLayer* layer, unsigned id) {
+    RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+    if (av) av->useOITLastDepthTexture(id);
+}
+
+bool drawsNothing(RenderLayer* layer) {
+    return layer->isAdjustmentLayer() && layer->numValidEffects() == 0;
+}
+
+} // namespace
+
+// ---- GL objects ----
+
+void RenderComp::makeDrawingObjects() {
+    const int w = width(true);
+    const int h = height(true);
+    for (int i = 0; i < 2; ++i) {
+        if (mPingPong[i] != 0) continue;
+        mPingPong[i] = makeColourTexture(w, h);
+        mOwnsPingPong[i] = true;
+    }
+    if (!mDestination) mDestination = new GLRenderDestination(w, h, static_cast<int>(readTexture()), false, -1);
+    if (mDepthRenderbuffer == -1) {
+        OpenGLSuite* gl = Driver::GL();
+        GLint previous = 0;
+        gl->glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+        GLuint name = 0;
+        gl->glGenRenderbuffers(1, &name);
+        gl->glBindRenderbuffer(GL_RENDERBUFFER, name);
+        gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        gl->glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+        mDepthRenderbuffer = static_cast<int>(name);
+    }
+}
+
+void RenderComp::releaseDrawingObjects() {
+    OpenGLSuite* gl = Driver::GL();
+    if (mDepthRenderbuffer != -1) {
+        GLuint name = static_cast<GLuint>(mDepthRenderbuffer);
+        gl->glDeleteRenderbuffers(1, &name);
+        mDepthRenderbuffer = -1;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (mPingPong[i] != 0 && mOwnsPingPong[i]) gl->glDeleteTextures(1, &mPingPong[i]);
+        mPingPong[i] = 0;
+        mOwnsPingPong[i] = true;
+    }
+    delete mDestination;
+    mDestination = nullptr;
+    for (GLRenderDestination* d : mOITDestinations) delete d;
+    mOITDestinations.clear();
+    for (unsigned& t : mOITDepthTextures) gl->glDeleteTextures(1, &t);
+    mOITDepthTextures.clear();
+    for (GLRenderDestination* d : mUsedDestinations) delete d;
+    mUsedDestinations.clear();
+    for (GLRenderDestination* d : mFreeDestinations) delete d;
+    mFreeDestinations.clear();
+    if (mOITQuery != 0) gl->glDeleteQueries(1, &mOITQuery);
+    mOITQuery = 0;
+    delete mCopyPass;
+    mCopyPass = nullptr;
+    if (mFlipPass) mFlipPass->unprepare();
+}
+
+GLRenderDestination* RenderComp::getDestination() {
+    return mDestination;
+}
+
+GLRenderDestination* RenderComp::generateDestination() {
+    GLRenderDestination* d = nullptr;
+    if (!mFreeDestinations.empty()) {
+        d = mFreeDestinations.front();
+        mFreeDestinations.erase(mFreeDestinations.begin());
+    } else {
+        d = new GLRenderDestination(width(true), height(true), -1, true, -1);
+    }
+    mUsedDestinations.push_back(d);
+    return d;
+}
+
+void RenderComp::restoreDestination(GLRenderDestination* d) {
+    auto it = std::find(mUsedDestinations.begin(), mUsedDestinations.end(), d);
+    if (it == mUsedDestinations.end()) return;
+    mUsedDestinations.erase(it);
+    mFreeDestinations.push_back(d);
+}
+
+void RenderComp::setDistTextures(unsigned read, unsigned write) {
+    OpenGLSuite* gl = Driver::GL();
+    unsigned wanted[2];
+    wanted[mReadIndex] = read;
+    wanted[1 - mReadIndex] = write;
+    for (int i = 0; i < 2; ++i) {
+        if (mPingPong[i] == wanted[i]) continue;
+        if (mPingPong[i] != 0 && mOwnsPingPong[i]) gl->glDeleteTextures(1, &mPingPong[i]);
+        mPingPong[i] = wanted[i];
+        // The caller's textures stay the caller's.
+        mOwnsPingPong[i] = false;
+    }
+}
+
+// ---- the frame ----
+
+void RenderComp::draw(GLTexture texture, const TimeUnit&) {
+    RenderAVLayer::draw(texture, currentLocalTime());
+}
+
+void RenderComp::swapReadAndWrite(bool clearBoth) {
+    if (!mDestination) return;
+    mReadIndex = 1 - mReadIndex;
+    if (clearBoth) {
+        mDestination->setTexture(readTexture(), false, true);
+        clearColour();
+    }
+    mDestination->setTexture(writeTexture(), false, true);
+    clearColour();
+}
+
+void RenderComp::drawSelf(GLTexture, const TimeUnit& time) {
+    if (!mGLVersion) mGLVersion = new int(getOpenGLVersion());
+    // Depth peeling needs occlusion queries and float depth textures.
+    if (mOIT && *mGLVersion < 3) mOIT = false;
+    GLFrameBufferManager* frameBuffers = frameBufferManager();
+    if (!frameBuffers || !mDestination) return;
+
+    frameBuffers->pushDestination(mDestination);
+    swapReadAndWrite(true);
+    bool first = true;
+    LayerBatch batch;
+    layersReserve(this, batch, first, time);
+    drawLayers(batch, nullptr, first, time);
+    swapReadAndWrite(false);
+
+    if (!shouldDrawFlipVerticalPass()) {
+        mDestination->setTexture(readTexture(), false, true);
+        frameBuffers->popDestination(false);
+        mOutputInFlipPass = false;
+        return;
+    }
+    finishWithFlipPass();
+}
+
+void RenderComp::finishWithFlipPass() {
+    GLFrameBufferManager* frameBuffers = frameBufferManager();
+    const TimeUnit now = currentLocalTime();
+    const GLTexture read(readTexture(), false);
+    mFlipPass->setJustCopy(false);
+    if (!mFlipPass->useCustomOutputDestination()) {
+        mFlipPass->draw(read, now);
+        mReadIndex = 1 - mReadIndex;
+        frameBuffers->popDestination(false);
+    } else if (!mDrawToTextureFirst) {
+        frameBuffers->popDestination(false);
+        mFlipPass->draw(read, now);
+    } else {
+        mFlipPass->drawToBoundDestination = true;
+        mFlipPass->draw(read, now);
+        swapReadAndWrite(false);
+        mDestination->setTexture(readTexture(), false, true);
+        frameBuffers->popDestination(false);
+        mFlipPass->drawToBoundDestination = false;
+        mFlipPass->setJustCopy(true);
+        mFlipPass->draw(GLTexture(readTexture(), false), now);
+    }
+    mOutputInFlipPass = true;
+}
+
+void RenderComp::layersReserve(RenderComp* comp, LayerBatch& batch, bool& first, const TimeUnit& time) {
+    if (!comp) return;
+    for (RenderLayer* layer : comp->layers()) {
+        if (!layer->enabled() || !layer->visibleAtCurrentTime()) continue;
+        layer->preparePropertyForFrame(time);
+        if (!layer->layerHasContent()) continue;
+        RenderAVLayer* av = (layer->layerType() & kTypeAV) ? dynamic_cast<RenderAVLayer*>(layer) : nullptr;
+        const int64_t preComp = kTypePreCompSource | kTypeAV;
+        if (av && (layer->layerType() & preComp) == preComp && layer->isCollapse() && !av->break3DDepthTest()) {
+            // Drawn inline: its layers join this composition's batches.
+            AVSource* source = av->layerSource();
+            RenderComp* nested = source ? source->sourceComp() : nullptr;
+            if (!nested || mReserveDepth >= kMaxCollapseDepth) {
+                if (nested) androidLogE("Composition %s is collapsed into itself; not drawn", nested->name().c_str());
+                continue;
+            }
+            source->update(av, layer->parentTimeToSourceTime(time), false);
+            ++mReserveDepth;
+            layersReserve(nested, batch, first, nested->currentLocalTime());
+            --mReserveDepth;
+            continue;
+        }
+        if (!layer->is3D() || layer->isAdjustmentLayer() || (av && av->break3DDepthTest())) {
+            drawLayers(batch, layer, first, time);
+            batch.clear();
+        } else {
+            batch.emplace_back(layer, time);
+        }
+    }
+}
+
+void RenderComp::drawLayers(const LayerBatch& batch, RenderLayer* single, bool& first, const TimeUnit& time) {
+    if (batch.size() >= 2 && mOIT) {
+        drawBatchByPeeling(batch, first, time);
+    } else if (!batch.empty()) {
+        drawBatchWithDepth(batch, first);
+    }
+    drawSingleLayer(single, first, time);
+}
+
+void RenderComp::drawBatchWithDepth(const LayerBatch& batch, bool& first) {
+    OpenGLSuite* gl = Driver::GL();
+    mDestination->setAttachment(GL_DEPTH_ATTACHMENT, mDepthRenderbuffer, false);
+    bool started = false;
+    for (const auto& entry : batch) {
+        RenderLayer* layer = entry.first;
+        if (drawsNothing(layer)) continue;
+        if (!isBare(layer)) swapReadAndWrite(false);
+        if (!started) {
+            gl->glEnable(GL_DEPTH_TEST);
+            gl->glClearDepthf(1.0f);
+            gl->glClear(GL_DEPTH_BUFFER_BIT);
+            started = true;
+        }
+        useLastDepth(layer, 0);
+        layer->draw(first ? GLTexture() : GLTexture(readTexture(), false), entry.second);
+        first = false;
+    }
+    mDestination->removeAttachment(GL_DEPTH_ATTACHMENT);
+    gl->glDisable(GL_DEPTH_TEST);
+}
+
+void RenderComp::drawSingleLayer(RenderLayer* single, bool& first, const TimeUnit& time) {
+    if (!single || drawsNothing(single)) return;
+    OpenGLSuite* gl = Driver::GL();
+    if (!isBare(single)) swapReadAndWrite(false);
+    if (!single->is3D()) {
+        gl->glDisable(GL_DEPTH_TEST);
+        useLastDepth(single, 0);
+        single->draw(first ? GLTexture() : GLTexture(readTexture(), false), time);
+    } else {
+        mDestination->setAttachment(GL_DEPTH_ATTACHMENT, mDepthRenderbuffer, false);
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glClearDepthf(1.0f);
+        gl->glClear(GL_DEPTH_BUFFER_BIT);
+        useLastDepth(single, 0);
+        single->draw(first ? GLTexture() : GLTexture(readTexture(), false), time);
+        mDestination->removeAttachment(GL_DEPTH_ATTACHMENT);
+        gl->glDisable(GL_DEPTH_TEST);
+    }
+    first = false;
+}
+
+void RenderComp::drawBatchByPeeling(const LayerBatch& batch, bool& first, const TimeUnit& time) {
+    OpenGLSuite* gl = Driver::GL();
+    GLFrameBufferManager* frameBuffers = frameBufferManager();
+
+    // Fit the camera's depth range around the batch, so the peels keep
+    // their precision.
+    float minNear = FLT_MAX;
+    float maxFar = 0;
+    for (const auto& entry : batch) {
+        RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(entry.first);
+        if (!av) continue;
+        const Vec2 limits = av->getLimitDistanceToCamera(time, true);
+        minNear = std::min(minNear, limits.x);
+        maxFar = std::max(maxFar, limits.y);
+    }
+    float range = std::max(maxFar - std::max(minNear, 0.0f), 10.0f);
+    const float nearPlane = std::max(minNear - 0.1f * range, 1.0f);
+    RenderCameraLayer* camera = cameraLayer();
+    camera->setNearFar(nearPlane, 1.1f * range + nearPlane + 1, true);
+
+    swapReadAndWrite(false);
+    std::set<AVSource*> cached;
+    for (const auto& entry : batch) {
+        RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(entry.first);
+        AVSource* source = av ? av->layerSource() : nullptr;
+        if (!source || !source->sourceComp()) continue;
+        source->setCacheCompTextureForOIT(true);
+        cached.insert(source);
+        av->prepareForFrame(entry.second);
+    }
+    swapOITReadAndWrite(true);
+
+    GLuint samples = 0;
+    for (int pass = 0; pass < kMaxPeels; ++pass) {
+        frameBuffers->pushDestination(mOITDestinations[1 - mOITIndex]);
+        GLTexture background;
+        if (pass == 0) {
+            background = first ? GLTexture() : GLTexture(readTexture(), false);
+            first = false;
+        } else {
+            background = GLTexture(mOITDestinations[mOITIndex]->grabTextureForRead(false), false);
+        }
+        if (background.id != 0) {
+            gl->glDisable(GL_DEPTH_TEST);
+            mCopyPass->draw(background, TimeUnit());
+        }
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glClearDepthf(0.0f);
+        gl->glClear(GL_DEPTH_BUFFER_BIT);
+        GLint active = 0;
+        gl->glGetQueryiv(GL_ANY_SAMPLES_PASSED, GL_CURRENT_QUERY, &active);
+        const bool counting = active == 0;
+        if (counting) {
+            gl->glBeginQuery(GL_ANY_SAMPLES_PASSED, mOITQuery);
+        } else {
+            androidLogE("OIT Error");
+        }
+        for (const auto& entry : batch) {
+            useLastDepth(entry.first, mOITDepthTextures[mOITIndex]);
+            entry.first->draw(background, entry.second);
+        }
+        if (counting) {
+            gl->glEndQuery(GL_ANY_SAMPLES_PASSED);
+            GLuint available = 0;
+            for (int poll = 0; poll < kQueryPolls; ++poll) {
+                gl->glGetQueryObjectuiv(mOITQuery, GL_QUERY_RESULT_AVAILABLE, &available);
+                if (available) break;
+                usleep(1000);
+            }
+        }
+        frameBuffers->popDestination(false);
+        swapOITReadAndWrite(false);
+        if (counting) gl->glGetQueryObjectuiv(mOITQuery, GL_QUERY_RESULT, &samples);
+        if (samples == 0) break;
+    }
+
+    for (AVSource* source : cached) source->setCacheCompTextureForOIT(false);
+    gl->glDisable(GL_DEPTH_TEST);
+    mCopyPass->draw(GLTexture(mOITDestinations[mOITIndex]->grabTextureForRead(false), false), TimeUnit());
+    camera->setNearFar(1, 200000, true);
+}
+
+void RenderComp::swapOITReadAndWrite(bool clear) {
+    GLFrameBufferManager* frameBuffers = frameBufferManager();
+    if (!frameBuffers) return;
+    OpenGLSuite* gl = Driver::GL();
+    const int w = width(true);
+    const int h = height(true);
+    if (mOITDestinations.empty()) {
+        for (int i = 0; i < 2; ++i) {
+            const unsigned depth = makeDepthTexture(w, h);
+            mOITDepthTextures.push_back(depth);
+            GLRenderDestination* d = new GLRenderDestination(w, h, -1, true, -1);
+            frameBuffers->pushDestination(d);
+            d->setAttachment(GL_DEPTH_ATTACHMENT, static_cast<int>(depth), true);
+            frameBuffers->popDestination(false);
+            mOITDestinations.push_back(d);
+        }
+        if (!mCopyPass) {
+            mCopyPass = new FullScreenRenderPass(this, false, 0, -1);
+            mCopyPass->setJustCopy(true);
+        }
+        if (mOITQuery == 0) gl->glGenQueries(1, &mOITQuery);
+    }
+    mOITIndex = 1 - mOITIndex;
+    if (!clear) return;
+    for (GLRenderDestination* d : mOITDestinations) {
+        frameBuffers->pushDestination(d);
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glClearColor(0, 0, 0, 0);
+        // The GL clamps the clear value to 1.
+        gl->glClearDepthf(2.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        frameBuffers->popDestination(false);
+    }
+}
+
+bool RenderComp::shouldDrawFlipVerticalPass() {
+    if (!mFlipOutputEnabled) return false;
+    if (VeSecondsGreaterThan(mBackgroundColor.a(), 0, true)) {
+        if (!mFlipPass) mFlipPass = new FullScreenRenderPass(this, false, 0, -1);
+        mFlipPass->setBackgroundColor(mBackgroundColor);
+        return true;
+    }
+    return mFlipPass && (mFlipPass->flipsVertically() || mFlipPass->useCustomOutputDestination());
+}
+
+GLTexture RenderComp::getOutputTexture() {
+    if (mOutputInFlipPass && mFlipPass && mFlipPass->useCustomOutputDestination()) {
+        const GLTexture flipped = mFlipPass->getOutputTexture();
+        if (!mDrawToTextureFirst || flipped.id != 0) return flipped;
+    }
+    if (!mDestination) {
+        androidLogW("Comp %s cannot get the output texture! Do not reuse collapsed comp!", mName.c_str());
+        return GLTexture();
+    }
+    return GLTexture(readTexture(), false);
+}
+
+RenderLayer* RenderComp::nextDrawingLayer(RenderLayer* layer, unsigned) {
+    if (!layer) return nullptr;
+    bool after = false;
+    for (RenderLayer* candidate : layers()) {
+        if (after && candidate->enabled() && candidate->layerHasContent() && candidate->visibleAtCurrentTime()) {
+            return candidate;
+        }
+        if (candidate->layerID() == layer->layerID()) after = true;
+    }
+    return nullptr;
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,667 @@
+#include "media/SourceManager.h"
+
+#include "core/FileManager.h"
+#include "core/Log.h"
+#include "core/RenderSettings.h"
+#include "engine/render/RenderManager.h"
+#include "engine/render/RotateRenderPass.h"
+#include "media/GifSourceProvider.h"
+#include "media/ImageLoader.h"
+#include "media/VideoSequenceDelegate.h"
+#include "media/VideoSequenceProvider.h"
+#include "media/VideoSourceProvider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+constexpr int64_t kMinimumBudget = 52428800; // 50 MiB
+
+int64_t recordBytes(int width, int height, int rowBytes, ColorFormat format) {
+    const int64_t packed = static_cast<int64_t>(width) * height * ZKPixelData::bytesPerPixel(format);
+    const int64_t strided = static_cast<int64_t>(rowBytes) * height;
+    return std::max(packed, strided);
+}
+
+// A list of names as one key, each name length-prefixed so that no two lists
+// share a key.
+std::string listKey(const std::vector<std::string>& names) {
+    std::string key = names.front();
+    key += "#" + std::to_string(names.size());
+    for (const std::string& name : names) key += "\n" + std::to_string(name.size()) + ":" + name;
+    return key;
+}
+
+} // namespace
+
+// Hands the sequence provider's questions to the delegate of a source still
+// registered on the entry; with none left it answers for itself. The entry
+// owns it, so a decoder made after its sources are gone never reaches a
+// freed delegate. Calls are made under the relay's lock: removing a delegate
+// waits for a call into it that is under way, never for a decode.
+class SequenceDelegateRelay : public VideoSequenceDelegate {
+public:
+    void set(const std::string& sourceKey, VideoSequenceDelegate* delegate) {
+        std::lock_guard<std::mutex> hold(mLock);
+        if (delegate != nullptr) {
+            mTargets[sourceKey] = delegate;
+        } else {
+            mTargets.erase(sourceKey);
+        }
+    }
+    // A leaving delegate that was being told about files hears that they are
+    // all released: the decoder may outlive it and can no longer tell it.
+    void remove(const std::string& sourceKey) {
+        std::lock_guard<std::mutex> hold(mLock);
+        auto found = mTargets.find(sourceKey);
+        if (found == mTargets.end()) return;
+        if (found == mTargets.begin()) found->second->unusedAll();
+        mTargets.erase(found);
+    }
+
+    bool fileUsed(const std::string& path, double seconds) override {
+        std::lock_guard<std::mutex> hold(mLock);
+        return mTargets.empty() || mTargets.begin()->second->fileUsed(path, seconds);
+    }
+    void fileUnused(const std::string& path) override {
+        std::lock_guard<std::mutex> hold(mLock);
+        if (!mTargets.empty()) mTargets.begin()->second->fileUnused(path);
+    }
+    void unusedAll() override {
+        std::lock_guard<std::mutex> hold(mLock);
+        if (!mTargets.empty()) mTargets.begin()->second->unusedAll();
+    }
+
+private:
+    std::mutex mLock;
+    std::map<std::string, VideoSequenceDelegate*> mTargets;
+};
+
+SourceData::SourceData() = default;
+
+SourceData::~SourceData() {
+    frames.clear();
+    delete backgroundProvider;
+    delete foregroundProvider;
+    delete rotatePass;
+    delete videoSequence;
+    delete relay;
+    std::free(imageData);
+}
+
+SourceManager::SourceManager(int64_t bytes) {
+    mBudget = bytes > kMinimumBudget ? bytes : kMinimumBudget;
+    mReserve = mBudget >> 2;
+    androidLogI("SourceManager enabled, cache size : %lldM", static_cast<long long>(mBudget / 1048576));
+}
+
+SourceManager::~SourceManager() {
+    mPool.removeAllTask();
+    mPool.stop();
+    mEntriesLock.wait();
+    for (auto& e : mEntries) delete e.second;
+    mEntries.clear();
+    mToRelease.clear();
+    mEntriesLock.signal();
+    delete mOwnSettings;
+}
+
+int64_t SourceManager::timeKey(double seconds) {
+    const double us = seconds * 1000000.0;
+    if (std::isnan(us)) return 0;
+    if (us >= 9.2e18) return INT64_MAX;
+    if (us <= -9.2e18) return INT64_MIN;
+    return static_cast<int64_t>(us);
+}
+
+RenderSettings* SourceManager::settings() {
+    if (mRenderManager != nullptr) return mRenderManager->getSettings();
+    if (mOwnSettings == nullptr) mOwnSettings = new RenderSettings();
+    return mOwnSettings;
+}
+
+// ---- registration ----
+
+SourceData* SourceManager::addSource(const SourceInfo& info) {
+    mEntriesLock.wait();
+    SourceData* entry = updateSourceDataFromAVSource(info);
+    mEntriesLock.signal();
+    return entry;
+}
+
+SourceData* SourceManager::updateSourceDataFromAVSource(const SourceInfo& info) {
+    if (info.sourceType != 1) return nullptr;
+    std::vector<std::string> files;
+    std::string cacheKey;
+    if (!info.imageSequenceFiles.empty()) {
+        files = info.imageSequenceFiles;
+    } else if (info.fileType == 5) {
+        const VideoSequenceData* sequence = info.videoSequence;
+        if (sequence != nullptr && !sequence->items.empty() && !sequence->items.front().path.empty()) {
+            files.push_back(sequence->items.front().path);
+            // Keyed on every item: two sequences that only share their first
+            // file and their length are different content.
+            std::vector<std::string> items;
+            for (const VideoSequenceData::VideoData& item : sequence->items) {
+                items.push_back(item.path + "@" + std::to_string(item.duration));
+            }
+            cacheKey = "videos_" + listKey(items);
+        }
+    } else if (info.mainFile.empty()) {
+        if (info.imageData != nullptr && info.imageSize > 0) {
+            ++mMemoryPictureCount;
+            files.push_back("no_path_image_data_" + std::to_string(mMemoryPictureCount));
+        }
+    } else if (!FileManager::exist(info.mainFile)) {
+        androidLogE("File not found: %s", info.mainFile.c_str());
+        return nullptr;
+    } else {
+        files.push_back(info.mainFile);
+    }
+    if (files.empty()) return nullptr;
+    if (cacheKey.empty()) cacheKey = files.size() > 1 ? listKey(files) : files.front();
+
+    SourceData*& slot = mEntries[cacheKey];
+    if (slot == nullptr) slot = createEntry(info, files);
+    SourceData* entry = slot;
+
+    auto previous = mEntryKeys.find(info.key);
+    if (previous != mEntryKeys.end() && previous->second != cacheKey) {
+        auto old = mEntries.find(previous->second);
+        if (old != mEntries.end() && old->second != nullptr) {
+            old->second->sourceKeys.erase(info.key);
+            if (old->second->relay != nullptr) old->second->relay->remove(info.key);
+            if (old->second->sourceKeys.empty()) old->second->orphaned.store(true);
+        }
+    }
+    mEntryKeys[info.key] = cacheKey;
+    entry->sourceKeys[info.key] = 1;
+    entry->orphaned.store(false);
+    if (entry->relay != nullptr) entry->relay->set(info.key, info.videoSequenceDelegate);
+    return entry;
+}
+
+SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector<std::string>& files) {
+    SourceData* entry = new SourceData();
+    entry->files = files;
+    entry->frameRate = static_cast<float>(info.frameRate != 0 ? info.frameRate : mFrameRate);
+    entry->glContext = mRenderManager != nullptr ? mRenderManager->glContext() : nullptr;
+    const std::string& first = files.front();
+
+    if (info.mainFile.empty() && info.imageData != nullptr && info.imageSize > 0 && info.fileType != 5 &&
+        info.imageSequenceFiles.empty()) {
+        // The source may be freed while a loader still decodes its picture.
+        entry->imageData = static_cast<unsigned char*>(std::malloc(info.imageSize));
+        if (entry->imageData != nullptr) {
+            std::memcpy(entry->imageData, info.imageData, info.imageSize);
+            entry->imageSize = info.imageSize;
+        }
+        entry->fileType = 2;
+        int w = 0, h = 0;
+        if (entry->imageData == nullptr ||
+            !ImageLoader::instance()->getImageInfo(reinterpret_cast<const char*>(entry->imageData),
+                                                   entry->imageSize, w, h)) {
+            entry->valid = false;
+            androidLogE("Could not open file: %s", first.c_str());
+        } else {
+            entry->width = w;
+            entry->height = h;
+            entry->colorFormat = ColorFormat::RGBA;
+        }
+        return entry;
+    }
+
+    if (info.fileType == 5 && info.videoSequence != nullptr) {
+        entry->fileType = 5;
+        entry->videoSequence = new VideoSequenceData(*info.videoSequence);
+        entry->relay = new SequenceDelegateRelay();
+        entry->relay->set(info.key, info.videoSequenceDelegate);
+        entry->videoSequenceDelegate = entry->relay;
+        entry->backgroundProvider = new VideoSequenceProvider(*entry->videoSequence, entry->glContext, entry->relay);
+        entry->valid = entry->backgroundProvider->isValid();
+        if (entry->valid) {
+            VideoSourceMetadata& m = entry->backgroundProvider->getMetadata();
+            prepareRotatePass(entry, m);
+            entry->colorFormat = ColorFormat::RGBA;
+            entry->duration = m.duration;
+            entry->pixelAspect = 1.0f;
+        }
+        return entry;
+    }
+
+    const int type = ImageLoader::instance()->getImageType(first);
+    if (type == kImageTypeNone) {
+        entry->fileType = 1;
+        VideoSourceMetadata& m = settings()->findVideoMetaData(first);
+        if (!m.valid) {
+            entry->valid = false;
+            androidLogE("Video not find or unsupport video format : %s", first.c_str());
+        } else {
+            prepareRotatePass(entry, m);
+            entry->colorFormat = ColorFormat::RGBA;
+            entry->duration = m.duration;
+            entry->pixelAspect = m.pixelAspect;
+        }
+        if (m.fps == 0 && m.duration > 0) m.fps = static_cast<double>(m.frameCount) / m.duration;
+        entry->frameRate = static_cast<float>(m.fps);
+    } else if (type == kImageTypeGIF) {
+        entry->fileType = 4;
+        VideoSourceMetadata& m = settings()->findGifMetaData(first);
+        if (!m.valid) {
+            entry->valid = false;
+            androidLogE("Gif(%s) not valid", first.c_str());
+        } else {
+            entry->width = m.width;
+            entry->height = m.height;
+            entry->colorFormat = m.colorFormat;
+            entry->duration = m.duration;
+            if (m.fps == 0 && m.duration > 0) m.fps = static_cast<double>(m.frameCount) / m.duration;
+            entry->frameRate = static_cast<float>(m.fps);
+        }
+    } else {
+        entry->fileType = files.size() == 1 ? 2 : 3;
+        int w = 0, h = 0;
+        if (!ImageLoader::instance()->getImageInfo(first, w, h)) {
+            entry->valid = false;
+            androidLogE("Could not open file: %s", first.c_str());
+        } else {
+            entry->width = w;
+            entry->height = h;
+            entry->colorFormat = ColorFormat::RGBA;
+        }
+    }
+    return entry;
+}
+
+void SourceManager::prepareRotatePass(SourceData* entry, VideoSourceMetadata& metadata) {
+    entry->width = metadata.width;
+    entry->height = metadata.height;
+    if (entry->rotatePass != nullptr) return;
+    const int r = (static_cast<int>(metadata.rotation) % 360 + 360) % 360;
+    if (r < 46 || r > 315) return;
+    const RotationType type = r <= 135 ? RotationQuarter : (r <= 225 ? RotationHalf : RotationThreeQuarters);
+    entry->rotatePass = new RotateRenderPass(entry->width, entry->height, type);
+}
+
+void SourceManager::deleteSource(std::string sourceKey) {
+    auto key = mEntryKeys.find(sourceKey);
+    if (key == mEntryKeys.end()) return;
+    auto found = mEntries.find(key->second);
+    if (found != mEntries.end() && found->second != nullptr) {
+        SourceData* entry = found->second;
+        mWeightsLock.wait();
+        entry->sourceKeys.erase(sourceKey);
+        if (entry->relay != nullptr) entry->relay->remove(sourceKey);
+        if (entry->sourceKeys.empty()) {
+            // Tasks queued before the deletion would decode for nobody.
+            entry->orphaned.store(true);
+            mEntriesLock.wait();
+            unloadSource(entry);
+            mEntriesLock.signal();
+        }
+        mWeightsLock.signal();
+    }
+    mEntryKeys.erase(sourceKey);
+    releaseDecoders();
+}
+
+// ---- lookup and synchronous decode ----
+
+std::shared_ptr<ZKPixelData> SourceManager::getDataFromManager(std::string sourceKey, double seconds) {
+    auto key = mEntryKeys.find(sourceKey);
+    if (key == mEntryKeys.end()) {
+        androidLogE("Not Find Key From Source");
+        return nullptr;
+    }
+    auto found = mEntries.find(key->second);
+    if (found == mEntries.end() || found->second == nullptr) {
+        androidLogE("Not Find Path From Source");
+        return nullptr;
+    }
+    SourceData* entry = found->second;
+    if (!entry->valid) {
+        androidLogE("sourceData invaild : %s", entry->files.front().c_str());
+        return nullptr;
+    }
+    // A still picture has one frame, stored at 0 whatever the time.
+    const int64_t k = entry->fileType == 2 ? 0 : timeKey(seconds);
+    mEntriesLock.wait();
+    auto frame = entry->frames.find(k);
+    if (frame != entry->frames.end() && frame->second->filled) {
+        std::shared_ptr<ZKPixelData> hit = frame->second;
+        mEntriesLock.signal();
+        return hit;
+    }
+    mEntriesLock.signal();
+    return synLoadPixelData(entry, TimeUnit(seconds, 1000000.0));
+}
+
+BaseVideoSourceProvider* SourceManager::makeProvider(SourceData* entry, bool background) {
+    switch (entry->fileType) {
+    case 1:
+        return new VideoSourceProvider(entry->files.front(), nullptr);
+    case 4:
+        return new GifSourceProvider(entry->files.front(), true);
+    case 5:
+        if (entry->videoSequence == nullptr) return nullptr;
+        return new VideoSequenceProvider(*entry->videoSequence, entry->glContext, entry->relay);
+    default:
+        (void)background;
+        return nullptr;
+    }
+}
+
+std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, TimeUnit time) {
+    if (entry == nullptr) return nullptr;
+    if (!entry->valid) {
+        androidLogE("sourceData invaild : %s", entry->files.front().c_str());
+        return nullptr;
+    }
+    if (entry->fileType < 1 || entry->fileType > 5) return nullptr;
+    int64_t k = timeKey(time.seconds());
+
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0, rowBytes = 0;
+    ColorFormat format = entry->colorFormat;
+    bool bottomUp = false;
+    TimeUnit stamp(0.0, 30.0);
+
+    if (entry->fileType == 1 || entry->fileType == 4 || entry->fileType == 5) {
+        entry->foregroundLock.wait();
+        if (entry->foregroundProvider == nullptr) entry->foregroundProvider = makeProvider(entry, false);
+        BaseVideoSourceProvider* provider = entry->foregroundProvider;
+        if (provider == nullptr || !provider->isValid()) {
+            if (entry->fileType == 4) {
+                androidLogE("GIF is invaild : %s", entry->files.front().c_str());
+            } else {
+                androidLogE("Video not find or unsupport video format : %s", entry->files.front().c_str());
+            }
+            entry->foregroundLock.signal();
+            return nullptr;
+        }
+        provider->readFrame(mRenderManager, time);
+        pixels = provider->getCurrentFrameData();
+        if (pixels != nullptr && !provider->getCurrentFrameLayout(width, height, rowBytes)) {
+            width = entry->width;
+            height = entry->height;
+            rowBytes = width * ZKPixelData::bytesPerPixel(format);
+        }
+        stamp = provider->getCurrentTimeStamp();
+        entry->foregroundLock.signal();
+        mSyncDecodes.fetch_add(1);
+        if (pixels == nullptr) return nullptr;
+    } else if (entry->fileType == 2) {
+        if (entry->imageData != nullptr) {
+            pixels = ImageLoader::instance()->load(entry->imageData, static_cast<unsigned int>(entry->imageSize),
+                                                   width, height, format, bottomUp);
+        } else {
+            pixels = ImageLoader::instance()->load(entry->files.front(), width, height, format, bottomUp);
+        }
+        mSyncDecodes.fetch_add(1);
+        if (pixels == nullptr) return nullptr;
+        rowBytes = width * ZKPixelData::bytesPerPixel(format);
+        k = 0;
+    } else {
+        const int64_t last = static_cast<int64_t>(entry->files.size()) - 1;
+        const int64_t index = std::max<int64_t>(0, std::min<int64_t>(k / 1000000, last));
+        pixels = ImageLoader::instance()->load(entry->files[static_cast<size_t>(index)], width, height, format,
+                                               bottomUp);
+        mSyncDecodes.fetch_add(1);
+        if (pixels == nullptr) return nullptr;
+        rowBytes = width * ZKPixelData::bytesPerPixel(format);
+        stamp = TimeUnit(k, 1000000.0);
+    }
+    bool overBudget = false;
+    return storeFrame(entry, k, pixels, width, height, rowBytes, format, stamp, bottomUp, StoreForeground,
+                      &overBudget);
+}
+
+// ---- records ----
+
+void SourceManager::setPixelData(ZKPixelData* record, unsigned char* data, int width, int height, ColorFormat format,
+                                 TimeUnit time, bool bottomUp, int rowBytes) {
+    if (record == nullptr || data == nullptr || record->filled) return;
+    record->data = data;
+    record->width = width;
+    record->height = height;
+    record->colorFormat = format;
+    record->rowBytes = rowBytes > 0 ? rowBytes : width * ZKPixelData::bytesPerPixel(format);
+    record->byteSize = recordBytes(width, height, record->rowBytes, format);
+    record->bottomUp = bottomUp;
+    record->time = time;
+    record->filled = true;
+    updateUseLength(record->byteSize);
+}
+
+void SourceManager::updateUseLength(int64_t n) {
+    const int64_t now = mUsedBytes.fetch_add(n) + n;
+    int64_t peak = mPeakBytes.load();
+    while (now > peak && !mPeakBytes.compare_exchange_weak(peak, now)) {
+    }
+}
+
+std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_t k, unsigned char* pixels,
+                                                       int width, int height, int rowBytes, ColorFormat format,
+                                                       TimeUnit time, bool bottomUp, StoreMode mode,
+                                                       bool* overBudget) {
+    *overBudget = false;
+    mEntriesLock.wait();
+    auto found = entry->frames.find(k);
+    std::shared_ptr<ZKPixelData> record = found != entry->frames.end() ? found->second : nullptr;
+    if (record != nullptr && mode == StorePicture) record->loading = false;
+    if (pixels == nullptr || (record == nullptr && mode != StoreForeground)) {
+        // Trimmed or unloaded while decoding: the frame is no longer wanted.
+        mEntriesLock.signal();
+        std::free(pixels);
+        return nullptr;
+    }
+    if (record != nullptr && record->filled) {
+        // Decoded twice (the GL thread and a loader): the first stays.
+        mEntriesLock.signal();
+        std::free(pixels);
+        return record;
+    }
+    const int64_t bytes = recordBytes(width, height, rowBytes, format);
+    if (mUsedBytes.load() + bytes > mBudget) {
+        *overBudget = true;
+        mEntriesLock.signal();
+        if (mode != StoreForeground) {
+            std::free(pixels);
+            return nullptr;
+        }
+        // The GL thread still shows its frame; the cache does not keep it.
+        std::shared_ptr<ZKPixelData> loose = std::make_shared<ZKPixelData>();
+        loose->data = pixels;
+        loose->width = width;
+        loose->height = height;
+        loose->colorFormat = format;
+        loose->rowBytes = rowBytes;
+        loose->byteSize = bytes;
+        loose->bottomUp = bottomUp;
+        loose->time = time;
+        loose->filled = true;
+        return loose;
+    }
+    if (record == nullptr) {
+        record = std::make_shared<ZKPixelData>();
+        entry->frames[k] = record;
+    }
+    setPixelData(record.get(), pixels, width, height, format, time, bottomUp, rowBytes);
+    mEntriesLock.signal();
+    return record;
+}
+
+void SourceManager::removeFrames(SourceData* entry, const std::list<int64_t>* keep) {
+    for (auto it = entry->frames.begin(); it != entry->frames.end();) {
+        if (keep != nullptr && std::find(keep->begin(), keep->end(), it->first) != keep->end()) {
+            ++it;
+            continue;
+        }
+        if (it->second->filled) updateUseLength(-it->second->byteSize);
+        it = entry->frames.erase(it);
+    }
+}
+
+void SourceManager::unloadSourceDataWithMultiplePixel(SourceData* entry, std::list<int64_t>& keep) {
+    removeFrames(entry, &keep);
+}
+
+void SourceManager::unloadSource(SourceData* entry) {
+    removeFrames(entry, nullptr);
+    if (std::find(mToRelease.begin(), mToRelease.end(), entry) == mToRelease.end()) mToRelease.push_back(entry);
+}
+
+void SourceManager::releaseDecoders() {
+    std::vector<SourceData*> pending;
+    mEntriesLock.wait();
+    pending.swap(mToRelease);
+    mEntriesLock.signal();
+    for (SourceData* entry : pending) {
+        releaseBackground(entry);
+        entry->foregroundLock.wait();
+        delete entry->foregroundProvider;
+        entry->foregroundProvider = nullptr;
+        entry->foregroundLock.signal();
+    }
+}
+
+void SourceManager::releaseBackground(SourceData* entry) {
+    entry->retireBackground.store(true);
+    drainRetired(entry);
+}
+
+void SourceManager::drainRetired(SourceData* entry) {
+    while (entry->retireBackground.load()) {
+        // A task owns the decoder: it deletes it at its next frame or its end.
+        if (entry->busy.exchange(true)) return;
+        if (entry->retireBackground.exchange(false)) {
+            entry->backgroundLock.wait();
+            delete entry->backgroundProvider;
+            entry->backgroundProvider = nullptr;
+            entry->backgroundBroken.store(false);
+            entry->backgroundLock.signal();
+        }
+        entry->busy.store(false);
+    }
+}
+
+// ---- eviction ----
+
+bool SourceManager::keepMemorySize(int64_t need) {
+    bool result = true;
+    mWeightsLock.wait();
+    if (mUsedBytes.load() + need <= mBudget) {
+        if (!mWeightGroups.empty() && mWeightGroups.rbegin()->first == 0) {
+            mEntriesLock.wait();
+            for (SourceData* entry : mWeightGroups.rbegin()->second) unloadSource(entry);
+            mEntriesLock.signal();
+        }
+    } else {
+        bool done = false;
+        for (auto group = mWeightGroups.rbegin(); group != mWeightGroups.rend() && !done; ++group) {
+            const int64_t weight = group->first;
+            mEntriesLock.wait();
+            for (SourceData* entry : group->second) {
+                bool unload = false;
+                if (entry->fileType == 2) {
+                    // Larger pictures need more weight to stay: 2^18 up to
+                    // 3 megapixels, 2^17 up to 6, and so on.
+                    const int32_t pixels = static_cast<int32_t>(static_cast<uint32_t>(entry->width) *
+                                                                static_cast<uint32_t>(entry->height));
+                    const int c = static_cast<int>(std::ceil(pixels / 1000.0 / 1000.0 / 3.0));
+                    const uint32_t m = 1u << ((20 - (c + 1)) & 31);
+                    unload = weight <= 0 || weight < static_cast<int64_t>(m);
+                } else if (weight < 524288) {
+                    unload = true;
+                } else {
+                    removeFrames(entry, &entry->wantedTimes);
+                }
+                if (unload) {
+                    unloadSource(entry);
+                    if (weight >= 1 && mUsedBytes.load() + need < mBudget) {
+                        done = true;
+                        break;
+                    }
+                }
+            }
+            mEntriesLock.signal();
+        }
+    }
+    result = mUsedBytes.load() <= mBudget;
+    mWeightsLock.signal();
+    releaseDecoders();
+    return result;
+}
+
+void SourceManager::cleanLoadSource() {
+    mPool.removeAllTask();
+    mEntriesLock.wait();
+    for (auto& e : mEntries) {
+        if (e.second != nullptr) removeFrames(e.second, nullptr);
+    }
+    mEntriesLock.signal();
+}
+
+void SourceManager::removeAllSource() {
+    mPool.removeAllTask();
+    mPool.stop();
+    mEntriesLock.wait();
+    for (auto& e : mEntries) delete e.second;
+    mEntries.clear();
+    mEntryKeys.clear();
+    mToRelease.clear();
+    mEntriesLock.signal();
+    mCurrentFrame.store(0);
+    mUsedBytes.store(0);
+    mWeightsLock.wait();
+    mWeightGroups.clear();
+    mWeightsLock.signal();
+}
+
+// ---- observation ----
+
+SourceData* SourceManager::entryOf(const std::string& sourceKey) {
+    auto key = mEntryKeys.find(sourceKey);
+    if (key == mEntryKeys.end()) return nullptr;
+    auto found = mEntries.find(key->second);
+    return found != mEntries.end() ? found->second : nullptr;
+}
+
+bool SourceManager::isCached(const std::string& sourceKey, double seconds) {
+    SourceData* entry = entryOf(sourceKey);
+    if (entry == nullptr) return false;
+    const int64_t k = entry->fileType == 2 ? 0 : timeKey(seconds);
+    mEntriesLock.wait();
+    auto frame = entry->frames.find(k);
+    const bool cached = frame != entry->frames.end() && frame->second->filled;
+    mEntriesLock.signal();
+    return cached;
+}
+
+int64_t SourceManager::weightOf(const std::string& sourceKey) {
+    SourceData* entry = entryOf(sourceKey);
+    if (entry == nullptr) return 0;
+    mWeightsLock.wait();
+    const int64_t weight = entry->weight;
+    mWeightsLock.signal();
+    return weight;
+}
+
+std::list<int64_t> SourceManager::wantedTimesOf(const std::string& sourceKey) {
+    SourceData* entry = entryOf(sourceKey);
+    if (entry == nullptr) return {};
+    mWeightsLock.wait();
+    std::list<int64_t> wanted = entry->wantedTimes;
+    mWeightsLock.signal();
+    return wanted;
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine
