@@ -17,10 +17,7 @@
 #include "text/TextProviderFactory.h"
 #include "text/UserTextData.h"
 
-#if __has_include("media/SourceManager.h")
 #include "media/SourceManager.h"
-#define ZK_SOURCE_FRAME_CACHE 1
-#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -69,16 +66,15 @@ AVSource::AVSource(std::string key, RenderManager* manager, const char* data, un
             mImageSize = size;
         }
     }
-#ifdef ZK_SOURCE_FRAME_CACHE
     if (SourceManager* cache = frameCache()) {
         SourceData* entry = cache->addSource(this);
+        valid = entry && entry->valid;
         if (entry) {
             mWidth = entry->width;
             mHeight = entry->height;
         }
         return;
     }
-#endif
     int w = 0;
     int h = 0;
     // A picture that cannot be read is not shown: it would otherwise be a
@@ -207,20 +203,14 @@ AVSource::AVSource(const AVSource& other)
 
 AVSource::~AVSource() {
     forceUnload(false);
-#ifdef ZK_SOURCE_FRAME_CACHE
     if (SourceManager* cache = frameCache()) cache->deleteSource(mKey);
-#endif
     std::free(mImageData);
     delete mUserTextData;
     delete mVideoSequenceData;
 }
 
 SourceManager* AVSource::frameCache() const {
-#ifdef ZK_SOURCE_FRAME_CACHE
     return mRenderManager ? mRenderManager->sourceManager() : nullptr;
-#else
-    return nullptr;
-#endif
 }
 
 // ---- queries ----
@@ -444,12 +434,10 @@ void AVSource::loadSourceInfo() {
     mLastSourceTime = -1000;
     switch (mSourceType) {
     case AVSourceType::File:
-#ifdef ZK_SOURCE_FRAME_CACHE
         if (SourceManager* cache = frameCache()) {
             probeFileFromCache(cache);
             return;
         }
-#endif
         if (mFileType == AVFileType::VideoSequence) {
             probeVideoSequence();
         } else {
@@ -476,7 +464,6 @@ void AVSource::loadSourceInfo() {
 }
 
 void AVSource::probeFileFromCache(SourceManager* cache) {
-#ifdef ZK_SOURCE_FRAME_CACHE
     SourceData* entry = cache->addSource(this);
     if (!entry) {
         valid = false;
@@ -497,9 +484,6 @@ void AVSource::probeFileFromCache(SourceManager* cache) {
     mHeight = mRotatePass ? mRotatePass->height(false) : entry->height;
     valid = entry->valid;
     clampClip(entry->duration);
-#else
-    (void)cache;
-#endif
 }
 
 void AVSource::probeFile() {

@@ -343,7 +343,7 @@ std::shared_ptr<ZKPixelData> SourceManager::getDataFromManager(std::string sourc
     return synLoadPixelData(entry, TimeUnit(seconds, 1000000.0));
 }
 
-BaseVideoSourceProvider* SourceManager::makeProvider(SourceData* entry, bool background) {
+BaseVideoSourceProvider* SourceManager::makeProvider(SourceData* entry) {
     switch (entry->fileType) {
     case 1:
         return new VideoSourceProvider(entry->files.front(), nullptr);
@@ -353,7 +353,6 @@ BaseVideoSourceProvider* SourceManager::makeProvider(SourceData* entry, bool bac
         if (entry->videoSequence == nullptr) return nullptr;
         return new VideoSequenceProvider(*entry->videoSequence, entry->glContext, entry->relay);
     default:
-        (void)background;
         return nullptr;
     }
 }
@@ -375,7 +374,7 @@ std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, 
 
     if (entry->fileType == 1 || entry->fileType == 4 || entry->fileType == 5) {
         entry->foregroundLock.wait();
-        if (entry->foregroundProvider == nullptr) entry->foregroundProvider = makeProvider(entry, false);
+        if (entry->foregroundProvider == nullptr) entry->foregroundProvider = makeProvider(entry);
         BaseVideoSourceProvider* provider = entry->foregroundProvider;
         if (provider == nullptr || !provider->isValid()) {
             if (entry->fileType == 4) {

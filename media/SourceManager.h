@@ -193,7 +193,8 @@ public:
 private:
     SourceData* updateSourceDataFromAVSource(const SourceInfo& info);
     SourceData* createEntry(const SourceInfo& info, const std::vector<std::string>& files);
-    BaseVideoSourceProvider* makeProvider(SourceData* entry, bool background);
+    // A new decoder of the entry's kind (video, GIF, video sequence), or null.
+    BaseVideoSourceProvider* makeProvider(SourceData* entry);
     RenderSettings* settings();
     enum StoreMode { StoreForeground, StoreBackground, StorePicture };
     // Stores decoded pixels at key k under entriesLock: into the placeholder

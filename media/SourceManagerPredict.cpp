@@ -247,7 +247,7 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
                 finishBackground(entry);
                 return;
             }
-            if (entry->backgroundProvider == nullptr) entry->backgroundProvider = makeProvider(entry, true);
+            if (entry->backgroundProvider == nullptr) entry->backgroundProvider = makeProvider(entry);
             BaseVideoSourceProvider* provider = entry->backgroundProvider;
             if (provider == nullptr || !provider->isValid()) {
                 if (gif) {

@@ -12,7 +12,6 @@
 #include "media/VideoSequenceData.h"
 
 #include <cmath>
-#include <type_traits>
 #include <utility>
 
 namespace ZKVideoEngine {
@@ -30,20 +29,6 @@ double stretchNudge(RenderAVLayer* layer) {
 
 bool rateOverridden(double fps) {
     return std::fabs(static_cast<float>(fps)) > 1e-6f;
-}
-
-// Compositions learn to report their own source times with the drawing of
-// layers; until then a composition source reports nothing for its content.
-template <typename Comp, typename = void>
-struct ReportsSourceTimes : std::false_type {};
-template <typename Comp>
-struct ReportsSourceTimes<Comp, std::void_t<decltype(std::declval<Comp&>().generateSourceTime(
-                                    std::declval<const TimeUnit&>(), std::declval<SourceTimes&>()))>>
-    : std::true_type {};
-
-template <typename Comp>
-void compSourceTimes(Comp* comp, const TimeUnit& time, SourceTimes& times) {
-    if constexpr (ReportsSourceTimes<Comp>::value) comp->generateSourceTime(time, times);
 }
 
 } // namespace
@@ -154,7 +139,7 @@ void InputData(AVSource* source, std::map<std::string, std::vector<double>>& tim
                const TimeUnit& compTime) {
     if (!source) return;
     if (source->sourceType() == AVSourceType::Comp && source->sourceComp()) {
-        compSourceTimes(source->sourceComp(), compTime, times);
+        source->sourceComp()->generateSourceTime(compTime, times);
         return;
     }
     times[source->key()].push_back(seconds);

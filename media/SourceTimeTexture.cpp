@@ -9,10 +9,7 @@
 #include "engine/gl/Driver.h"
 #include "media/ImageLoader.h"
 
-#if __has_include("media/SourceManager.h")
 #include "media/SourceManager.h"
-#define ZK_SOURCE_FRAME_CACHE 1
-#endif
 
 #include <cstdlib>
 #include <map>
@@ -85,18 +82,12 @@ void AVSource::updateImageTexture(ZKPixelData* pixelData, GLTexture* texture, in
         androidLogE("invalid pixelData");
         return;
     }
-#ifdef ZK_SOURCE_FRAME_CACHE
     if (width) *width = pixelData->width;
     if (height) *height = pixelData->height;
     if (!pixelData->filled || !pixelData->data) return;
     uploadPixels(texture, pixelData->data, pixelData->width, pixelData->height, pixelData->colorFormat,
                  pixelData->rowBytes / ZKPixelData::bytesPerPixel(pixelData->colorFormat));
     if (texture) texture->flipped = !pixelData->bottomUp;
-#else
-    (void)texture;
-    (void)width;
-    (void)height;
-#endif
 }
 
 void AVSource::updateImageTexture(std::string path, GLTexture* texture, int* width, int* height) {

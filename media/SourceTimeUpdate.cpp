@@ -26,10 +26,7 @@
 #include "text/TextProviderFactory.h"
 #include "text/UserTextData.h"
 
-#if __has_include("media/SourceManager.h")
 #include "media/SourceManager.h"
-#define ZK_SOURCE_FRAME_CACHE 1
-#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -114,7 +111,6 @@ void AVSource::redrawRotatePass(RenderAVLayer* layer) {
 }
 
 void AVSource::updateFromCache(SourceManager* cache, double seconds, bool dropTextureWithoutFrame) {
-#ifdef ZK_SOURCE_FRAME_CACHE
     std::shared_ptr<ZKPixelData> pixels = cache->getDataFromManager(mKey, seconds);
     if (!pixels) {
         if (dropTextureWithoutFrame) deleteTexture();
@@ -123,11 +119,6 @@ void AVSource::updateFromCache(SourceManager* cache, double seconds, bool dropTe
     if (VeSecondsEqual(pixels->time.seconds(), mLastSourceTime, true)) return;
     mLastSourceTime = pixels->time.seconds();
     updateImageTexture(pixels.get(), &mTexture, nullptr, nullptr, 0, 0);
-#else
-    (void)cache;
-    (void)seconds;
-    (void)dropTextureWithoutFrame;
-#endif
 }
 
 void AVSource::updateVideo(RenderAVLayer* layer, const TimeUnit& time) {

@@ -206,11 +206,7 @@ std::pair<Line*, Line*> Bezier::split(float t) {
         left = new Bezier(h[0], h[4], h[7], h[9]);
         right = new Bezier(h[9], h[8], h[6], h[3]);
     }
-    float mid = mT1 + (mT2 - mT1) * t;
-    left->mT1 = mT1;
-    left->mT2 = mid;
-    right->mT1 = mid;
-    right->mT2 = mT1 + (mT2 - mT1);
+    setSplitRange(t, left, right);
     return std::make_pair(left, right);
 }
 

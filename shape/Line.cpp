@@ -108,12 +108,16 @@ std::pair<Line*, Line*> Line::split(float t) {
     Vec2 m = get(t);
     Line* left = new Line(startPoint(), m);
     Line* right = new Line(m, lastPoint());
+    setSplitRange(t, left, right);
+    return std::make_pair(left, right);
+}
+
+void Line::setSplitRange(float t, Line* left, Line* right) const {
     float mid = mT1 + (mT2 - mT1) * t;
     left->mT1 = mT1;
     left->mT2 = mid;
     right->mT1 = mid;
     right->mT2 = mT1 + (mT2 - mT1);
-    return std::make_pair(left, right);
 }
 
 Line* Line::subline(float a, float b) {

@@ -62,6 +62,9 @@ public:
     void setT2(float t) { mT2 = t; }
 
 protected:
+    // The halves of a split at t take their parts of this segment's range.
+    void setSplitRange(float t, Line* left, Line* right) const;
+
     std::vector<Vec2>* mPoints;
     int mOrder;
     float mT1;

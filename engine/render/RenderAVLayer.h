@@ -90,6 +90,9 @@ public:
     void useOITLastDepthTexture(unsigned id);
     // Layers for which this holds draw on their own, not in a 3D batch.
     bool break3DDepthTest();
+    // The source times (by source id) this layer needs at composition time
+    // t: its matte's first, then its source's, then its effects'.
+    virtual void generateSourceTime(const TimeUnit& t, std::map<std::string, std::vector<double>>& times);
 
     // ---- mask (RenderAVLayerDraw.cpp) ----
     void setMaskShapeInverse(bool inverse);

@@ -17,6 +17,7 @@
 #include "engine/render/MaskRender.h"
 #include "engine/render/RenderCameraLayer.h"
 #include "engine/render/RenderComp.h"
+#include "engine/render/RenderEffect.h"
 #include "engine/render/RenderLayerStyle.h"
 #include "shape/DrawableShape.h"
 #include "shape/Shape.h"
@@ -197,6 +198,15 @@ void RenderAVLayer::prepareForFrameWithMask(const TimeUnit& time, bool drawMask)
     }
 
     if (drawMask && hasMask() && !isAdjustmentLayer()) mMask->draw(getPureSourceTexture(), time);
+}
+
+void RenderAVLayer::generateSourceTime(const TimeUnit& t, std::map<std::string, std::vector<double>>& times) {
+    RenderAVLayer* matte = dynamic_cast<RenderAVLayer*>(matteLayer());
+    if (matte && matte->visibleAt(t) && matte->layerHasContent()) matte->generateSourceTime(t, times);
+    if (mSource && mSource->sourceType() != kSourceText) {
+        mSource->generateSourceTime(this, parentTimeToSourceTime(t), times);
+    }
+    for (RenderEffect* effect : mEffects) effect->generateSourceTime(t, times);
 }
 
 // ---- drawing ----

@@ -66,6 +66,8 @@ public:
     void draw(GLTexture texture, const TimeUnit& time) override;
     GLRenderDestination* getDestination() override;
     GLTexture getOutputTexture() override;
+    // Every enabled, visible AV layer with content reports.
+    void generateSourceTime(const TimeUnit& t, std::map<std::string, std::vector<double>>& times) override;
 
     using LayerBatch = std::vector<std::pair<RenderLayer*, TimeUnit>>;
     // Walks comp's layers (this composition or a collapsed nested one) and

@@ -457,6 +457,19 @@ GLTexture RenderComp::getOutputTexture() {
     return GLTexture(readTexture(), false);
 }
 
+void RenderComp::generateSourceTime(const TimeUnit& t, std::map<std::string, std::vector<double>>& times) {
+    // Compositions can show each other: a walk already inside stops.
+    if (mWalking) return;
+    mWalking = true;
+    for (RenderLayer* layer : layers()) {
+        if (!layer->enabled() || !layer->visibleAt(t) || !layer->layerHasContent()) continue;
+        if ((layer->layerType() & kTypeAV) == 0) continue;
+        RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+        if (av) av->generateSourceTime(t, times);
+    }
+    mWalking = false;
+}
+
 RenderLayer* RenderComp::nextDrawingLayer(RenderLayer* layer, unsigned) {
     if (!layer) return nullptr;
     bool after = false;

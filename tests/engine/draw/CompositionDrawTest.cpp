@@ -5,6 +5,7 @@
 
 #include "engine/render/BlendMode.h"
 #include "engine/render/MaskRender.h"
+#include "engine/render/RenderAdjustmentLayer.h"
 #include "engine/render/TrackMatteType.h"
 #include "shape/Shape.h"
 
@@ -142,6 +143,34 @@ TEST_F(CompositionDrawTest, MatteWithoutANextLayerDrawsUnmatted) {
     DrawScene scene;
     scene.addSource("red", 32, 32, Rgba8{255, 0, 0, 255});
     scene.addLayer("red", 0, 0)->setMatteType(TrackMatteAlpha);
+    Pixels p = scene.drawFrame(0);
+    EXPECT_TRUE(pixelNear(scene.at(p, 16, 16), Rgba8{255, 0, 0, 255}, kTolerance));
+}
+
+} // namespace
+} // namespace zktest
+
+namespace zktest {
+namespace {
+
+TEST_F(CompositionDrawTest, BackgroundColourGoesUnderTheLayersThroughTheFlipPass) {
+    DrawScene scene;
+    scene.renderer.setBackgroundColor(Color(0, 0, 1, 1));
+    scene.addSource("red", 16, 16, Rgba8{255, 0, 0, 255});
+    scene.addLayer("red", 0, 0)->setAlphaAtTime(0.5f, 0);
+    Pixels p = scene.drawFrame(0);
+    EXPECT_TRUE(pixelNear(scene.at(p, 4, 4), Rgba8{128, 0, 127, 255}, kTolerance));
+    EXPECT_TRUE(pixelNear(scene.at(p, 24, 24), Rgba8{0, 0, 255, 255}, kTolerance));
+}
+
+TEST_F(CompositionDrawTest, AdjustmentLayerWithoutValidEffectsDrawsNothing) {
+    DrawScene scene;
+    scene.addSource("red", 32, 32, Rgba8{255, 0, 0, 255});
+    scene.addLayer("red", 0, 0);
+    RenderAdjustmentLayer* adjustment = new RenderAdjustmentLayer(&scene.renderer);
+    scene.renderer.addLayer(adjustment, false, LayerGroupNormal);
+    adjustment->setLayerDuration(TimeUnit(int64_t(20), DrawScene::kFps));
+    adjustment->setAlphaAtTime(0.5f, 0);
     Pixels p = scene.drawFrame(0);
     EXPECT_TRUE(pixelNear(scene.at(p, 16, 16), Rgba8{255, 0, 0, 255}, kTolerance));
 }

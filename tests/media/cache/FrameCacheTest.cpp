@@ -275,27 +275,29 @@ struct CountingDelegate : VideoSequenceDelegate {
 
 } // namespace
 
-TEST(FrameCache, SequenceDelegateIsDroppedWithItsLastSource) {
+TEST(FrameCache, SequenceAndDelegateOfAFreedSourceAreNeverReached) {
+    // The entry used to keep the source's sequence and delegate pointers and
+    // its decoders read them after the source was gone.
     SourceManager cache(0);
-    VideoSequenceData sequence;
-    sequence.items = {{fixture("seq-a.mp4"), 1.0}, {fixture("seq-b.mp4"), 1.0}};
+    VideoSequenceData* sequence = new VideoSequenceData();
+    sequence->items = {{fixture("seq-a.mp4"), 1.0}, {fixture("seq-b.mp4"), 1.0}};
     SourceManager::SourceInfo info;
     info.key = "v";
     info.fileType = 5;
-    info.videoSequence = &sequence;
+    info.videoSequence = sequence;
     CountingDelegate* delegate = new CountingDelegate();
     info.videoSequenceDelegate = delegate;
-    ASSERT_NE(cache.addSource(info), nullptr);
+    SourceData* entry = cache.addSource(info);
+    ASSERT_NE(entry, nullptr);
+    delete sequence;
+    info.videoSequence = nullptr;
     ASSERT_NE(cache.getDataFromManager("v", 0.2), nullptr);
     EXPECT_GE(delegate->used, 1);
     cache.deleteSource("v");
     EXPECT_GE(delegate->unusedAllCalls, 1);
     // The delegate goes with its source; decoders made later used to call it.
     delete delegate;
-    info.key = "w";
-    info.videoSequenceDelegate = nullptr;
-    ASSERT_NE(cache.addSource(info), nullptr);
-    EXPECT_NE(cache.getDataFromManager("w", 1.2), nullptr);
+    EXPECT_NE(cache.synLoadPixelData(entry, TimeUnit(1.2, 1000000.0)), nullptr);
 }
 
 TEST(FrameCache, WeightsAndWantedTimesFollowThePredictMode) {

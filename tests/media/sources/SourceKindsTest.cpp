@@ -6,6 +6,7 @@
 
 #include "../GifWriter.h"
 #include "core/FileManager.h"
+#include "engine/render/LayerGroupType.h"
 #include "engine/render/RenderComp.h"
 #include "media/VideoSequenceData.h"
 #include "support/LogRecorder.h"
@@ -49,11 +50,12 @@ VideoSequenceData twoClips() {
 } // namespace
 
 TEST(SourceKinds, EveryKindIsCreatedAndProbed) {
+    // Providers handed in outlive the sources that show them.
+    sourcetest::StubTextProvider text;
+    sourcetest::StubVideoProvider outside(40, 20, 10.0, 25.0);
     SourceScene scene(30);
     RenderManager* r = scene.renderer;
     const std::string picture = readBytes(fixture("quadrants.png"));
-    sourcetest::StubTextProvider text;
-    sourcetest::StubVideoProvider outside(40, 20, 10.0, 25.0);
     const std::string comp = r->createPreComp(50, 40, 60, 30.0, "inner");
     ASSERT_FALSE(comp.empty());
 
@@ -343,4 +345,29 @@ TEST(SourceKinds, UnloadWaitsForEveryUser) {
     b->removeSource();
     s->unload(nullptr);
     EXPECT_EQ(s->lastFrame(), -1);
+}
+
+TEST(SourceKinds, CompositionSourceReportsTheTimesOfWhatItShows) {
+    SourceScene scene(30);
+    RenderManager* r = scene.renderer;
+    RenderComp* inner = r->comp(r->createPreComp(64, 48, 60, 30.0, "inner")); // 2 s
+    r->createAVFileSource(fixture("index.mp4"), "video", 0, "");
+    RenderAVLayer* shows = new RenderAVLayer(inner);
+    inner->addLayer(shows, false, LayerGroupNormal);
+    shows->setSourceID("video", true);
+    r->createCompSource(inner, "comp", "");
+    AVSource* comp = scene.source("comp");
+    VeReplaceableAssetInfo loop;
+    loop.loop = 1;
+    comp->setSourceExtraAttribute(loop);
+    comp->setFrameRate(60); // twice the composition's rate
+    std::map<std::string, std::vector<double>> times;
+    comp->generateSourceTime(scene.layerFor("comp"), TimeUnit(0.75, 30.0), times);
+    // 0.75 s at twice the rate is 1.5 s into the composition, whose layer
+    // shows the video at its own time; nothing is recorded under the comp.
+    ASSERT_EQ(times["video"].size(), 1u);
+    EXPECT_NEAR(times["video"][0], 1.5, 1e-6);
+    EXPECT_EQ(times.count("comp"), 0u);
+    // Asking leaves the composition at the time it had.
+    EXPECT_NEAR(inner->currentLocalTime().seconds(), 0, 1e-9);
 }

@@ -8,6 +8,7 @@
 
 #include "../GifWriter.h"
 #include "engine/gl/Driver.h"
+#include "engine/render/LayerGroupType.h"
 #include "engine/render/RenderComp.h"
 #include "media/VideoSequenceData.h"
 #include "support/LogRecorder.h"
@@ -276,8 +277,8 @@ TEST_F(SourceUpdate, SolidIsClearedOnceAndLeavesNoClearColour) {
 }
 
 TEST_F(SourceUpdate, TextRedrawsOnNewFramesAndChanges) {
-    SourceScene scene(30);
     sourcetest::StubTextProvider text;
+    SourceScene scene(30);
     text.rect = Rect(3, 4, 20.7f, 10.2f);
     scene.renderer->createTextSource(&text, "text", "");
     AVSource* s = scene.source("text");
@@ -304,9 +305,10 @@ TEST_F(SourceUpdate, TextRedrawsOnNewFramesAndChanges) {
 }
 
 TEST_F(SourceUpdate, OutsideProviderTiming) {
-    SourceScene scene(30);
     // Unknown length: each read moves on; a failed read starts over at 0.
     sourcetest::StubVideoProvider live(16, 16, 0, 0);
+    sourcetest::StubVideoProvider clip(16, 16, 10, 25);
+    SourceScene scene(30);
     scene.renderer->createCustomVideoProviderSource(&live, "live", 0);
     AVSource* s = scene.source("live");
     RenderAVLayer* layer = scene.layerFor("live");
@@ -322,7 +324,6 @@ TEST_F(SourceUpdate, OutsideProviderTiming) {
     EXPECT_EQ(s->lastFrame(), 0);
 
     // 10 s at 25 fps played at 50 with the loop on: 6 s reads 2 s.
-    sourcetest::StubVideoProvider clip(16, 16, 10, 25);
     scene.renderer->createCustomVideoProviderSource(&clip, "clip", 50);
     AVSource* c = scene.source("clip");
     VeReplaceableAssetInfo loop;
@@ -351,4 +352,38 @@ TEST_F(SourceUpdate, CompositionTimeFollowsLoopAndReverse) {
     EXPECT_FALSE(scene.renderer->comp(name)->isContentDirty());
     // The composition's own picture is what the source shows.
     EXPECT_EQ(s->glTexture().id, scene.renderer->comp(name)->getOutputTexture().id);
+}
+
+TEST_F(SourceUpdate, CompositionFramesCachedWhileDepthPeeling) {
+    SourceScene scene(30);
+    RenderComp* inner = scene.renderer->comp(scene.renderer->createPreComp(16, 16, 60, 30.0, "inner"));
+    scene.renderer->createSolidSource(Color(0, 1, 0, 1), 16, 16, "green", "");
+    RenderAVLayer* green = new RenderAVLayer(inner);
+    inner->addLayer(green, false, LayerGroupNormal);
+    green->setSourceID("green", true);
+    scene.renderer->createCompSource(inner, "comp", "");
+    AVSource* s = scene.source("comp");
+    RenderAVLayer* layer = scene.layerFor("comp");
+    s->setCacheCompTextureForOIT(true);
+    s->update(layer, TimeUnit(int64_t(0), 30.0), true);
+    const GLTexture first = s->glTexture();
+    ASSERT_NE(first.id, 0u);
+    EXPECT_TRUE(zktest::rgbaNear(shownColour(s, 16, 16), Rgba8{0, 255, 0, 255}, kPictureTolerance));
+    s->update(layer, TimeUnit(int64_t(1), 30.0), true);
+    EXPECT_NE(s->glTexture().id, first.id);
+    s->update(layer, TimeUnit(int64_t(0), 30.0), true);
+    EXPECT_EQ(s->glTexture().id, first.id); // drawn once per composition frame
+
+    // A release deletes the cached frames once: switching the cache off
+    // afterwards used to delete their names again, taking textures that
+    // reuse them.
+    s->forceUnload(false);
+    const uint32_t other = zktest::makeSolidTexture(4, 4, Rgba8{1, 2, 3, 4});
+    const uint32_t another = zktest::makeSolidTexture(4, 4, Rgba8{1, 2, 3, 4});
+    s->setCacheCompTextureForOIT(false);
+    EXPECT_TRUE(Driver::GL()->glIsTexture(other));
+    EXPECT_TRUE(Driver::GL()->glIsTexture(another));
+    EXPECT_EQ(zktest::glError(), 0u);
+    zktest::deleteTexture(other);
+    zktest::deleteTexture(another);
 }
