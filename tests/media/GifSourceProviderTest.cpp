@@ -25,8 +25,8 @@ const std::vector<GifColour> kPalette = {{0, 0, 0},   {255, 0, 0}, {0, 255, 0}, 
 
 std::string gifPath(const std::string& name) { return std::string(ZK_TEST_BUILD_DIR) + "/gif-" + name + ".gif"; }
 
-std::string writeGif(const std::string& name, const GifSpec& spec) {
-    const GifBytes bytes = encodeGif(spec);
+std::string writeGif(const std::string& name, const GifPlan& plan) {
+    const GifBytes bytes = encodeGif(plan);
     EXPECT_FALSE(bytes.data.empty()) << name;
     const std::string path = gifPath(name);
     EXPECT_TRUE(writeBytes(path, bytes.data)) << path;
@@ -58,14 +58,14 @@ std::string canvasText(GifSourceProvider& gif) {
 }
 
 // Three full-screen frames, red, green, blue, of 10, 0 and 20 hundredths.
-GifSpec threeFrames(int loopCount) {
-    GifSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.palette = kPalette;
-    spec.loopCount = loopCount;
-    spec.frames = {solidFrame(0, 0, 2, 2, R, 10), solidFrame(0, 0, 2, 2, G, 0), solidFrame(0, 0, 2, 2, B, 20)};
-    return spec;
+GifPlan threeFrames(int loopCount) {
+    GifPlan plan;
+    plan.width = 2;
+    plan.height = 2;
+    plan.palette = kPalette;
+    plan.loopCount = loopCount;
+    plan.frames = {solidFrame(0, 0, 2, 2, R, 10), solidFrame(0, 0, 2, 2, G, 0), solidFrame(0, 0, 2, 2, B, 20)};
+    return plan;
 }
 
 TEST(GifSourceProvider, MapsTimeToTheFrameOfOnePass) {
@@ -116,12 +116,12 @@ TEST(GifSourceProvider, MapsTimeToTheFrameOfOnePass) {
 }
 
 TEST(GifSourceProvider, SingleFrameLastsOneHundredMilliseconds) {
-    GifSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.palette = kPalette;
-    spec.frames = {solidFrame(0, 0, 1, 1, W, 70)};
-    GifSourceProvider gif(writeGif("single", spec), true);
+    GifPlan plan;
+    plan.width = 1;
+    plan.height = 1;
+    plan.palette = kPalette;
+    plan.frames = {solidFrame(0, 0, 1, 1, W, 70)};
+    GifSourceProvider gif(writeGif("single", plan), true);
     ASSERT_TRUE(gif.isValid());
     EXPECT_NEAR(gif.getMetadata().duration, 0.1, 1e-9);
     EXPECT_TRUE(gif.seekToMicroseconds(50000));
@@ -135,16 +135,16 @@ TEST(GifSourceProvider, SingleFrameLastsOneHundredMilliseconds) {
 //   2: blue at (2,0) 2x1, restore to previous (back to frame 1's canvas)
 //   3: white at (0,1), restore to background (cleared to transparent black)
 //   4: black at (3,1)
-GifSpec disposals() {
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.background = W;
-    spec.palette = kPalette;
-    spec.frames = {solidFrame(0, 0, 4, 2, R, 10, 1), solidFrame(0, 0, 2, 1, G, 10, 0),
+GifPlan disposals() {
+    GifPlan plan;
+    plan.width = 4;
+    plan.height = 2;
+    plan.background = W;
+    plan.palette = kPalette;
+    plan.frames = {solidFrame(0, 0, 4, 2, R, 10, 1), solidFrame(0, 0, 2, 1, G, 10, 0),
                    solidFrame(2, 0, 2, 1, B, 10, 3), solidFrame(0, 1, 1, 1, W, 10, 2),
                    solidFrame(3, 1, 1, 1, K, 10, 0)};
-    return spec;
+    return plan;
 }
 
 const char* const kDisposalCanvases[] = {"RRRR|RRRR", "GGRR|RRRR", "GGBB|RRRR", "GGRR|WRRR", "GGRR|0RRK"};
@@ -191,27 +191,27 @@ TEST(GifDecoder, StartsFromBackgroundUnlessTheFirstFrameIsTransparent) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        GifSpec spec;
-        spec.width = 2;
-        spec.height = 2;
-        spec.background = W;
-        spec.palette = kPalette;
-        spec.frames = {solidFrame(0, 0, 1, 1, R, 10, 0, c.transparent)};
-        GifSourceProvider gif(writeGif(c.name, spec), true);
+        GifPlan plan;
+        plan.width = 2;
+        plan.height = 2;
+        plan.background = W;
+        plan.palette = kPalette;
+        plan.frames = {solidFrame(0, 0, 1, 1, R, 10, 0, c.transparent)};
+        GifSourceProvider gif(writeGif(c.name, plan), true);
         ASSERT_TRUE(gif.seekToMicroseconds(0));
         EXPECT_EQ(canvasText(gif), c.canvas);
     }
 }
 
 TEST(GifDecoder, RestoreWithoutASavedCanvasKeepsTheCanvas) {
-    GifSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.palette = kPalette;
+    GifPlan plan;
+    plan.width = 2;
+    plan.height = 2;
+    plan.palette = kPalette;
     // The first frame restores to previous, but nothing came before it.
-    spec.frames = {solidFrame(0, 0, 2, 2, R, 10, 3), solidFrame(0, 0, 1, 1, G, 10, 0)};
+    plan.frames = {solidFrame(0, 0, 2, 2, R, 10, 3), solidFrame(0, 0, 1, 1, G, 10, 0)};
     zktest::LogRecorder log;
-    GifSourceProvider gif(writeGif("no-previous", spec), true);
+    GifSourceProvider gif(writeGif("no-previous", plan), true);
     EXPECT_TRUE(gif.readNextFrame(0L));
     EXPECT_FALSE(log.contains("Preserve buffer"));
     EXPECT_TRUE(gif.readNextFrame(1L));
@@ -239,14 +239,14 @@ TEST(GifDecoder, ReadsTheLoopCountAndDelays) {
 // Frame rectangles reaching past the screen are clipped; one wholly outside
 // draws and clears nothing.
 TEST(GifDecoder, ClipsFrameRectanglesToTheScreen) {
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.background = W;
-    spec.palette = kPalette;
-    spec.frames = {solidFrame(0, 0, 4, 2, R, 10, 1), solidFrame(0, 0, 3, 3, G, 10, 2),
+    GifPlan plan;
+    plan.width = 4;
+    plan.height = 2;
+    plan.background = W;
+    plan.palette = kPalette;
+    plan.frames = {solidFrame(0, 0, 4, 2, R, 10, 1), solidFrame(0, 0, 3, 3, G, 10, 2),
                    solidFrame(0, 0, 2, 2, B, 10, 2), solidFrame(0, 0, 1, 1, K, 10, 0)};
-    GifBytes bytes = encodeGif(spec);
+    GifBytes bytes = encodeGif(plan);
     ASSERT_FALSE(bytes.data.empty());
     moveGifFrame(bytes, 1, 2, 1);      // 3x3 at (2,1): only (2,1) and (3,1) are on screen
     moveGifFrame(bytes, 2, 60000, 5);  // wholly outside
@@ -269,7 +269,7 @@ TEST(GifDecoder, ClipsFrameRectanglesToTheScreen) {
 TEST(GifSourceProvider, BadFilesGiveAnInvalidProvider) {
     // A screen of 65535 x 65535 would need 16 GiB of canvas; its pixel count
     // does not even fit an int.
-    GifSpec huge;
+    GifPlan huge;
     huge.width = 65535;
     huge.height = 65535;
     huge.palette = kPalette;

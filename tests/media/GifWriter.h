@@ -25,7 +25,7 @@ struct GifFrame {
     bool control = true;  // write a graphics control extension
 };
 
-struct GifSpec {
+struct GifPlan {
     int width = 0, height = 0;
     int background = 0;
     std::vector<GifColour> palette; // a power of two, at least 2
@@ -46,25 +46,25 @@ inline int gifAppend(GifFileType* gif, const GifByteType* bytes, int count) {
 }
 
 // Empty when giflib refuses the description.
-inline GifBytes encodeGif(const GifSpec& spec) {
+inline GifBytes encodeGif(const GifPlan& plan) {
     GifBytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, gifAppend, &error);
     if (gif == nullptr) return {};
     std::vector<GifColorType> colours;
-    for (const GifColour& c : spec.palette) colours.push_back({c.r, c.g, c.b});
+    for (const GifColour& c : plan.palette) colours.push_back({c.r, c.g, c.b});
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
     bool ok = map != nullptr;
     EGifSetGifVersion(gif, true);
-    ok = ok && EGifPutScreenDesc(gif, spec.width, spec.height, 8, spec.background, map) == GIF_OK;
-    if (ok && spec.loopCount >= 0) {
-        const uint8_t loop[3] = {1, static_cast<uint8_t>(spec.loopCount & 0xFF),
-                                 static_cast<uint8_t>(spec.loopCount >> 8)};
+    ok = ok && EGifPutScreenDesc(gif, plan.width, plan.height, 8, plan.background, map) == GIF_OK;
+    if (ok && plan.loopCount >= 0) {
+        const uint8_t loop[3] = {1, static_cast<uint8_t>(plan.loopCount & 0xFF),
+                                 static_cast<uint8_t>(plan.loopCount >> 8)};
         ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
              EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(gif, 3, loop) == GIF_OK &&
              EGifPutExtensionTrailer(gif) == GIF_OK;
     }
-    for (const GifFrame& f : spec.frames) {
+    for (const GifFrame& f : plan.frames) {
         if (!ok) break;
         if (f.control) {
             GraphicsControlBlock gcb;

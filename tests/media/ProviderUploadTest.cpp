@@ -73,13 +73,13 @@ TEST_F(ProviderUpload, VideoFrameIntoANewTextureThenInPlace) {
 }
 
 TEST_F(ProviderUpload, GifCanvas) {
-    mediatest::GifSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    spec.frames = {mediatest::solidFrame(0, 0, 3, 2, 1), mediatest::solidFrame(1, 1, 2, 1, 3)};
+    mediatest::GifPlan plan;
+    plan.width = 3;
+    plan.height = 2;
+    plan.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    plan.frames = {mediatest::solidFrame(0, 0, 3, 2, 1), mediatest::solidFrame(1, 1, 2, 1, 3)};
     const std::string path = std::string(ZK_TEST_BUILD_DIR) + "/gif-upload.gif";
-    ASSERT_TRUE(mediatest::writeBytes(path, mediatest::encodeGif(spec).data));
+    ASSERT_TRUE(mediatest::writeBytes(path, mediatest::encodeGif(plan).data));
 
     GifSourceProvider gif(path, true);
     ASSERT_TRUE(gif.isValid());

@@ -15,14 +15,14 @@ using mediatest::fixture;
 namespace {
 
 TEST(VideoMetadataProbe, ReadsWhatTheProvidersKnow) {
-    mediatest::GifSpec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.palette = {{0, 0, 0}, {255, 255, 255}};
-    spec.loopCount = 1;
-    spec.frames = {mediatest::solidFrame(0, 0, 5, 3, 1, 25), mediatest::solidFrame(0, 0, 5, 3, 0, 25)};
+    mediatest::GifPlan plan;
+    plan.width = 5;
+    plan.height = 3;
+    plan.palette = {{0, 0, 0}, {255, 255, 255}};
+    plan.loopCount = 1;
+    plan.frames = {mediatest::solidFrame(0, 0, 5, 3, 1, 25), mediatest::solidFrame(0, 0, 5, 3, 0, 25)};
     const std::string gif = std::string(ZK_TEST_BUILD_DIR) + "/gif-probe.gif";
-    ASSERT_TRUE(mediatest::writeBytes(gif, mediatest::encodeGif(spec).data));
+    ASSERT_TRUE(mediatest::writeBytes(gif, mediatest::encodeGif(plan).data));
 
     struct Case {
         std::string path;

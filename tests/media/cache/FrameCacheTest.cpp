@@ -404,13 +404,13 @@ TEST(FrameCache, ByteTotalNeverPassesTheBudget) {
 
 TEST(FrameCache, GifFramesAreDecodedAhead) {
     using namespace mediatest;
-    GifSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    spec.frames = {solidFrame(0, 0, 2, 2, 1, 10), solidFrame(0, 0, 2, 2, 2, 10), solidFrame(0, 0, 2, 2, 3, 20)};
+    GifPlan plan;
+    plan.width = 2;
+    plan.height = 2;
+    plan.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    plan.frames = {solidFrame(0, 0, 2, 2, 1, 10), solidFrame(0, 0, 2, 2, 2, 10), solidFrame(0, 0, 2, 2, 3, 20)};
     const std::string path = std::string(ZK_TEST_BUILD_DIR) + "/cache-rgb.gif";
-    ASSERT_TRUE(writeBytes(path, encodeGif(spec).data));
+    ASSERT_TRUE(writeBytes(path, encodeGif(plan).data));
 
     SourceManager cache(0);
     SourceData* entry = addFile(cache, "gif", path);

@@ -30,14 +30,14 @@ std::string readBytes(const std::string& path) {
 }
 
 std::string writeGif(const std::string& name) {
-    mediatest::GifSpec spec;
-    spec.width = 6;
-    spec.height = 4;
-    spec.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    spec.frames = {mediatest::solidFrame(0, 0, 6, 4, 1), mediatest::solidFrame(0, 0, 6, 4, 2),
+    mediatest::GifPlan plan;
+    plan.width = 6;
+    plan.height = 4;
+    plan.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    plan.frames = {mediatest::solidFrame(0, 0, 6, 4, 1), mediatest::solidFrame(0, 0, 6, 4, 2),
                    mediatest::solidFrame(0, 0, 6, 4, 3)};
     const std::string path = std::string(ZK_TEST_FIXTURE_DIR) + "/" + name;
-    EXPECT_TRUE(mediatest::writeBytes(path, mediatest::encodeGif(spec).data));
+    EXPECT_TRUE(mediatest::writeBytes(path, mediatest::encodeGif(plan).data));
     return path;
 }
 

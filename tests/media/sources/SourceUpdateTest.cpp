@@ -70,15 +70,15 @@ AVSource* prepareAndUpdate(SourceScene& scene, const std::string& id, const Time
 }
 
 std::string writeGif(const std::string& name) {
-    mediatest::GifSpec spec;
-    spec.width = 6;
-    spec.height = 4;
+    mediatest::GifPlan plan;
+    plan.width = 6;
+    plan.height = 4;
     // Palette entries 1..3 code frames 0..2 like the video fixture.
-    spec.palette = {{0, 0, 0}, {0, 255, 128}, {8, 247, 128}, {16, 239, 128}};
-    spec.frames = {mediatest::solidFrame(0, 0, 6, 4, 1), mediatest::solidFrame(0, 0, 6, 4, 2),
+    plan.palette = {{0, 0, 0}, {0, 255, 128}, {8, 247, 128}, {16, 239, 128}};
+    plan.frames = {mediatest::solidFrame(0, 0, 6, 4, 1), mediatest::solidFrame(0, 0, 6, 4, 2),
                    mediatest::solidFrame(0, 0, 6, 4, 3)};
     const std::string path = std::string(ZK_TEST_FIXTURE_DIR) + "/" + name;
-    EXPECT_TRUE(mediatest::writeBytes(path, mediatest::encodeGif(spec).data));
+    EXPECT_TRUE(mediatest::writeBytes(path, mediatest::encodeGif(plan).data));
     return path;
 }
 
