@@ -3,6 +3,7 @@
 // size in the same run. BM_CompositePass reports its time over that of a bare
 // copy timed alternately with it, iteration by iteration, as "vs_copy" (goal:
 // at most 1.5), and over BM_BareCopy's, which runs first, as "vs_BM_BareCopy".
+#include "support/PatternTexture.h"
 #include "core/Mat4.h"
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLContext.h"
@@ -34,27 +35,7 @@ public:
     }
 };
 
-uint32_t patternTexture(int width, int height, uint8_t seed) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        size_t p = i / 4;
-        pixels[i] = static_cast<uint8_t>(p * 7 + seed);
-        pixels[i + 1] = static_cast<uint8_t>(p / width + seed);
-        pixels[i + 2] = static_cast<uint8_t>(p % width);
-        pixels[i + 3] = static_cast<uint8_t>(160 + (p & 63));
-    }
-    OpenGLSuite* gl = Driver::GL();
-    GLuint texture = 0;
-    gl->glGenTextures(1, &texture);
-    gl->glBindTexture(GL_TEXTURE_2D, texture);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
-}
+using zkbench::patternTexture;
 
 // Made once for the whole run, on the benchmark thread.
 struct Scene {

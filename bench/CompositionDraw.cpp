@@ -5,6 +5,7 @@
 // that of the 10 copies timed alternately with it, iteration by iteration,
 // as "vs_copies" (goal: at most 2), and over BM_BareCopies' as
 // "vs_BM_BareCopies".
+#include "support/PatternTexture.h"
 #include "core/Color.h"
 #include "core/TimeUnit.h"
 #include "core/Vec3.h"
@@ -38,27 +39,7 @@ const int kLayers = 10;
 const int kFrames = 50;
 const double kFps = 25;
 
-uint32_t patternTexture(int width, int height, uint8_t seed) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        size_t p = i / 4;
-        pixels[i] = static_cast<uint8_t>(p * 7 + seed);
-        pixels[i + 1] = static_cast<uint8_t>(p / width + seed);
-        pixels[i + 2] = static_cast<uint8_t>(p % width);
-        pixels[i + 3] = static_cast<uint8_t>(160 + (p & 63));
-    }
-    OpenGLSuite* gl = Driver::GL();
-    GLuint texture = 0;
-    gl->glGenTextures(1, &texture);
-    gl->glBindTexture(GL_TEXTURE_2D, texture);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
-}
+using zkbench::patternTexture;
 
 // Made once for the whole run, on the benchmark thread.
 struct Scene {
