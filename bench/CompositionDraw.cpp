@@ -4,7 +4,10 @@
 // of the same size in the same run. BM_CompositionDraw reports its time over
 // that of the 10 copies timed alternately with it, iteration by iteration,
 // as "vs_copies" (goal: at most 2), and over BM_BareCopies' as
-// "vs_BM_BareCopies".
+// "vs_BM_BareCopies". llvmpipe drops a draw that a later opaque draw into the
+// same destination covers, so 10 copies into one destination cost little
+// more than one; "vs_drawn_copies" divides by 10 copies that alternate
+// between two destinations, each of them really drawn.
 #include "support/PatternTexture.h"
 #include "core/Color.h"
 #include "core/TimeUnit.h"
@@ -47,6 +50,7 @@ struct Scene {
     Config* config = nullptr;
     RenderManager* renderer = nullptr;
     GLRenderDestination* target = nullptr;
+    GLRenderDestination* otherTarget = nullptr;
     std::vector<uint32_t> pictures;
 
     Scene() {
@@ -57,6 +61,7 @@ struct Scene {
         renderer = new RenderManager(config, false, 0u, -1);
         renderer->setBackgroundColor(Color(0, 0, 0, 0));
         target = new GLRenderDestination(kWidth, kHeight, -1, true, -1);
+        otherTarget = new GLRenderDestination(kWidth, kHeight, -1, true, -1);
         for (int i = 0; i < kLayers; ++i) {
             pictures.push_back(patternTexture(kWidth, kHeight, static_cast<uint8_t>(i * 23)));
             const std::string id = "picture" + std::to_string(i);
@@ -89,6 +94,14 @@ double gCopiesNanos = 0;
 void drawCopies(Scene& s, FullScreenRenderPass& copy) {
     for (int i = 0; i < kLayers; ++i) {
         s.target->bindDestination();
+        copy.draw(GLTexture(s.pictures[i]), TimeUnit());
+    }
+}
+
+// Each copy goes to the other destination, so none is covered by the next.
+void drawDrawnCopies(Scene& s, FullScreenRenderPass& copy) {
+    for (int i = 0; i < kLayers; ++i) {
+        (i % 2 ? s.otherTarget : s.target)->bindDestination();
         copy.draw(GLTexture(s.pictures[i]), TimeUnit());
     }
 }
@@ -138,7 +151,7 @@ void BM_CompositionDraw(benchmark::State& state) {
     // Each iteration also times the bare copies, outside the benchmark's
     // clock, so the ratio compares the two under the same machine load.
     using Clock = std::chrono::steady_clock;
-    double drawNanos = 0, copyNanos = 0;
+    double drawNanos = 0, copyNanos = 0, drawnCopyNanos = 0;
     int64_t frame = 2;
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,6 +159,10 @@ void BM_CompositionDraw(benchmark::State& state) {
         drawCopies(s, copy);
         gl->glFinish();
         copyNanos += std::chrono::duration<double, std::nano>(Clock::now() - copyStart).count();
+        copyStart = Clock::now();
+        drawDrawnCopies(s, copy);
+        gl->glFinish();
+        drawnCopyNanos += std::chrono::duration<double, std::nano>(Clock::now() - copyStart).count();
         state.ResumeTiming();
 
         auto drawStart = Clock::now();
@@ -154,6 +171,7 @@ void BM_CompositionDraw(benchmark::State& state) {
         drawNanos += std::chrono::duration<double, std::nano>(Clock::now() - drawStart).count();
     }
     if (copyNanos > 0) state.counters["vs_copies"] = drawNanos / copyNanos;
+    if (drawnCopyNanos > 0) state.counters["vs_drawn_copies"] = drawNanos / drawnCopyNanos;
     if (gCopiesNanos > 0 && state.iterations() > 0) {
         state.counters["vs_BM_BareCopies"] = drawNanos / static_cast<double>(state.iterations()) / gCopiesNanos;
     }

@@ -134,6 +134,13 @@ public:
 
     // ---- setters ----
     void setFrameRate(double fps) { mFrameRate = fps; }
+    // Only for the renderer, which re-registers the source under the new key.
+    void setKey(std::string key) { mKey = std::move(key); }
+    // The size a template gives a source that has none of its own yet.
+    void setSize(int width, int height) {
+        mWidth = width;
+        mHeight = height;
+    }
     void setConfigJson(std::string json) { mConfigJson = std::move(json); }
     void setPlayback(bool playback);
     void setSourceExtraAttribute(const VeReplaceableAssetInfo& info);

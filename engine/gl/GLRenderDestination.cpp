@@ -74,12 +74,37 @@ void GLRenderDestination::setTexture(uint32_t texture, bool ownsTexture, bool at
     if (mOwnsTexture && mTexture != 0 && mTexture != texture) gl->glDeleteTextures(1, &mTexture);
     mTexture = texture;
     mOwnsTexture = ownsTexture;
+    mPeerTexture = 0;
+    mDiffering = wholeArea();
+    mClearDeferred = false;
     if (attachNow) {
         gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         mTextureAttached = true;
     } else {
         mTextureAttached = false;
     }
+}
+
+void GLRenderDestination::setPeerTexture(uint32_t texture, const PixelArea& differing) {
+    mPeerTexture = texture;
+    mDiffering = differing;
+}
+
+GLRenderDestination::PixelArea GLRenderDestination::wholeArea() const {
+    PixelArea area;
+    area.width = mWidth;
+    area.height = mHeight;
+    return area;
+}
+
+void GLRenderDestination::settleDeferredClear(bool overwritten) {
+    if (!mClearDeferred) return;
+    mClearDeferred = false;
+    if (overwritten) return;
+    OpenGLSuite* gl = Driver::GL();
+    gl->glClearColor(0, 0, 0, 0);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    mDiffering = wholeArea();
 }
 
 void GLRenderDestination::setAttachment(Attachment point, int id, bool isTexture) {

@@ -42,6 +42,29 @@ public:
     // attachment of the other one.
     void copyAttachment(GLRenderDestination* other);
 
+    // A rectangle of pixels in GL window coordinates (origin bottom left).
+    struct PixelArea {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool empty() const { return width <= 0 || height <= 0; }
+    };
+
+    // The other texture of a ping-pong pair (same size and format as the
+    // colour texture), 0 for none, with the area outside which the two are
+    // known to hold the same pixels. A pass that must redraw the peer
+    // beneath its own picture needs to copy only that area. Replacing the
+    // colour texture forgets both.
+    void setPeerTexture(uint32_t texture, const PixelArea& differing);
+    uint32_t peerTexture() const { return mPeerTexture; }
+    const PixelArea& differingArea() const { return mDiffering; }
+    void setDifferingArea(const PixelArea& area) { mDiffering = area; }
+    PixelArea wholeArea() const;
+
+    // A clear of the colour texture put off until the next draw, which may
+    // overwrite every pixel anyway. settleDeferredClear runs it (to
+    // transparent black) unless overwritten; this frame buffer must be bound.
+    void deferClear() { mClearDeferred = true; }
+    void settleDeferredClear(bool overwritten);
+
     int width() const { return mWidth; }
     int height() const { return mHeight; }
     uint32_t framebuffer() const { return mFramebuffer; }
@@ -53,6 +76,9 @@ public:
 private:
     uint32_t mFramebuffer = 0;
     uint32_t mTexture = 0;
+    uint32_t mPeerTexture = 0;
+    PixelArea mDiffering;
+    bool mClearDeferred = false;
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     bool mTextureAttached = false;

@@ -2,13 +2,33 @@
 
 #include "core/Affine.h"
 #include "engine/gl/Driver.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/FullScreenRenderPass.h"
 #include "engine/render/RenderLayer.h"
 #include "engine/render/RenderManager.h"
 
+#include <algorithm>
+
 namespace ZKVideoEngine {
 namespace Core {
+
+namespace {
+
+GLRenderDestination::PixelArea uniteAreas(const GLRenderDestination::PixelArea& a,
+                                          const GLRenderDestination::PixelArea& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    GLRenderDestination::PixelArea out;
+    out.x = std::min(a.x, b.x);
+    out.y = std::min(a.y, b.y);
+    out.width = std::max(a.x + a.width, b.x + b.width) - out.x;
+    out.height = std::max(a.y + a.height, b.y + b.height) - out.y;
+    return out;
+}
+
+} // namespace
 
 bool neddLowP() {
     return false;
@@ -156,17 +176,34 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
     const bool edge = mDrawEdge && checkRotation();
     updateBuffer(edge);
 
+    GLFrameBufferManager* frameBuffers = parent() ? parent()->frameBufferManager() : nullptr;
+    GLRenderDestination* target = frameBuffers ? frameBuffers->currentDestination() : nullptr;
     const bool depthPeel = mOITLastDepthTexture != 0;
+    const bool final = !depthPeel && mDrawAsFinal && previous.id != 0;
+    // Pixels the quad does not reach must still show the picture beneath.
+    const bool coversAll = !is3D && !mEnableStencil && checkFullScreenDraw();
+    const bool copyBeneath = final && !coversAll;
+    // Beneath a composition's picture, the texture drawn into already holds
+    // that picture outside the area its peer differs in: only that is copied.
+    const bool beneathIsPeer = target && target->peerTexture() != 0 && previous.id == target->peerTexture() &&
+                               !previous.flipped && !gl->glIsEnabled(GL_SCISSOR_TEST);
     if (depthPeel) {
         gl->glDisable(GL_BLEND);
         gl->glEnable(GL_DEPTH_TEST);
         gl->glDepthFunc(GL_GEQUAL);
     } else {
-        // Pixels the quad does not reach must still show the picture beneath.
-        if (mDrawAsFinal && previous.id != 0 && (is3D || mEnableStencil || !checkFullScreenDraw())) {
+        if (copyBeneath) {
             gl->glDisable(GL_DEPTH_TEST);
             if (!mCopyPass) prepareForFrame(time);
-            mCopyPass->draw(previous, time);
+            if (!beneathIsPeer) {
+                mCopyPass->draw(previous, time);
+            } else if (!target->differingArea().empty()) {
+                const GLRenderDestination::PixelArea& area = target->differingArea();
+                gl->glEnable(GL_SCISSOR_TEST);
+                gl->glScissor(area.x, area.y, area.width, area.height);
+                mCopyPass->draw(previous, time);
+                gl->glDisable(GL_SCISSOR_TEST);
+            }
         }
         gl->glDisable(GL_BLEND);
         if (is3D) {
@@ -193,6 +230,22 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
         mShaderStale = false;
     }
     mShader->useProgram();
+    if (target) {
+        // A clear put off by the composition is needed only where this draw
+        // leaves pixels untouched.
+        const bool overwritten = copyBeneath || (final && mShader->isBuilt());
+        target->settleDeferredClear(overwritten);
+        if (target->peerTexture() != 0) {
+            GLRenderDestination::PixelArea differing = target->wholeArea();
+            if (!coversAll && (copyBeneath ? beneathIsPeer : !overwritten)) {
+                // The copy made both textures alike (or nothing was copied
+                // over what already differed): this draw adds its own bounds.
+                differing = uniteAreas(copyBeneath ? GLRenderDestination::PixelArea() : target->differingArea(),
+                                       drawnArea(target->width(), target->height()));
+            }
+            target->setDifferingArea(differing);
+        }
+    }
 
     int unit = 0;
     if (depthPeel) mShader->setUniformTexture("lastDepthTexture", GL_TEXTURE_2D, static_cast<int>(mOITLastDepthTexture), unit++);

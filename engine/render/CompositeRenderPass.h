@@ -6,6 +6,7 @@
 #include "engine/render/BlendMode.h"
 #include "engine/render/LayerResampleMode.h"
 #include "engine/render/PolygonEdgeBuilder.h"
+#include "engine/gl/GLRenderDestination.h"
 #include "engine/render/RenderPass.h"
 #include "engine/render/TrackMatteType.h"
 
@@ -81,6 +82,10 @@ public:
 
 private:
     void updateBuffer(bool edge);
+    // Bounds, in the window pixels of a width x height destination, of the
+    // quad and edge band last built; the whole destination when a vertex
+    // lies behind the camera.
+    GLRenderDestination::PixelArea drawnArea(int width, int height) const;
     void quadSize(float& w, float& h) const;
     void compositionSize(float& w, float& h) const;
     bool layerIs3D() const;

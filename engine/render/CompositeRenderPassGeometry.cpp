@@ -5,6 +5,7 @@
 #include "core/Euler.h"
 #include "core/Quaternion.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZKVideoEngine {
@@ -46,6 +47,43 @@ float distanceToLine(const Vec2& p, const Vec2& a, const Vec2& b) {
 }
 
 } // namespace
+
+GLRenderDestination::PixelArea CompositeRenderPass::drawnArea(int width, int height) const {
+    GLRenderDestination::PixelArea whole;
+    whole.width = width;
+    whole.height = height;
+    float W, H;
+    compositionSize(W, H);
+    const Mat4 m = layerIs3D() ? mProjection * mCamera * mTransform : mProjection * mTransform;
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    auto add = [&](const std::vector<float>& strip) {
+        for (size_t i = 0; i + 1 < strip.size(); i += 6) {
+            const Vec4 p = m * Vec4(strip[i] - W / 2, H / 2 - strip[i + 1], 0, 1);
+            if (!(p.w > 1e-6f)) return false;
+            const float x = (p.x / p.w + 1) * width / 2;
+            const float y = (p.y / p.w + 1) * height / 2;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        return true;
+    };
+    if (!add(mVertexData) || !add(mEdgeBuilder.result())) return whole;
+    if (!(minX <= maxX && minY <= maxY)) return GLRenderDestination::PixelArea();
+    // A pixel of margin on each side covers the rasteriser's rounding.
+    const float x0 = std::max(std::floor(minX) - 1, 0.0f);
+    const float y0 = std::max(std::floor(minY) - 1, 0.0f);
+    const float x1 = std::min(std::ceil(maxX) + 1, static_cast<float>(width));
+    const float y1 = std::min(std::ceil(maxY) + 1, static_cast<float>(height));
+    GLRenderDestination::PixelArea area;
+    if (x1 <= x0 || y1 <= y0) return area;
+    area.x = static_cast<int>(x0);
+    area.y = static_cast<int>(y0);
+    area.width = static_cast<int>(x1 - x0);
+    area.height = static_cast<int>(y1 - y0);
+    return area;
+}
 
 bool CompositeRenderPass::checkRotation() const {
     Mat4 m = mCamera * mTransform;

@@ -383,7 +383,10 @@ void RenderComp::loadFromJson(const rapidjson::Value& value, Config* config) {
         versionConfig && VersionManager::compareVersion(versionConfig->version(), "1.4.0", false) == -1;
     for (const rapidjson::Value& record : v->GetArray()) {
         int64_t type = 0;
-        if (!TemplateJson::readInt64(record, "type", type)) continue;
+        if (!TemplateJson::readInt64(record, "type", type)) {
+            androidLogW("A layer of composition %s has no type; skipped", mName.c_str());
+            continue;
+        }
         RenderLayer* layer = nullptr;
         if (type & kTypeNull) {
             layer = new RenderNullLayer(this);
@@ -396,6 +399,8 @@ void RenderComp::loadFromJson(const rapidjson::Value& value, Config* config) {
         } else if (type & kTypeAV) {
             layer = new RenderAVLayer(this);
         } else {
+            androidLogW("Layer type %lld of composition %s is not known; skipped", static_cast<long long>(type),
+                        mName.c_str());
             continue;
         }
         if (type & kType3D) layer->setLayerType(kType3D, true);

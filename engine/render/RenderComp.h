@@ -180,6 +180,14 @@ protected:
     int mReserveDepth = 0;
 
 private:
+    // The plain swap before a layer that is not bare; the write texture's
+    // clear waits for the layer when its drawing overwrites every pixel.
+    void swapBeforeLayer(RenderLayer* layer, bool first);
+    // After the layer drew: runs the clear the swap put off when the layer
+    // left it, and forgets where the textures differ when it cannot be known.
+    void settleWriteClear(RenderLayer* layer);
+    // The read texture is still the transparent one of the frame's start.
+    bool mBothCleared = false;
     // Walks that follow composition sources stop at a composition they are
     // already inside: templates can make compositions show each other.
     mutable bool mWalking = false;

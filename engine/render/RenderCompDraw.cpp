@@ -11,6 +11,7 @@
 #include "engine/gl/GLRenderDestination.h"
 #include "media/AVSource.h"
 #include "engine/render/FullScreenRenderPass.h"
+#include "engine/render/RenderAdjustmentLayer.h"
 #include "engine/render/RenderCameraLayer.h"
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <set>
+#include <typeinfo>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -75,6 +77,15 @@ void useLastDepth(RenderLayer* layer, unsigned id) {
 
 bool drawsNothing(RenderLayer* layer) {
     return layer->isAdjustmentLayer() && layer->numValidEffects() == 0;
+}
+
+// Layers whose picture goes straight onto the composition through their
+// compositing pass, which writes every pixel of it: the picture beneath is
+// copied or blended wherever the layer is not opaque.
+bool overwritesWholeComposite(RenderLayer* layer) {
+    const std::type_info& kind = typeid(*layer);
+    if (kind != typeid(RenderAVLayer) && kind != typeid(RenderAdjustmentLayer)) return false;
+    return static_cast<RenderAVLayer*>(layer)->numberLayerStyle() == 0;
 }
 
 } // namespace
@@ -184,6 +195,35 @@ void RenderComp::swapReadAndWrite(bool clearBoth) {
     }
     mDestination->setTexture(writeTexture(), false, true);
     clearColour();
+    mBothCleared = clearBoth;
+    // Textures made here have the destination's size; the caller's need not.
+    if (!mOwnsPingPong[0] || !mOwnsPingPong[1]) return;
+    mDestination->setPeerTexture(readTexture(), clearBoth ? GLRenderDestination::PixelArea()
+                                                           : mDestination->wholeArea());
+}
+
+void RenderComp::swapBeforeLayer(RenderLayer* layer, bool first) {
+    const bool ownTextures = mOwnsPingPong[0] && mOwnsPingPong[1];
+    const bool cleared = mBothCleared;
+    if (!mDestination || !ownTextures || (!cleared && (first || !overwritesWholeComposite(layer)))) {
+        swapReadAndWrite(false);
+        return;
+    }
+    // Where the two textures differ does not change when they trade places.
+    const GLRenderDestination::PixelArea differing = mDestination->differingArea();
+    mReadIndex = 1 - mReadIndex;
+    mDestination->setTexture(writeTexture(), false, true);
+    mDestination->setPeerTexture(readTexture(), differing);
+    // Still transparent from the start of the frame: nothing to clear.
+    if (!cleared) mDestination->deferClear();
+    mBothCleared = false;
+}
+
+void RenderComp::settleWriteClear(RenderLayer* layer) {
+    if (!mDestination) return;
+    mDestination->settleDeferredClear(false);
+    // Only the compositing pass keeps count of what it changed.
+    if (!overwritesWholeComposite(layer)) mDestination->setDifferingArea(mDestination->wholeArea());
 }
 
 void RenderComp::drawSelf(GLTexture, const TimeUnit& time) {
@@ -282,7 +322,7 @@ void RenderComp::drawBatchWithDepth(const LayerBatch& batch, bool& first) {
     for (const auto& entry : batch) {
         RenderLayer* layer = entry.first;
         if (drawsNothing(layer)) continue;
-        if (!isBare(layer)) swapReadAndWrite(false);
+        if (!isBare(layer)) swapBeforeLayer(layer, first);
         if (!started) {
             gl->glEnable(GL_DEPTH_TEST);
             gl->glClearDepthf(1.0f);
@@ -291,6 +331,7 @@ void RenderComp::drawBatchWithDepth(const LayerBatch& batch, bool& first) {
         }
         useLastDepth(layer, 0);
         layer->draw(first ? GLTexture() : GLTexture(readTexture(), false), entry.second);
+        settleWriteClear(layer);
         first = false;
     }
     mDestination->removeAttachment(GL_DEPTH_ATTACHMENT);
@@ -300,11 +341,12 @@ void RenderComp::drawBatchWithDepth(const LayerBatch& batch, bool& first) {
 void RenderComp::drawSingleLayer(RenderLayer* single, bool& first, const TimeUnit& time) {
     if (!single || drawsNothing(single)) return;
     OpenGLSuite* gl = Driver::GL();
-    if (!isBare(single)) swapReadAndWrite(false);
+    if (!isBare(single)) swapBeforeLayer(single, first);
     if (!single->is3D()) {
         gl->glDisable(GL_DEPTH_TEST);
         useLastDepth(single, 0);
         single->draw(first ? GLTexture() : GLTexture(readTexture(), false), time);
+        settleWriteClear(single);
     } else {
         mDestination->setAttachment(GL_DEPTH_ATTACHMENT, mDepthRenderbuffer, false);
         gl->glEnable(GL_DEPTH_TEST);
@@ -312,6 +354,7 @@ void RenderComp::drawSingleLayer(RenderLayer* single, bool& first, const TimeUni
         gl->glClear(GL_DEPTH_BUFFER_BIT);
         useLastDepth(single, 0);
         single->draw(first ? GLTexture() : GLTexture(readTexture(), false), time);
+        settleWriteClear(single);
         mDestination->removeAttachment(GL_DEPTH_ATTACHMENT);
         gl->glDisable(GL_DEPTH_TEST);
     }

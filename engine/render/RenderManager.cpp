@@ -1,5 +1,6 @@
 #include "engine/render/RenderManager.h"
 
+#include "core/Log.h"
 #include "engine/config/Config.h"
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/Driver.h"
@@ -35,6 +36,11 @@ void RenderManager::construct(Config* config) {
     mFrameBufferManager = new GLFrameBufferManager();
     if (config) mSettings = *config->getSettings();
     mValid = config && config->mainCompWidth() != 0 && config->mainCompHeight() != 0 && config->frameRate() > 0;
+    if (mValid && !sizeInRange(config->mainCompWidth(), config->mainCompHeight())) {
+        androidLogE("Scene size %d x %d is out of range; nothing is drawn", config->mainCompWidth(),
+                    config->mainCompHeight());
+        mValid = false;
+    }
     if (!config) return;
     setCompSize(config->mainCompWidth(), config->mainCompHeight());
     setCompDuration(config->duration());
@@ -62,6 +68,10 @@ RenderManager::~RenderManager() {
     mFrameBufferManager = nullptr;
 }
 
+bool RenderManager::sizeInRange(int width, int height) {
+    return width >= 0 && height >= 0 && width <= Config::kMaxCompositionSide && height <= Config::kMaxCompositionSide;
+}
+
 GLFrameBufferManager* RenderManager::frameBufferManager() {
     return mFrameBufferManager;
 }
@@ -70,12 +80,72 @@ RenderManager* RenderManager::manager() {
     return this;
 }
 
+int RenderManager::width(bool scaled) const {
+    if (scaled && mConfig) return mConfig->outputWidth();
+    return RenderComp::width(scaled);
+}
+
+int RenderManager::height(bool scaled) const {
+    if (scaled && mConfig) return mConfig->outputHeight();
+    return RenderComp::height(scaled);
+}
+
+DynamicConstructResult* RenderManager::dynamicConstructResult(unsigned long) {
+    return nullptr;
+}
+
+// ---- the frame ----
+
+void RenderManager::draw(GLTexture target) {
+    initDefaultTexture();
+    if (!mValid) return;
+    draw(target, currentLocalTime());
+    if (!mSourceManager) return;
+    const int64_t frame = currentLocalTime().frame(false);
+    if (frame + 1 < static_cast<int64_t>(durationFrame())) mSourceManager->setFrameIndex(frame + 1);
+}
+
+void RenderManager::draw(GLTexture target, const TimeUnit& time) {
+    mCurrentTime = time;
+    // A failed wait is logged by the semaphore; drawing without the lock
+    // could meet a scene change half done.
+    if (!mDrawLock.wait()) return;
+    Driver::GL()->glDisable(GL_CULL_FACE);
+    RenderComp::draw(target, time);
+    mDrawLock.signal();
+}
+
+void RenderManager::waitDrawLock() {
+    mDrawLock.wait();
+}
+
+void RenderManager::signalDrawLock() {
+    mDrawLock.signal();
+}
+
+bool RenderManager::isComeToEnd() {
+    if (!mValid) return true;
+    return currentLocalTime().frame(false) + 1 >= static_cast<int64_t>(durationFrame());
+}
+
+bool RenderManager::stepForward() {
+    if (!mValid) return false;
+    return setCurrentCompTime(TimeUnit(currentLocalTime().frame(false) + 1, frameRate()));
+}
+
+bool RenderManager::stepBackward() {
+    if (!mValid) return false;
+    return setCurrentCompTime(TimeUnit(currentLocalTime().frame(false) - 1, frameRate()));
+}
+
 // ---- sources ----
 
 void RenderManager::addSource(AVSource* source) {
     if (!source || !mValid) return;
     std::lock_guard<std::mutex> lock(mSourcesMutex);
-    mSources.emplace(source->key(), source);
+    if (!mSources.emplace(source->key(), source).second) {
+        androidLogE("Source id %s is taken; the new source is not registered", source->key().c_str());
+    }
 }
 
 AVSource* RenderManager::source(const std::string& id) {
@@ -86,11 +156,15 @@ AVSource* RenderManager::source(const std::string& id) {
 
 void RenderManager::removeSource(const std::string& id, bool deleteIt) {
     if (!mValid || id.empty()) return;
-    std::lock_guard<std::mutex> lock(mSourcesMutex);
-    auto it = mSources.find(id);
-    if (it == mSources.end()) return;
-    if (deleteIt) delete it->second;
-    mSources.erase(it);
+    AVSource* removed = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mSourcesMutex);
+        auto it = mSources.find(id);
+        if (it == mSources.end()) return;
+        removed = it->second;
+        mSources.erase(it);
+    }
+    if (deleteIt) delete removed;
 }
 
 std::string RenderManager::duplicateSource(const std::string& id) {
@@ -115,7 +189,9 @@ std::string RenderManager::duplicateSource(const std::string& id) {
 void RenderManager::addComp(RenderComp* comp) {
     if (!comp || !mValid) return;
     std::lock_guard<std::mutex> lock(mCompsMutex);
-    mComps.emplace(comp->name(), comp);
+    if (!mComps.emplace(comp->name(), comp).second) {
+        androidLogE("Composition name %s is taken; the new composition is not registered", comp->name().c_str());
+    }
 }
 
 RenderComp* RenderManager::comp(const std::string& name) {
@@ -126,16 +202,34 @@ RenderComp* RenderManager::comp(const std::string& name) {
 
 void RenderManager::removeComp(const std::string& name, bool deleteIt) {
     if (!mValid || name.empty()) return;
+    RenderComp* removed = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mCompsMutex);
+        auto it = mComps.find(name);
+        if (it == mComps.end()) return;
+        removed = it->second;
+        mComps.erase(it);
+    }
+    // Deleting a composition reaches back into the registry (its layers'
+    // sources look themselves up), so it happens outside the lock.
+    if (deleteIt) delete removed;
+}
+
+void RenderManager::getCompForUIKey(const std::string& uiKey, std::vector<RenderComp*>& out) {
+    if (uiKey.empty()) return;
     std::lock_guard<std::mutex> lock(mCompsMutex);
-    auto it = mComps.find(name);
-    if (it == mComps.end()) return;
-    if (deleteIt) delete it->second;
-    mComps.erase(it);
+    for (auto& entry : mComps) {
+        if (entry.second->uiKey() == uiKey) out.push_back(entry.second);
+    }
 }
 
 std::string RenderManager::createPreComp(int width, int height, unsigned long durationFrames, double fps,
                                          std::string name) {
     if (!mValid) return "";
+    if (comp(name)) {
+        androidLogE("Composition name %s is taken; no composition made", name.c_str());
+        return "";
+    }
     RenderComp* created = new RenderComp(this, width, height, durationFrames, std::move(name));
     if (comp(created->name()) != created) {
         delete created;

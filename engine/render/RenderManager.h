@@ -2,6 +2,8 @@
 
 #include "core/Color.h"
 #include "core/RenderSettings.h"
+#include "core/Semaphore.h"
+#include "core/Vec2.h"
 #include "engine/gl/GLTexture.h"
 #include "engine/render/RenderComp.h"
 #include "media/ColorFormat.h"
@@ -17,21 +19,21 @@ namespace Core {
 class AVSource;
 class BaseVideoSourceProvider;
 class Config;
-class GLContext;
+struct GLContext;
 class GLFrameBufferManager;
 class SourceManager;
 class TextSourceProvider;
 class VideoSequenceData;
 class VideoSequenceDelegate;
+struct DynamicConstructResult;
 
 // The renderer of one scene. It is itself the root composition and owns the
 // scene's compositions by name, its sources by id, the frame-buffer stack and
 // a copy of the render settings. Every layer reaches it through
 // RenderLayer::manager().
 //
-// This holds what the layer model needs of it: the registries, the settings,
-// the configuration and the resampling switch. Drawing a frame under the draw
-// lock, the frame cache, template assets and audio build on it.
+// Drawing runs on the GL thread under the draw lock; callers that change the
+// scene from elsewhere while frames may be drawn take the lock first.
 class RenderManager : public RenderComp {
 public:
     RenderManager(Config* config, GLContext* context, bool flipVertically, unsigned customOutputTexture,
@@ -41,9 +43,30 @@ public:
 
     GLFrameBufferManager* frameBufferManager() override;
     RenderManager* manager() override;
+    // Scaled: the configuration's output size; unscaled: the pass size.
+    int width(bool scaled) const override;
+    int height(bool scaled) const override;
+    // Stores the time as the scene's current time and draws the root
+    // composition under the draw lock.
+    void draw(GLTexture target, const TimeUnit& time) override;
 
-    // Valid when the main composition has a size and a positive frame rate;
-    // an invalid renderer refuses every registry change.
+    // The dynamic-template result at index; none in a plain scene.
+    virtual DynamicConstructResult* dynamicConstructResult(unsigned long index);
+    // One frame at the current time, then the frame cache is asked for the
+    // next one. The caller moves the time; drawing does not advance it.
+    virtual void draw(GLTexture target);
+
+    Semaphore* drawLock() { return &mDrawLock; }
+    void waitDrawLock();
+    void signalDrawLock();
+    // True when not valid or the current frame is the last one.
+    bool isComeToEnd();
+    // One frame on or back; false when not valid or the time left the scene.
+    bool stepForward();
+    bool stepBackward();
+
+    // Valid when the main composition has a drawable size and a positive
+    // frame rate; an invalid renderer refuses every registry change.
     bool isValid() const { return mValid; }
     Config* config() const { return mConfig; }
     GLContext* glContext() const { return mGLContext; }
@@ -79,11 +102,28 @@ public:
     // Deletes every source no layer uses and, with removeComps, the
     // composition behind such a composition source.
     void clearUnusedSource(bool removeComps);
+    // The replacement takes old's key and its layers; old is deleted. The
+    // third argument is not used.
+    void replaceAVSource(AVSource* old, AVSource* replacement, AVSource* unused);
+    // One source per asset record of the configuration; the ids made, in order.
+    static std::vector<std::string> loadTemplateAsset(RenderManager* renderer, Config* config);
+
+    // ---- overlays (RenderManagerOverlays.cpp) ----
+    // A picture (or a picture sequence, one file per frame) over the whole
+    // scene: its top-left corner at position, shown from timeSpan.x seconds
+    // for timeSpan.y seconds (0: the whole scene), scaled per axis. Returns
+    // its source id, "" when no source could be made.
+    std::string addWatermark(const std::string& path, Vec2 position, Vec2 timeSpan, Vec2 scale);
+    std::string addWatermark(const std::vector<std::string>& paths, Vec2 position, Vec2 timeSpan, Vec2 scale);
+    // Removes the overlay showing the source, and the source when nothing
+    // else shows it.
+    void removeWatermark(const std::string& sourceId);
 
     // The frame cache, null unless the settings switch it on and
     // createSourceManager made it.
     SourceManager* sourceManager() const { return mSourceManager; }
     void createSourceManager();
+    void startSourceManager() {}
     // The 10 x 10 transparent texture shown where a source has no picture
     // yet; made once, on the GL thread.
     void initDefaultTexture();
@@ -92,17 +132,25 @@ public:
     // Compositions by name. A name already present keeps its composition.
     void addComp(RenderComp* comp);
     RenderComp* comp(const std::string& name);
+    // The map itself (no lock), for walks on the GL thread.
+    const std::map<std::string, RenderComp*>& allComps() const { return mComps; }
     void removeComp(const std::string& name, bool deleteIt);
+    // Appends, in name order, every composition whose UI key is uiKey.
+    void getCompForUIKey(const std::string& uiKey, std::vector<RenderComp*>& out);
     std::string createPreComp(int width, int height, unsigned long durationFrames, double fps, std::string name);
     std::string duplicateComp(const std::string& name);
     std::string duplicateComp(const RenderComp& comp);
     std::string duplicateCompWithReusedSource(const std::string& name, std::map<std::string, std::string>& reused);
     std::string duplicateCompWithReusedSource(RenderComp* comp, std::map<std::string, std::string>& reused);
 
+    // Whether a composition of that size can be drawn at all.
+    static bool sizeInRange(int width, int height);
+
 private:
     void construct(Config* config);
 
     RenderSettings mSettings;
+    Semaphore mDrawLock{1};
     bool mValid = false;
     Config* mConfig = nullptr;
     GLContext* mGLContext = nullptr;

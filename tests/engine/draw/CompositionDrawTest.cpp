@@ -1,5 +1,6 @@
 // Compositions drawn on llvmpipe: 2D layers with per-frame transforms and
-// opacity, blend modes and track mattes. Pixels compare within 2/255.
+// opacity, blend modes, track mattes and a text source. Pixels compare
+// within 2/255.
 
 #include "DrawScene.h"
 
@@ -7,7 +8,10 @@
 #include "engine/render/MaskRender.h"
 #include "engine/render/RenderAdjustmentLayer.h"
 #include "engine/render/TrackMatteType.h"
+#include "media/TextSourceProvider.h"
 #include "shape/Shape.h"
+
+#include <cmath>
 
 using namespace ZKVideoEngine::Core;
 
@@ -55,6 +59,123 @@ TEST_F(CompositionDrawTest, LaterLayersDrawOverEarlierOnes) {
     Pixels p = scene.drawFrame(0);
     EXPECT_TRUE(pixelNear(scene.at(p, 2, 2), Rgba8{0, 0, 255, 255}, kTolerance));
     EXPECT_TRUE(pixelNear(scene.at(p, 10, 10), Rgba8{0, 128, 127, 255}, kTolerance));
+}
+
+// Straight-alpha Normal "over", as the compositing pass mixes it.
+Rgba8 over(Rgba8 top, float opacity, Rgba8 beneath) {
+    const float sa = top.a / 255.f * opacity;
+    const float da = beneath.a / 255.f;
+    const float fa = sa + da * (1 - sa);
+    if (fa <= 0) return Rgba8{0, 0, 0, 0};
+    auto mix = [&](uint8_t d, uint8_t t) { return static_cast<uint8_t>(std::lround(d + (t - d) * (sa / fa))); };
+    return Rgba8{mix(beneath.r, top.r), mix(beneath.g, top.g), mix(beneath.b, top.b),
+                 static_cast<uint8_t>(std::lround(fa * 255))};
+}
+
+// Every layer must find the whole picture beneath it, wherever the layers
+// before it drew, frame after frame, whatever the two textures the
+// composition draws into last held. Checked on every pixel against the
+// layers stacked on the CPU.
+TEST_F(CompositionDrawTest, EveryLayerKeepsThePictureBeneathOutsideItself) {
+    struct Box {
+        const char* source;
+        int w, h;
+        Rgba8 colour;
+        float opacity;
+        int x[3], y[3]; // top-left corner per frame
+    };
+    const Box kBoxes[] = {
+        {"wide", 24, 10, Rgba8{255, 0, 0, 255}, 1.0f, {0, 8, 4}, {0, 20, 10}},
+        {"tall", 6, 28, Rgba8{0, 255, 0, 200}, 0.8f, {20, 2, 12}, {2, 0, 4}},
+        {"small", 8, 8, Rgba8{0, 0, 255, 255}, 0.5f, {4, 24, 18}, {22, 4, 26}},
+        {"corner", 12, 12, Rgba8{255, 255, 0, 255}, 1.0f, {24, 0, 26}, {24, 0, 0}},
+        {"late", 10, 6, Rgba8{255, 0, 255, 160}, 1.0f, {10, 14, 0}, {12, 26, 16}},
+    };
+    DrawScene scene;
+    for (const Box& b : kBoxes) {
+        scene.addSource(b.source, b.w, b.h, b.colour);
+        RenderAVLayer* layer = scene.addLayer(b.source, 0, 0);
+        for (int f = 0; f < 3; ++f) {
+            DrawScene::place(layer, static_cast<float>(b.x[f]), static_cast<float>(b.y[f]), f);
+            layer->setAlphaAtTime(b.opacity, f);
+        }
+    }
+    for (int64_t frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Pixels p = scene.drawFrame(frame);
+        int wrong = 0;
+        for (int y = 0; y < scene.height(); ++y) {
+            for (int x = 0; x < scene.width(); ++x) {
+                Rgba8 want{0, 0, 0, 0};
+                for (const Box& b : kBoxes) {
+                    const int bx = b.x[frame], by = b.y[frame];
+                    if (x >= bx && x < bx + b.w && y >= by && y < by + b.h) want = over(b.colour, b.opacity, want);
+                }
+                const ::testing::AssertionResult near = pixelNear(scene.at(p, x, y), want, kTolerance);
+                if (!near && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << "," << y << ": " << near.message();
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A text provider that needs no text subsystem: its "text" is a green
+// picture, laid out at a fixed rectangle of the layer.
+class PictureTextProvider : public TextSourceProvider {
+public:
+    PictureTextProvider(uint32_t texture, const Rect& rect) : mTexture(texture), mRect(rect) {}
+    bool isValid() override { return true; }
+    const std::string& getFilePath() override { return mPath; }
+    bool readNextFrame(RenderManager*) override { return true; }
+    bool readFrame(RenderManager*, const TimeUnit& time) override {
+        lastTime = time;
+        return true;
+    }
+    bool updateTextureWithCurrentFrameData(RenderManager*, GLTexture* texture) override {
+        *texture = GLTexture(mTexture, false);
+        return true;
+    }
+    unsigned char* getCurrentFrameData() override { return nullptr; }
+    Rect getTextRect() override { return mRect; }
+    bool changed() override { return false; }
+    void setAnimationGroupTime(double, double) override {}
+    void setUserTextData(const UserTextData*) override {}
+
+    TimeUnit lastTime;
+
+private:
+    uint32_t mTexture;
+    Rect mRect;
+    std::string mPath;
+};
+
+// A text layer takes the size of its text and is shifted by where the text
+// lies in the layer, so the picture lands at its rectangle.
+TEST_F(CompositionDrawTest, TextSourceDrawsAtItsTextRectangle) {
+    std::vector<uint8_t> green;
+    for (int i = 0; i < 8 * 6; ++i) green.insert(green.end(), {0, 255, 0, 255});
+    const uint32_t texture = makeTexture(8, 6, green.data());
+    // Outlives the scene, whose source only borrows it.
+    PictureTextProvider provider(texture, Rect(3, 2, 8, 6));
+    DrawScene scene;
+    new AVSource("text", &scene.renderer, &provider);
+    RenderAVLayer* layer = scene.addLayer("text", 10, 10);
+    EXPECT_EQ(layer->layerType() & 0x9, 0x9);
+
+    Pixels p = scene.drawFrame(3);
+    EXPECT_EQ(layer->width(false), 8);
+    EXPECT_EQ(layer->height(false), 6);
+    // The text source is brought to the composition's own time.
+    EXPECT_EQ(provider.lastTime.frame(false), 3);
+    for (auto [x, y] : {std::pair{13, 12}, std::pair{20, 17}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(pixelNear(scene.at(p, x, y), Rgba8{0, 255, 0, 255}, kTolerance));
+    }
+    for (auto [x, y] : {std::pair{12, 12}, std::pair{13, 11}, std::pair{21, 17}, std::pair{20, 18}, std::pair{10, 10}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(pixelNear(scene.at(p, x, y), Rgba8{0, 0, 0, 0}, kTolerance));
+    }
+    deleteTexture(texture);
 }
 
 TEST_F(CompositionDrawTest, BlendModesMixWithThePictureBeneath) {

@@ -1,6 +1,7 @@
 // Nested and collapsed compositions, 3D batches with and without depth
-// peeling, layer styles and the steady-state GL object count, drawn on
-// llvmpipe. Pixels compare within 2/255.
+// peeling (under the default camera and a camera layer), layer styles and the
+// steady-state GL object count, drawn on llvmpipe. Pixels compare within
+// 2/255.
 
 #include "DrawScene.h"
 #include "TestEffects.h"
@@ -11,6 +12,8 @@
 #include "engine/render/RenderLayerStyle.h"
 #include "engine/render/RenderLayerStyleManager.h"
 #include "../layer/LayerTestTemplate.h"
+
+#include <cmath>
 
 using namespace ZKVideoEngine::Core;
 
@@ -99,7 +102,119 @@ TEST_F(NestedDrawTest, IntersectingPlanesWithAndWithoutPeeling) {
         // Outside the turned plane only the red shows.
         EXPECT_TRUE(pixelNear(scene.at(p, 2, 16), Rgba8{255, 0, 0, 128}, kTolerance));
         // The camera's depth range is put back after the peel.
-        if (oit) EXPECT_FLOAT_EQ(scene.renderer.cameraLayer()->getNear(), 1.0f);
+        if (oit) {
+            EXPECT_FLOAT_EQ(scene.renderer.cameraLayer()->getNear(), 1.0f);
+        }
+    }
+}
+
+// What a pinhole camera sees of the two planes of the test below: rays from
+// the camera through each pixel, hit with each plane, the nearer hit first.
+struct PlanesView {
+    // The camera at (cx, cy, cz) looking along +z; focal length in pixels.
+    float cx, cy, cz, focal;
+    int size;      // of the square composition
+    float turnSign; // the sense of the blue plane's turn about y
+
+    struct Hits {
+        bool red = false, blue = false, blueInFront = false;
+        bool operator==(const Hits& o) const { return red == o.red && blue == o.blue && blueInFront == o.blueInFront; }
+    };
+
+    Hits at(float sx, float sy) const {
+        // Both 32 x 32 planes are centred at the composition's centre, z = 0.
+        const float centre = size / 2.0f;
+        const float dx = (sx - centre) / focal, dy = (sy - centre) / focal;
+        Hits h;
+        const float tRed = -cz;
+        const float rx = cx + tRed * dx, ry = cy + tRed * dy;
+        h.red = std::fabs(rx - centre) <= 16 && std::fabs(ry - centre) <= 16;
+        const float angle = 60 * 3.14159265f / 180;
+        const float ax = std::cos(angle), az = turnSign * std::sin(angle); // the plane's x axis
+        const float nx = -az, nz = ax;                                     // its normal
+        const float denominator = dx * nx + nz;
+        if (std::fabs(denominator) > 1e-6f) {
+            const float tBlue = ((centre - cx) * nx + (0 - cz) * nz) / denominator;
+            const float hx = cx + tBlue * dx - centre, hy = cy + tBlue * dy - centre, hz = cz + tBlue;
+            const float u = hx * ax + hz * az;
+            h.blue = tBlue > 0 && std::fabs(u) <= 16 && std::fabs(hy) <= 16;
+            h.blueInFront = h.blue && (!h.red || tBlue < tRed);
+        }
+        return h;
+    }
+    // False when the pixel is too close to an edge of either plane, or to
+    // where they cross, for its value to be certain.
+    bool certain(int x, int y, Hits& hits) const {
+        hits = at(x + 0.5f, y + 0.5f);
+        for (float ox : {-0.9f, 0.0f, 0.9f}) {
+            for (float oy : {-0.9f, 0.0f, 0.9f}) {
+                if (!(at(x + 0.5f + ox, y + 0.5f + oy) == hits)) return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The same planes seen through a camera layer of the composition, placed
+// off the centre and closer than the default camera, with a focal length of
+// its own; every pixel whose value is certain is checked against the CPU
+// rays, through the depth buffer and by peeling.
+TEST_F(NestedDrawTest, IntersectingPlanesUnderACameraLayer) {
+    const int kSize = 48;
+    for (bool oit : {false, true}) {
+        SCOPED_TRACE(oit ? "peeled" : "depth buffer");
+        DrawScene scene(kSize, kSize);
+        // Cameras join a composition through its layer records.
+        rapidjson::Document doc = parseJson("{\"layers\":[{\"type\":4}]}");
+        scene.renderer.loadFromJson(doc, &scene.config);
+        ASSERT_EQ(scene.renderer.cameras().size(), 1u);
+        RenderCameraLayer* camera = scene.renderer.cameras()[0];
+        camera->setLayerDuration(TimeUnit(int64_t(20), DrawScene::kFps));
+        camera->setFocalLength(50, true);
+        camera->setTransformAtTime(Vec3(0, 0, 0), Vec3(28, 24, -40), Vec3(0, 0, 0), Vec3(1, 1, 1), 0);
+
+        scene.renderer.setOITBlend(oit);
+        scene.addSource("red", 32, 32, Rgba8{255, 0, 0, 255});
+        scene.addSource("blue", 32, 32, Rgba8{0, 0, 255, 255});
+        RenderAVLayer* red = scene.addLayer("red", 0, 0);
+        RenderAVLayer* blue = scene.addLayer("blue", 0, 0);
+        for (RenderAVLayer* layer : {red, blue}) layer->setLayerType(RenderLayer::kType3D, true);
+        red->setTransformAtTime(Vec3(16, 16, 0), Vec3(24, 24, 0), Vec3(0, 0, 0), Vec3(1, 1, 1), 0);
+        red->setAlphaAtTime(0.5f, 0);
+        blue->setTransformAtTime(Vec3(16, 16, 0), Vec3(24, 24, 0), Vec3(0, 60, 0), Vec3(1, 1, 1), 0);
+
+        Pixels p = scene.drawFrame(0);
+        EXPECT_EQ(scene.renderer.cameraLayer(), camera);
+        const Rgba8 kBlue{0, 0, 255, 255}, kRed{255, 0, 0, 128}, kNone{0, 0, 0, 0};
+        // Peeling blends the red over the blue behind it; a plain depth
+        // buffer drops the blue that lies behind the earlier red.
+        const Rgba8 redOverBlue = oit ? Rgba8{128, 0, 127, 255} : kRed;
+        // The sense of the turn is the engine's own: take the one whose view
+        // the picture matches better, and require it to match everywhere.
+        int best = -1;
+        int checkedOfBest = 0;
+        for (float sense : {1.0f, -1.0f}) {
+            const PlanesView view{28, 24, -40, 50, kSize, sense};
+            int wrong = 0, checked = 0;
+            for (int y = 0; y < kSize; ++y) {
+                for (int x = 0; x < kSize; ++x) {
+                    PlanesView::Hits h;
+                    if (!view.certain(x, y, h)) continue;
+                    const Rgba8 want = h.blueInFront ? kBlue : h.red ? (h.blue ? redOverBlue : kRed) : kNone;
+                    ++checked;
+                    if (!pixelNear(scene.at(p, x, y), want, kTolerance)) ++wrong;
+                }
+            }
+            if (best < 0 || wrong < best) {
+                best = wrong;
+                checkedOfBest = checked;
+            }
+        }
+        EXPECT_EQ(best, 0);
+        EXPECT_GT(checkedOfBest, kSize * kSize / 2);
+        if (oit) {
+            EXPECT_FLOAT_EQ(camera->getNear(), 1.0f);
+        }
     }
 }
 

@@ -2,63 +2,35 @@
 // A template folder made for one test: config.json, datas/ files (plain or
 // packed) and a renderer built from it. Removed with the object.
 
-#include "core/FileCodec.h"
+#include "support/ScratchTemplate.h"
 #include "engine/config/Config.h"
 #include "engine/render/RenderManager.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace zktest {
 
-class TemplateFolder {
+// A scratch template whose config.json names a main composition of the
+// given version, size, rate and length.
+class TemplateFolder : public ScratchTemplate {
 public:
     explicit TemplateFolder(const std::string& version = "1.4.0", int width = 1280, int height = 720, int fps = 25,
                             int duration = 20) {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "zk-layer-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        mRoot = mkdtemp(buffer.data());
-        mFolder = mRoot + "/template/";
-        fs::create_directories(mFolder + "datas");
-        fs::create_directories(mRoot + "/outside");
         write("config.json", "{\"type\":1,\"version\":\"" + version + "\",\"main\":\"main\",\"fps\":" +
                                  std::to_string(fps) + ",\"comps\":[{\"name\":\"main\",\"size\":[" +
                                  std::to_string(width) + "," + std::to_string(height) +
                                  "],\"duration\":" + std::to_string(duration) + "}]}");
     }
-    ~TemplateFolder() { std::filesystem::remove_all(mRoot); }
-    TemplateFolder(const TemplateFolder&) = delete;
-    TemplateFolder& operator=(const TemplateFolder&) = delete;
 
-    const std::string& folder() const { return mFolder; }
-    const std::string& root() const { return mRoot; }
-
-    void write(const std::string& relative, const std::string& text) const {
-        std::ofstream(mFolder + relative, std::ios::binary) << text;
-    }
     void writeData(const std::string& name, const std::string& text) const { write("datas/" + name, text); }
     // A scrambled pack under datas/name holding text.
     void writePackedData(const std::string& name, const std::string& text) const {
-        std::string plain = mRoot + "/plain-" + name;
-        std::ofstream(plain, std::ios::binary) << text;
-        FileCodec codec(FileCodecScrambled);
-        ASSERT_TRUE(codec.createPack(mRoot, "plain-" + name, mFolder + "datas/" + name));
-        ASSERT_EQ(FileCodec::getFileCodecVersion(mFolder + "datas/" + name), FileCodecScrambled);
+        writePacked("datas/" + name, text);
     }
-
-private:
-    std::string mRoot;
-    std::string mFolder;
 };
 
 // The folder's configuration and a renderer on it, in the order they must go.
