@@ -26,7 +26,7 @@ const Rgba8 kCard{0x3F, 0xB8, 0xC8, 255};
 class ExampleTemplateTest : public GLTest {};
 
 TEST_F(ExampleTemplateTest, DrawsEveryElementOnItsFrames) {
-    Config config(std::string(ZK_TEST_DATA_DIR) + "/../../examples/template");
+    Config config(std::string(ZK_SOURCE_DIR) + "/examples/template");
     ASSERT_TRUE(config.isValid());
     std::unique_ptr<RenderContext> context(new RenderContext(&config, glContext()->context(), false, 0u, -1));
     ASSERT_TRUE(context->isValid());
