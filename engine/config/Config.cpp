@@ -7,6 +7,7 @@
 #include "core/Unique.h"
 #include "core/VersionManager.h"
 #include "engine/config/ConfigJson.h"
+#include "engine/render/TemplateJson.h"
 #include "engine/config/ConfigUtils.h"
 
 #include <rapidjson/pointer.h>
@@ -45,28 +46,22 @@ void prefixString(rapidjson::Value& v, const std::string& prefix, rapidjson::Doc
     v.SetString(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), allocator);
 }
 
-rapidjson::Value* findMember(rapidjson::Value& object, const char* key) {
-    if (!object.IsObject()) return nullptr;
-    auto it = object.FindMember(key);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
-
 // Names of one composition object and its layers; integer parents (indexes
 // into the same layer list) become uuid references.
 void prefixComposition(rapidjson::Value& comp, const std::string& prefix,
                        rapidjson::Document::AllocatorType& allocator) {
     if (!comp.IsObject()) return;
-    if (rapidjson::Value* name = findMember(comp, "name")) {
+    if (rapidjson::Value* name = TemplateJson::member(comp, "name")) {
         if (name->IsString()) prefixString(*name, prefix, allocator);
     }
-    rapidjson::Value* layers = findMember(comp, "layers");
+    rapidjson::Value* layers = TemplateJson::member(comp, "layers");
     if (!layers || !layers->IsArray()) return;
     bool integerParents = false;
     for (rapidjson::Value& layer : layers->GetArray()) {
         if (!layer.IsObject()) continue;
-        rapidjson::Value* source = findMember(layer, "source");
+        rapidjson::Value* source = TemplateJson::member(layer, "source");
         if (source && source->IsString() && source->GetStringLength() > 0) prefixString(*source, prefix, allocator);
-        rapidjson::Value* uuid = findMember(layer, "uuid");
+        rapidjson::Value* uuid = TemplateJson::member(layer, "uuid");
         if (!uuid || !uuid->IsString()) {
             std::string made = "layer_" + Unique::getUniqueCounter();
             rapidjson::Value text(made.c_str(), static_cast<rapidjson::SizeType>(made.size()), allocator);
@@ -78,19 +73,19 @@ void prefixComposition(rapidjson::Value& comp, const std::string& prefix,
                 layer.AddMember("uuid", text, allocator);
             }
         }
-        rapidjson::Value* parent = findMember(layer, "parent");
+        rapidjson::Value* parent = TemplateJson::member(layer, "parent");
         if (parent && ConfigJson::isInteger(*parent)) integerParents = true;
     }
     if (!integerParents) return;
     rapidjson::SizeType count = layers->Size();
     for (rapidjson::Value& layer : layers->GetArray()) {
-        rapidjson::Value* parent = findMember(layer, "parent");
+        rapidjson::Value* parent = TemplateJson::member(layer, "parent");
         if (!parent || !ConfigJson::isInteger(*parent)) continue;
         bool inRange = parent->IsInt64() && parent->GetInt64() >= 0 && parent->GetInt64() < count;
         rapidjson::SizeType index = inRange ? static_cast<rapidjson::SizeType>(parent->GetInt64()) : 0;
         parent->SetString("", 0, allocator);
         if (!inRange) continue;
-        rapidjson::Value* uuid = findMember((*layers)[index], "uuid");
+        rapidjson::Value* uuid = TemplateJson::member((*layers)[index], "uuid");
         if (uuid && uuid->IsString()) parent->SetString(uuid->GetString(), uuid->GetStringLength(), allocator);
     }
 }
@@ -212,9 +207,9 @@ void Config::loadFromJson(const char* text, unsigned long length) {
         mValid = false;
         return;
     }
-    if (rapidjson::Value* mod = findMember(doc, "mod_type")) ConfigJson::takeInt(*mod, mModuleType);
+    if (rapidjson::Value* mod = TemplateJson::member(doc, "mod_type")) TemplateJson::takeInt(*mod, mModuleType);
 
-    rapidjson::Value* type = findMember(doc, "type");
+    rapidjson::Value* type = TemplateJson::member(doc, "type");
     if (type && type->IsInt()) {
         mTemplateType = type->GetInt();
         resolveConflict(doc, mTemplateType);
@@ -237,28 +232,28 @@ void Config::readRoot(rapidjson::Document& doc) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
         rapidjson::Value& v = it->value;
         if (key == "mod_type") {
-            ConfigJson::takeInt(v, mModuleType);
+            TemplateJson::takeInt(v, mModuleType);
         } else if (key == "assets") {
             if (!v.IsArray()) continue;
             for (const rapidjson::Value& element : v.GetArray()) mAssets.push_back(new TemplateAssetInfo(element));
         } else if (key == "main") {
-            if (!dynamic) ConfigJson::takeString(v, mMainCompName);
+            if (!dynamic) TemplateJson::takeString(v, mMainCompName);
         } else if (key == "description") {
-            ConfigJson::takeString(v, mDescription);
+            TemplateJson::takeString(v, mDescription);
         } else if (key == "fps") {
             ConfigJson::takeFloatRange(v, mFrameRate);
         } else if (key == "version") {
-            ConfigJson::takeString(v, mVersion);
+            TemplateJson::takeString(v, mVersion);
         } else if (key == "ui_version") {
-            ConfigJson::takeString(v, mUiVersion);
+            TemplateJson::takeString(v, mUiVersion);
         } else if (key == "settings") {
-            if (rapidjson::Value* attr = findMember(v, "attr")) ConfigJson::takeInt(*attr, mAttrSettings);
+            if (rapidjson::Value* attr = TemplateJson::member(v, "attr")) TemplateJson::takeInt(*attr, mAttrSettings);
         } else if (key == "size") {
             if (dynamic) ConfigJson::takeIntPair(v, mWidth, mHeight);
         } else if (key == "bg") {
             if (dynamic && v.IsString()) mBackgroundColor = Color(std::string(v.GetString(), v.GetStringLength()));
         } else if (key == "expand") {
-            if (dynamic) ConfigJson::takeInt(v, mExpand);
+            if (dynamic) TemplateJson::takeInt(v, mExpand);
         } else if (key == "sticker") {
             if (!dynamic && v.IsObject()) {
                 if (!mStickerData) mStickerData = new StickerTemplateData();
@@ -276,19 +271,19 @@ void Config::readRoot(rapidjson::Document& doc) {
 }
 
 void Config::readMainComposition(rapidjson::Document& doc) {
-    rapidjson::Value* comps = findMember(doc, "comps");
+    rapidjson::Value* comps = TemplateJson::member(doc, "comps");
     if (!comps || !comps->IsArray()) return;
     for (rapidjson::Value& comp : comps->GetArray()) {
-        rapidjson::Value* name = findMember(comp, "name");
+        rapidjson::Value* name = TemplateJson::member(comp, "name");
         if (!name || !name->IsString() ||
             mMainCompName != std::string(name->GetString(), name->GetStringLength())) {
             continue;
         }
-        if (rapidjson::Value* size = findMember(comp, "size")) ConfigJson::takeIntPair(*size, mWidth, mHeight);
-        if (rapidjson::Value* bg = findMember(comp, "bg")) {
+        if (rapidjson::Value* size = TemplateJson::member(comp, "size")) ConfigJson::takeIntPair(*size, mWidth, mHeight);
+        if (rapidjson::Value* bg = TemplateJson::member(comp, "bg")) {
             if (bg->IsString()) mBackgroundColor = Color(std::string(bg->GetString(), bg->GetStringLength()));
         }
-        if (rapidjson::Value* duration = findMember(comp, "duration")) {
+        if (rapidjson::Value* duration = TemplateJson::member(comp, "duration")) {
             if (duration->IsUint64()) {
                 mDuration = static_cast<unsigned long>(duration->GetUint64());
             } else if (duration->IsInt64()) {
@@ -303,36 +298,36 @@ void Config::resolveConflict(rapidjson::Document& doc, int type) {
     mPrefix = Unique::getUniqueCounter() + "&";
     rapidjson::Document::AllocatorType& allocator = doc.GetAllocator();
     if (!doc.IsObject()) return;
-    if (rapidjson::Value* main = findMember(doc, "main")) {
+    if (rapidjson::Value* main = TemplateJson::member(doc, "main")) {
         if (main->IsString()) prefixString(*main, mPrefix, allocator);
     }
     if (type & TemplateTypeDynamic) {
         for (const char* list : {"sources", "others", "segments"}) {
-            rapidjson::Value* array = findMember(doc, list);
+            rapidjson::Value* array = TemplateJson::member(doc, list);
             if (!array || !array->IsArray()) continue;
             for (rapidjson::Value& comp : array->GetArray()) prefixComposition(comp, mPrefix, allocator);
         }
         for (const char* single : {"entrance", "exit", "foreground", "background"}) {
-            if (rapidjson::Value* comp = findMember(doc, single)) prefixComposition(*comp, mPrefix, allocator);
+            if (rapidjson::Value* comp = TemplateJson::member(doc, single)) prefixComposition(*comp, mPrefix, allocator);
         }
-        rapidjson::Value* offsets = findMember(doc, "offsets");
+        rapidjson::Value* offsets = TemplateJson::member(doc, "offsets");
         if (offsets && offsets->IsObject()) {
             for (auto it = offsets->MemberBegin(); it != offsets->MemberEnd(); ++it) prefixString(it->name, mPrefix, allocator);
         }
     } else {
-        rapidjson::Value* comps = findMember(doc, "comps");
+        rapidjson::Value* comps = TemplateJson::member(doc, "comps");
         if (comps && comps->IsArray()) {
             for (rapidjson::Value& comp : comps->GetArray()) prefixComposition(comp, mPrefix, allocator);
         }
     }
-    rapidjson::Value* assets = findMember(doc, "assets");
+    rapidjson::Value* assets = TemplateJson::member(doc, "assets");
     if (!assets || !assets->IsArray()) return;
     for (rapidjson::Value& asset : assets->GetArray()) {
         if (!asset.IsObject()) continue;
-        rapidjson::Value* key = findMember(asset, "key");
+        rapidjson::Value* key = TemplateJson::member(asset, "key");
         if (key && key->IsString()) prefixString(*key, mPrefix, allocator);
-        rapidjson::Value* kind = findMember(asset, "type");
-        rapidjson::Value* name = findMember(asset, "name");
+        rapidjson::Value* kind = TemplateJson::member(asset, "type");
+        rapidjson::Value* name = TemplateJson::member(asset, "name");
         if (kind && kind->IsInt() && kind->GetInt() == 3 && name && name->IsString()) {
             prefixString(*name, mPrefix, allocator);
         }
@@ -346,9 +341,9 @@ void Config::loadStickerData(rapidjson::Value& value) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
         const rapidjson::Value& v = it->value;
         if (key == "absolute") {
-            ConfigJson::takeBool(v, s.absolute);
+            TemplateJson::takeBool(v, s.absolute);
         } else if (key == "anchor") {
-            ConfigJson::takeInt(v, s.anchor);
+            TemplateJson::takeInt(v, s.anchor);
         } else if (key == "position") {
             // Only reals written as such: [10, 20] is not a position.
             if (v.IsArray() && v.Size() == 2 && v[0].IsDouble() && v[1].IsDouble()) {
@@ -356,17 +351,17 @@ void Config::loadStickerData(rapidjson::Value& value) {
                 if (ConfigJson::takeFloatRange(v[0], x) && ConfigJson::takeFloatRange(v[1], y)) s.position = Vec2(x, y);
             }
         } else if (key == "start_time") {
-            ConfigJson::takeInt(v, s.startTime);
+            TemplateJson::takeInt(v, s.startTime);
         } else if (key == "end_time") {
-            ConfigJson::takeInt(v, s.endTime);
+            TemplateJson::takeInt(v, s.endTime);
         } else if (key == "loop_num") {
-            if (ConfigJson::takeInt(v, s.loopNum)) s.loopNumLeft = s.loopNum;
+            if (TemplateJson::takeInt(v, s.loopNum)) s.loopNumLeft = s.loopNum;
         } else if (key == "loop") {
-            ConfigJson::takeBool(v, s.loop);
+            TemplateJson::takeBool(v, s.loop);
         } else if (key == "interval") {
-            ConfigJson::takeInt(v, s.interval);
+            TemplateJson::takeInt(v, s.interval);
         } else if (key == "loop_type") {
-            ConfigJson::takeInt(v, s.loopType);
+            TemplateJson::takeInt(v, s.loopType);
         }
     }
 }
@@ -379,22 +374,22 @@ void Config::loadCameraTemplateData(rapidjson::Value& value) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
         const rapidjson::Value& v = it->value;
         if (key == "loop_type") {
-            ConfigJson::takeInt(v, c.loopType);
+            TemplateJson::takeInt(v, c.loopType);
         } else if (key == "start_time") {
-            ConfigJson::takeInt(v, c.startTime);
+            TemplateJson::takeInt(v, c.startTime);
         } else if (key == "end_time") {
-            ConfigJson::takeInt(v, c.endTime);
+            TemplateJson::takeInt(v, c.endTime);
         } else if (key == "loop_num") {
-            ConfigJson::takeInt(v, c.loopNum);
+            TemplateJson::takeInt(v, c.loopNum);
         } else if (key == "loop") {
-            ConfigJson::takeBool(v, c.loop);
+            TemplateJson::takeBool(v, c.loop);
         } else if (key == "interval") {
-            ConfigJson::takeInt(v, c.interval);
+            TemplateJson::takeInt(v, c.interval);
         } else if (key == "filling") {
-            ConfigJson::takeInt(v, c.filling);
+            TemplateJson::takeInt(v, c.filling);
         } else if (key == "camera_Key") {
             std::string cameraKey;
-            if (ConfigJson::takeString(v, cameraKey)) c.cameraKey = mPrefix + cameraKey;
+            if (TemplateJson::takeString(v, cameraKey)) c.cameraKey = mPrefix + cameraKey;
         }
     }
 }

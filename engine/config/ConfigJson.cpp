@@ -52,24 +52,6 @@ bool isInteger(const rapidjson::Value& v) {
     return v.IsInt64() || v.IsUint64();
 }
 
-bool takeString(const rapidjson::Value& v, std::string& out) {
-    if (!v.IsString()) return false;
-    out.assign(v.GetString(), v.GetStringLength());
-    return true;
-}
-
-bool takeBool(const rapidjson::Value& v, bool& out) {
-    if (!v.IsBool()) return false;
-    out = v.GetBool();
-    return true;
-}
-
-bool takeInt(const rapidjson::Value& v, int& out) {
-    if (!v.IsInt()) return false;
-    out = v.GetInt();
-    return true;
-}
-
 bool takeFloatRange(const rapidjson::Value& v, double& out) {
     if (!v.IsNumber()) return false;
     double d = v.GetDouble();

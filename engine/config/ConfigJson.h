@@ -1,6 +1,6 @@
 #pragma once
 // Readers shared by the template configuration, its asset records and the
-// structure reader. Each take* writes its out-parameter only when the value
+// structure reader, beside the general ones of TemplateJson. Each take* writes its out-parameter only when the value
 // has the expected type, so a wrong type leaves the caller's default.
 
 #include <rapidjson/document.h>
@@ -33,10 +33,6 @@ size_t bomLength(const char* text, size_t length);
 // A JSON integer written without fraction or exponent, of any width.
 bool isInteger(const rapidjson::Value& v);
 
-bool takeString(const rapidjson::Value& v, std::string& out);
-bool takeBool(const rapidjson::Value& v, bool& out);
-// An integer that fits 32 bits.
-bool takeInt(const rapidjson::Value& v, int& out);
 // An integer of any width, or a real within the single-precision range.
 bool takeFloatRange(const rapidjson::Value& v, double& out);
 bool takeFloatRange(const rapidjson::Value& v, float& out);

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "engine/config/ConfigJson.h"
+#include "engine/render/TemplateJson.h"
 #include "media/VideoMetadataProbe.h"
 
 #include <algorithm>
@@ -69,9 +70,9 @@ bool ConfigUtils::load(const std::string& json) {
     size_t skip = ConfigJson::bomLength(json.data(), json.size());
     doc.Parse<ConfigJson::kParseFlags>(json.data() + skip, json.size() - skip);
     if (doc.HasParseError() || !doc.IsObject()) return false;
-    if (const rapidjson::Value* v = member(doc, "type")) ConfigJson::takeInt(*v, type);
-    if (const rapidjson::Value* v = member(doc, "uuid")) ConfigJson::takeString(*v, uuid);
-    if (const rapidjson::Value* v = member(doc, "mod_type")) ConfigJson::takeInt(*v, moduleType);
+    if (const rapidjson::Value* v = member(doc, "type")) TemplateJson::takeInt(*v, type);
+    if (const rapidjson::Value* v = member(doc, "uuid")) TemplateJson::takeString(*v, uuid);
+    if (const rapidjson::Value* v = member(doc, "mod_type")) TemplateJson::takeInt(*v, moduleType);
     if (type & 0x2) {
         readDynamic(doc);
     } else {
@@ -84,7 +85,7 @@ ConfigUtils::CompData* ConfigUtils::readComp(const rapidjson::Value& value) {
     CompData* comp = new CompData();
     mComps.push_back(comp);
     comp->fps = fps;
-    if (const rapidjson::Value* v = member(value, "name")) ConfigJson::takeString(*v, comp->name);
+    if (const rapidjson::Value* v = member(value, "name")) TemplateJson::takeString(*v, comp->name);
     if (const rapidjson::Value* v = member(value, "duration")) {
         if (v->IsInt64()) comp->duration = v->GetInt64();
     }
@@ -96,11 +97,11 @@ ConfigUtils::CompData* ConfigUtils::readComp(const rapidjson::Value& value) {
     for (const rapidjson::Value& element : layers->GetArray()) {
         LayerData* layer = new LayerData();
         layer->comp = comp;
-        if (const rapidjson::Value* v = member(element, "type")) ConfigJson::takeInt(*v, layer->type);
-        if (const rapidjson::Value* v = member(element, "uuid")) ConfigJson::takeString(*v, layer->uuid);
-        if (const rapidjson::Value* v = member(element, "ui_key")) ConfigJson::takeString(*v, layer->uiKey);
-        if (const rapidjson::Value* v = member(element, "source")) ConfigJson::takeString(*v, layer->source);
-        if (const rapidjson::Value* v = member(element, "enabled")) ConfigJson::takeBool(*v, layer->enabled);
+        if (const rapidjson::Value* v = member(element, "type")) TemplateJson::takeInt(*v, layer->type);
+        if (const rapidjson::Value* v = member(element, "uuid")) TemplateJson::takeString(*v, layer->uuid);
+        if (const rapidjson::Value* v = member(element, "ui_key")) TemplateJson::takeString(*v, layer->uiKey);
+        if (const rapidjson::Value* v = member(element, "source")) TemplateJson::takeString(*v, layer->source);
+        if (const rapidjson::Value* v = member(element, "enabled")) TemplateJson::takeBool(*v, layer->enabled);
         const rapidjson::Value* range = member(element, "range");
         if (range && range->IsArray() && range->Size() > 2 && (*range)[0].IsNumber() && (*range)[1].IsNumber() &&
             (*range)[2].IsNumber()) {
@@ -119,8 +120,8 @@ void ConfigUtils::readAssets(const rapidjson::Value& value) {
     for (const rapidjson::Value& element : value.GetArray()) {
         Asset* asset = new Asset();
         assets.push_back(asset);
-        if (const rapidjson::Value* v = member(element, "key")) ConfigJson::takeString(*v, asset->key);
-        if (const rapidjson::Value* v = member(element, "name")) ConfigJson::takeString(*v, asset->name);
+        if (const rapidjson::Value* v = member(element, "key")) TemplateJson::takeString(*v, asset->key);
+        if (const rapidjson::Value* v = member(element, "name")) TemplateJson::takeString(*v, asset->name);
         const rapidjson::Value* ui = member(element, "ui");
         asset->replaceable = ui && ui->IsObject();
         assetsByKey.emplace(asset->key, asset);
@@ -131,14 +132,14 @@ void ConfigUtils::readAssets(const rapidjson::Value& value) {
 
 void ConfigUtils::readOrdinary(const rapidjson::Document& doc) {
     std::string mainName;
-    if (const rapidjson::Value* v = member(doc, "main")) ConfigJson::takeString(*v, mainName);
-    if (const rapidjson::Value* v = member(doc, "description")) ConfigJson::takeString(*v, description);
+    if (const rapidjson::Value* v = member(doc, "main")) TemplateJson::takeString(*v, mainName);
+    if (const rapidjson::Value* v = member(doc, "description")) TemplateJson::takeString(*v, description);
     if (const rapidjson::Value* v = member(doc, "fps")) ConfigJson::takeFloatRange(*v, fps);
     if (const rapidjson::Value* v = member(doc, "duration")) {
         if (v->IsUint64()) duration = v->GetUint64();
     }
-    if (const rapidjson::Value* v = member(doc, "version")) ConfigJson::takeString(*v, version);
-    if (const rapidjson::Value* v = member(doc, "ui_version")) ConfigJson::takeString(*v, uiVersion);
+    if (const rapidjson::Value* v = member(doc, "version")) TemplateJson::takeString(*v, version);
+    if (const rapidjson::Value* v = member(doc, "ui_version")) TemplateJson::takeString(*v, uiVersion);
     const rapidjson::Value* comps = member(doc, "comps");
     if (comps && comps->IsArray()) {
         for (const rapidjson::Value& element : comps->GetArray()) {
@@ -174,8 +175,8 @@ void ConfigUtils::readDynamic(const rapidjson::Document& doc) {
             if (v.IsInt()) {
                 offset.time = v.GetInt();
             } else if (v.IsObject()) {
-                if (const rapidjson::Value* t = member(v, "time")) ConfigJson::takeInt(*t, offset.time);
-                if (const rapidjson::Value* s = member(v, "style")) ConfigJson::takeInt(*s, offset.style);
+                if (const rapidjson::Value* t = member(v, "time")) TemplateJson::takeInt(*t, offset.time);
+                if (const rapidjson::Value* s = member(v, "style")) TemplateJson::takeInt(*s, offset.style);
             } else {
                 continue;
             }
@@ -188,13 +189,13 @@ void ConfigUtils::readDynamic(const rapidjson::Document& doc) {
         if (key == "size") {
             takeSize(v, width, height);
         } else if (key == "description") {
-            ConfigJson::takeString(v, description);
+            TemplateJson::takeString(v, description);
         } else if (key == "fps") {
             ConfigJson::takeFloatRange(v, fps);
         } else if (key == "version") {
-            ConfigJson::takeString(v, version);
+            TemplateJson::takeString(v, version);
         } else if (key == "ui_version") {
-            ConfigJson::takeString(v, uiVersion);
+            TemplateJson::takeString(v, uiVersion);
         } else if (key == "entrance" || key == "exit") {
             if (!v.IsObject()) continue;
             CompData* comp = readComp(v);

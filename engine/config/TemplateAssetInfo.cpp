@@ -1,6 +1,7 @@
 #include "engine/config/TemplateAssetInfo.h"
 
 #include "engine/config/ConfigJson.h"
+#include "engine/render/TemplateJson.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -12,21 +13,21 @@ TemplateAssetInfo::TemplateAssetInfo(const rapidjson::Value& value) {
         const std::string name(it->name.GetString(), it->name.GetStringLength());
         const rapidjson::Value& v = it->value;
         if (name == "key") {
-            ConfigJson::takeString(v, key);
+            TemplateJson::takeString(v, key);
         } else if (name == "ui_key") {
-            ConfigJson::takeString(v, uiKey);
+            TemplateJson::takeString(v, uiKey);
         } else if (name == "ui_extra") {
-            ConfigJson::takeString(v, uiExtra);
+            TemplateJson::takeString(v, uiExtra);
         } else if (name == "name") {
-            ConfigJson::takeString(v, this->name);
+            TemplateJson::takeString(v, this->name);
         } else if (name == "text_anim") {
-            ConfigJson::takeString(v, textAnim);
+            TemplateJson::takeString(v, textAnim);
         } else if (name == "fps") {
             ConfigJson::takeFloatRange(v, fps);
         } else if (name == "type") {
-            ConfigJson::takeInt(v, kind);
+            TemplateJson::takeInt(v, kind);
         } else if (name == "num") {
-            ConfigJson::takeInt(v, num);
+            TemplateJson::takeInt(v, num);
         } else if (name == "size") {
             ConfigJson::takeIntPair(v, width, height);
         } else if (name == "ui") {

@@ -14,25 +14,41 @@ const rapidjson::Value* member(const rapidjson::Value& value, const char* key) {
     return it == value.MemberEnd() ? nullptr : &it->value;
 }
 
+rapidjson::Value* member(rapidjson::Value& value, const char* key) {
+    return const_cast<rapidjson::Value*>(member(static_cast<const rapidjson::Value&>(value), key));
+}
+
+bool takeString(const rapidjson::Value& v, std::string& out) {
+    if (!v.IsString()) return false;
+    out.assign(v.GetString(), v.GetStringLength());
+    return true;
+}
+
+bool takeBool(const rapidjson::Value& v, bool& out) {
+    if (!v.IsBool()) return false;
+    out = v.GetBool();
+    return true;
+}
+
+bool takeInt(const rapidjson::Value& v, int& out) {
+    if (!v.IsInt()) return false;
+    out = v.GetInt();
+    return true;
+}
+
 bool readString(const rapidjson::Value& value, const char* key, std::string& out) {
     const rapidjson::Value* v = member(value, key);
-    if (!v || !v->IsString()) return false;
-    out.assign(v->GetString(), v->GetStringLength());
-    return true;
+    return v && takeString(*v, out);
 }
 
 bool readBool(const rapidjson::Value& value, const char* key, bool& out) {
     const rapidjson::Value* v = member(value, key);
-    if (!v || !v->IsBool()) return false;
-    out = v->GetBool();
-    return true;
+    return v && takeBool(*v, out);
 }
 
 bool readInt(const rapidjson::Value& value, const char* key, int& out) {
     const rapidjson::Value* v = member(value, key);
-    if (!v || !v->IsInt()) return false;
-    out = v->GetInt();
-    return true;
+    return v && takeInt(*v, out);
 }
 
 bool readInt64(const rapidjson::Value& value, const char* key, int64_t& out) {

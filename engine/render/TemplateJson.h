@@ -13,7 +13,16 @@ namespace TemplateJson {
 
 // The member or null when value is not an object or has no such key.
 const rapidjson::Value* member(const rapidjson::Value& value, const char* key);
+// The same, for a document being rewritten.
+rapidjson::Value* member(rapidjson::Value& value, const char* key);
 
+// The value itself: out is written only when it has the expected type.
+bool takeString(const rapidjson::Value& v, std::string& out);
+bool takeBool(const rapidjson::Value& v, bool& out);
+// An integer that fits 32 bits.
+bool takeInt(const rapidjson::Value& v, int& out);
+
+// The member key of an object, the same way.
 bool readString(const rapidjson::Value& value, const char* key, std::string& out);
 bool readBool(const rapidjson::Value& value, const char* key, bool& out);
 bool readInt(const rapidjson::Value& value, const char* key, int& out);
