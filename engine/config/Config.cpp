@@ -13,7 +13,6 @@
 #include <rapidjson/pointer.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace ZKVideoEngine {
@@ -29,15 +28,8 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
-std::string lowerExtension(const std::string& path) {
-    size_t dot = path.find_last_of('.');
-    std::string ext = dot == std::string::npos ? path : path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
-}
-
 bool isMusicExtension(const std::string& path) {
-    std::string ext = lowerExtension(path);
+    std::string ext = ConfigJson::lowerExtension(path);
     return ext == "mp3" || ext == "aac" || ext == "wav";
 }
 

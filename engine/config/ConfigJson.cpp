@@ -1,5 +1,7 @@
 #include "engine/config/ConfigJson.h"
 
+#include "core/StringUtil.h"
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -72,6 +74,11 @@ bool takeIntPair(const rapidjson::Value& v, int& a, int& b) {
     a = v[0].GetInt();
     b = v[1].GetInt();
     return true;
+}
+
+std::string lowerExtension(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    return StringUtil::strToLower(dot == std::string::npos ? path : path.substr(dot + 1));
 }
 
 int32_t roundToInt(double value) {

@@ -39,6 +39,10 @@ bool takeFloatRange(const rapidjson::Value& v, float& out);
 // [a, b] with two 32-bit integers first; anything else is ignored.
 bool takeIntPair(const rapidjson::Value& v, int& a, int& b);
 
+// The text after a path's last "." (the whole path without one),
+// lower-cased: how the configuration tells music and video files apart.
+std::string lowerExtension(const std::string& path);
+
 // Nearest integer (halves away from zero), clamped to the 32-bit range; NaN gives 0.
 int32_t roundToInt(double value);
 

@@ -6,7 +6,6 @@
 #include "media/VideoMetadataProbe.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -21,16 +20,8 @@ namespace {
 // plan stops there rather than growing without bound.
 constexpr size_t kMaxSpreadParts = 10000;
 
-const rapidjson::Value* member(const rapidjson::Value& value, const char* key) {
-    if (!value.IsObject()) return nullptr;
-    auto it = value.FindMember(key);
-    return it == value.MemberEnd() ? nullptr : &it->value;
-}
-
 bool isVideoPath(const std::string& path) {
-    size_t dot = path.find_last_of('.');
-    std::string ext = dot == std::string::npos ? path : path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string ext = ConfigJson::lowerExtension(path);
     return ext == "mp4" || ext == "mov" || ext == "m4a" || ext == "avi";
 }
 
@@ -70,9 +61,9 @@ bool ConfigUtils::load(const std::string& json) {
     size_t skip = ConfigJson::bomLength(json.data(), json.size());
     doc.Parse<ConfigJson::kParseFlags>(json.data() + skip, json.size() - skip);
     if (doc.HasParseError() || !doc.IsObject()) return false;
-    if (const rapidjson::Value* v = member(doc, "type")) TemplateJson::takeInt(*v, type);
-    if (const rapidjson::Value* v = member(doc, "uuid")) TemplateJson::takeString(*v, uuid);
-    if (const rapidjson::Value* v = member(doc, "mod_type")) TemplateJson::takeInt(*v, moduleType);
+    if (const rapidjson::Value* v = TemplateJson::member(doc, "type")) TemplateJson::takeInt(*v, type);
+    if (const rapidjson::Value* v = TemplateJson::member(doc, "uuid")) TemplateJson::takeString(*v, uuid);
+    if (const rapidjson::Value* v = TemplateJson::member(doc, "mod_type")) TemplateJson::takeInt(*v, moduleType);
     if (type & 0x2) {
         readDynamic(doc);
     } else {
@@ -85,24 +76,24 @@ ConfigUtils::CompData* ConfigUtils::readComp(const rapidjson::Value& value) {
     CompData* comp = new CompData();
     mComps.push_back(comp);
     comp->fps = fps;
-    if (const rapidjson::Value* v = member(value, "name")) TemplateJson::takeString(*v, comp->name);
-    if (const rapidjson::Value* v = member(value, "duration")) {
+    if (const rapidjson::Value* v = TemplateJson::member(value, "name")) TemplateJson::takeString(*v, comp->name);
+    if (const rapidjson::Value* v = TemplateJson::member(value, "duration")) {
         if (v->IsInt64()) comp->duration = v->GetInt64();
     }
-    if (const rapidjson::Value* v = member(value, "fps")) {
+    if (const rapidjson::Value* v = TemplateJson::member(value, "fps")) {
         if (v->IsNumber()) comp->fps = std::round(v->GetDouble());
     }
-    const rapidjson::Value* layers = member(value, "layers");
+    const rapidjson::Value* layers = TemplateJson::member(value, "layers");
     if (!layers || !layers->IsArray()) return comp;
     for (const rapidjson::Value& element : layers->GetArray()) {
         LayerData* layer = new LayerData();
         layer->comp = comp;
-        if (const rapidjson::Value* v = member(element, "type")) TemplateJson::takeInt(*v, layer->type);
-        if (const rapidjson::Value* v = member(element, "uuid")) TemplateJson::takeString(*v, layer->uuid);
-        if (const rapidjson::Value* v = member(element, "ui_key")) TemplateJson::takeString(*v, layer->uiKey);
-        if (const rapidjson::Value* v = member(element, "source")) TemplateJson::takeString(*v, layer->source);
-        if (const rapidjson::Value* v = member(element, "enabled")) TemplateJson::takeBool(*v, layer->enabled);
-        const rapidjson::Value* range = member(element, "range");
+        if (const rapidjson::Value* v = TemplateJson::member(element, "type")) TemplateJson::takeInt(*v, layer->type);
+        if (const rapidjson::Value* v = TemplateJson::member(element, "uuid")) TemplateJson::takeString(*v, layer->uuid);
+        if (const rapidjson::Value* v = TemplateJson::member(element, "ui_key")) TemplateJson::takeString(*v, layer->uiKey);
+        if (const rapidjson::Value* v = TemplateJson::member(element, "source")) TemplateJson::takeString(*v, layer->source);
+        if (const rapidjson::Value* v = TemplateJson::member(element, "enabled")) TemplateJson::takeBool(*v, layer->enabled);
+        const rapidjson::Value* range = TemplateJson::member(element, "range");
         if (range && range->IsArray() && range->Size() > 2 && (*range)[0].IsNumber() && (*range)[1].IsNumber() &&
             (*range)[2].IsNumber()) {
             layer->start = ConfigJson::roundToInt((*range)[0].GetDouble());
@@ -120,27 +111,27 @@ void ConfigUtils::readAssets(const rapidjson::Value& value) {
     for (const rapidjson::Value& element : value.GetArray()) {
         Asset* asset = new Asset();
         assets.push_back(asset);
-        if (const rapidjson::Value* v = member(element, "key")) TemplateJson::takeString(*v, asset->key);
-        if (const rapidjson::Value* v = member(element, "name")) TemplateJson::takeString(*v, asset->name);
-        const rapidjson::Value* ui = member(element, "ui");
+        if (const rapidjson::Value* v = TemplateJson::member(element, "key")) TemplateJson::takeString(*v, asset->key);
+        if (const rapidjson::Value* v = TemplateJson::member(element, "name")) TemplateJson::takeString(*v, asset->name);
+        const rapidjson::Value* ui = TemplateJson::member(element, "ui");
         asset->replaceable = ui && ui->IsObject();
         assetsByKey.emplace(asset->key, asset);
-        const rapidjson::Value* kind = member(element, "type");
+        const rapidjson::Value* kind = TemplateJson::member(element, "type");
         if (kind && kind->IsInt() && kind->GetInt() == 3) compAssets.emplace(asset->key, asset);
     }
 }
 
 void ConfigUtils::readOrdinary(const rapidjson::Document& doc) {
     std::string mainName;
-    if (const rapidjson::Value* v = member(doc, "main")) TemplateJson::takeString(*v, mainName);
-    if (const rapidjson::Value* v = member(doc, "description")) TemplateJson::takeString(*v, description);
-    if (const rapidjson::Value* v = member(doc, "fps")) ConfigJson::takeFloatRange(*v, fps);
-    if (const rapidjson::Value* v = member(doc, "duration")) {
+    if (const rapidjson::Value* v = TemplateJson::member(doc, "main")) TemplateJson::takeString(*v, mainName);
+    if (const rapidjson::Value* v = TemplateJson::member(doc, "description")) TemplateJson::takeString(*v, description);
+    if (const rapidjson::Value* v = TemplateJson::member(doc, "fps")) ConfigJson::takeFloatRange(*v, fps);
+    if (const rapidjson::Value* v = TemplateJson::member(doc, "duration")) {
         if (v->IsUint64()) duration = v->GetUint64();
     }
-    if (const rapidjson::Value* v = member(doc, "version")) TemplateJson::takeString(*v, version);
-    if (const rapidjson::Value* v = member(doc, "ui_version")) TemplateJson::takeString(*v, uiVersion);
-    const rapidjson::Value* comps = member(doc, "comps");
+    if (const rapidjson::Value* v = TemplateJson::member(doc, "version")) TemplateJson::takeString(*v, version);
+    if (const rapidjson::Value* v = TemplateJson::member(doc, "ui_version")) TemplateJson::takeString(*v, uiVersion);
+    const rapidjson::Value* comps = TemplateJson::member(doc, "comps");
     if (comps && comps->IsArray()) {
         for (const rapidjson::Value& element : comps->GetArray()) {
             if (!element.IsObject()) continue;
@@ -149,13 +140,13 @@ void ConfigUtils::readOrdinary(const rapidjson::Document& doc) {
             others.emplace(comp->name, comp);
             if (comp->name != mainName) continue;
             comp->timeline = true;
-            if (const rapidjson::Value* v = member(element, "size")) takeSize(*v, width, height);
-            if (const rapidjson::Value* v = member(element, "duration")) {
+            if (const rapidjson::Value* v = TemplateJson::member(element, "size")) takeSize(*v, width, height);
+            if (const rapidjson::Value* v = TemplateJson::member(element, "duration")) {
                 if (v->IsUint64()) duration = v->GetUint64();
             }
         }
     }
-    if (const rapidjson::Value* v = member(doc, "assets")) readAssets(*v);
+    if (const rapidjson::Value* v = TemplateJson::member(doc, "assets")) readAssets(*v);
 }
 
 void ConfigUtils::applyOffset(CompData* comp, const std::map<std::string, Offset>& offsets) const {
@@ -167,7 +158,7 @@ void ConfigUtils::applyOffset(CompData* comp, const std::map<std::string, Offset
 
 void ConfigUtils::readDynamic(const rapidjson::Document& doc) {
     std::map<std::string, Offset> offsets;
-    const rapidjson::Value* table = member(doc, "offsets");
+    const rapidjson::Value* table = TemplateJson::member(doc, "offsets");
     if (table && table->IsObject()) {
         for (auto it = table->MemberBegin(); it != table->MemberEnd(); ++it) {
             Offset offset;
@@ -175,8 +166,8 @@ void ConfigUtils::readDynamic(const rapidjson::Document& doc) {
             if (v.IsInt()) {
                 offset.time = v.GetInt();
             } else if (v.IsObject()) {
-                if (const rapidjson::Value* t = member(v, "time")) TemplateJson::takeInt(*t, offset.time);
-                if (const rapidjson::Value* s = member(v, "style")) TemplateJson::takeInt(*s, offset.style);
+                if (const rapidjson::Value* t = TemplateJson::member(v, "time")) TemplateJson::takeInt(*t, offset.time);
+                if (const rapidjson::Value* s = TemplateJson::member(v, "style")) TemplateJson::takeInt(*s, offset.style);
             } else {
                 continue;
             }
