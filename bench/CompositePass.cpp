@@ -4,6 +4,7 @@
 // copy timed alternately with it, iteration by iteration, as "vs_copy" (goal:
 // at most 1.5), and over BM_BareCopy's, which runs first, as "vs_BM_BareCopy".
 #include "support/PatternTexture.h"
+#include "support/Timing.h"
 #include "core/Mat4.h"
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLContext.h"
@@ -81,13 +82,13 @@ void BM_BareCopy(benchmark::State& state) {
     copy.draw(GLTexture(s.layerPicture), TimeUnit());  // build the program outside the timing
     gl->glFinish();
 
-    auto start = std::chrono::steady_clock::now();
+    double nanos = 0;
     for (auto _ : state) {
-        s.target->bindDestination();
-        copy.draw(GLTexture(s.layerPicture), TimeUnit());
-        gl->glFinish();
+        nanos += zkbench::finishedNanos([&] {
+            s.target->bindDestination();
+            copy.draw(GLTexture(s.layerPicture), TimeUnit());
+        });
     }
-    auto nanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     if (state.iterations() > 0) gCopyNanos = nanos / static_cast<double>(state.iterations());
     state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
                                                   benchmark::Counter::kIsRate);
@@ -115,22 +116,19 @@ void BM_CompositePass(benchmark::State& state) {
 
     // Each iteration also times one bare copy, outside the benchmark's clock,
     // so the ratio compares the two under the same load of the machine.
-    using Clock = std::chrono::steady_clock;
     double passNanos = 0, copyNanos = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto copyStart = Clock::now();
-        s.target->bindDestination();
-        copy.draw(GLTexture(s.layerPicture), TimeUnit());
-        gl->glFinish();
-        copyNanos += std::chrono::duration<double, std::nano>(Clock::now() - copyStart).count();
+        copyNanos += zkbench::finishedNanos([&] {
+            s.target->bindDestination();
+            copy.draw(GLTexture(s.layerPicture), TimeUnit());
+        });
         state.ResumeTiming();
 
-        auto passStart = Clock::now();
-        s.target->bindDestination();
-        pass.draw(GLTexture(s.picture), TimeUnit());
-        gl->glFinish();
-        passNanos += std::chrono::duration<double, std::nano>(Clock::now() - passStart).count();
+        passNanos += zkbench::finishedNanos([&] {
+            s.target->bindDestination();
+            pass.draw(GLTexture(s.picture), TimeUnit());
+        });
     }
     if (copyNanos > 0) state.counters["vs_copy"] = passNanos / copyNanos;
     if (gCopyNanos > 0 && state.iterations() > 0)

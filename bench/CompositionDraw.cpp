@@ -9,6 +9,7 @@
 // more than one; "vs_drawn_copies" divides by 10 copies that alternate
 // between two destinations, each of them really drawn.
 #include "support/PatternTexture.h"
+#include "support/Timing.h"
 #include "core/Color.h"
 #include "core/TimeUnit.h"
 #include "core/Vec3.h"
@@ -123,12 +124,8 @@ void BM_BareCopies(benchmark::State& state) {
     OpenGLSuite* gl = Driver::GL();
     drawCopies(s, copy); // build the program outside the timing
     gl->glFinish();
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        drawCopies(s, copy);
-        gl->glFinish();
-    }
-    auto nanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    double nanos = 0;
+    for (auto _ : state) nanos += zkbench::finishedNanos([&] { drawCopies(s, copy); });
     if (state.iterations() > 0) gCopiesNanos = nanos / static_cast<double>(state.iterations());
     copy.unprepare();
 }
@@ -150,25 +147,15 @@ void BM_CompositionDraw(benchmark::State& state) {
 
     // Each iteration also times the bare copies, outside the benchmark's
     // clock, so the ratio compares the two under the same machine load.
-    using Clock = std::chrono::steady_clock;
     double drawNanos = 0, copyNanos = 0, drawnCopyNanos = 0;
     int64_t frame = 2;
     for (auto _ : state) {
         state.PauseTiming();
-        auto copyStart = Clock::now();
-        drawCopies(s, copy);
-        gl->glFinish();
-        copyNanos += std::chrono::duration<double, std::nano>(Clock::now() - copyStart).count();
-        copyStart = Clock::now();
-        drawDrawnCopies(s, copy);
-        gl->glFinish();
-        drawnCopyNanos += std::chrono::duration<double, std::nano>(Clock::now() - copyStart).count();
+        copyNanos += zkbench::finishedNanos([&] { drawCopies(s, copy); });
+        drawnCopyNanos += zkbench::finishedNanos([&] { drawDrawnCopies(s, copy); });
         state.ResumeTiming();
 
-        auto drawStart = Clock::now();
-        drawFrame(s, frame++);
-        gl->glFinish();
-        drawNanos += std::chrono::duration<double, std::nano>(Clock::now() - drawStart).count();
+        drawNanos += zkbench::finishedNanos([&] { drawFrame(s, frame++); });
     }
     if (copyNanos > 0) state.counters["vs_copies"] = drawNanos / copyNanos;
     if (drawnCopyNanos > 0) state.counters["vs_drawn_copies"] = drawNanos / drawnCopyNanos;

@@ -12,6 +12,7 @@
 // ("peak_MiB", "budget_MiB", "peak_vs_budget").
 // Goals: found at least 0.95, peak_vs_budget at most 1.
 
+#include "support/Timing.h"
 #include "core/TimeUnit.h"
 #include "media/SourceManager.h"
 #include "media/VideoSourceProvider.h"
@@ -35,7 +36,7 @@ namespace {
 
 const double kClipFps = 30.0;
 const int kClipFrames = 105; // 3.5 s
-typedef std::chrono::steady_clock Clock;
+using zkbench::Clock;
 
 // Made once with the ffmpeg tool: 3.5 s at 30 fps, a key frame every second.
 const std::string& clipPath() {
@@ -54,17 +55,6 @@ const std::string& clipPath() {
     return path;
 }
 
-double percentile(std::vector<double> values, double q) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, static_cast<size_t>(q * (values.size() - 1) + 0.5));
-    return values[i];
-}
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 double gUncachedMedianMs = 0;
 
 void BM_UncachedPlayback(benchmark::State& state) {
@@ -81,16 +71,16 @@ void BM_UncachedPlayback(benchmark::State& state) {
             const Clock::time_point t0 = Clock::now();
             provider.readFrame(nullptr, TimeUnit(static_cast<int64_t>(f), kClipFps));
             unsigned char* pixels = provider.getCurrentFrameData();
-            waits.push_back(millisecondsSince(t0));
+            waits.push_back(zkbench::millisSince(t0));
             benchmark::DoNotOptimize(pixels);
             std::free(pixels);
             std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                                       std::chrono::duration<double>((f + 1) / kClipFps)));
         }
     }
-    gUncachedMedianMs = percentile(waits, 0.5);
+    gUncachedMedianMs = zkbench::percentile(waits, 0.5);
     state.counters["wait_med_ms"] = gUncachedMedianMs;
-    state.counters["wait_p99_ms"] = percentile(waits, 0.99);
+    state.counters["wait_p99_ms"] = zkbench::percentile(waits, 0.99);
 }
 
 void BM_CachedPlayback(benchmark::State& state) {
@@ -118,7 +108,7 @@ void BM_CachedPlayback(benchmark::State& state) {
             const int64_t decodesBefore = cache.synchronousDecodeCount();
             const Clock::time_point t0 = Clock::now();
             std::shared_ptr<ZKPixelData> pixels = cache.getDataFromManager("clip", f / kClipFps);
-            waits.push_back(millisecondsSince(t0));
+            waits.push_back(zkbench::millisSince(t0));
             benchmark::DoNotOptimize(pixels);
             if (pixels != nullptr && cache.synchronousDecodeCount() == decodesBefore) {
                 ++found;
@@ -133,10 +123,10 @@ void BM_CachedPlayback(benchmark::State& state) {
         }
         peak = std::max(peak, cache.peakUsedBytes());
     }
-    const double median = percentile(waits, 0.5);
+    const double median = zkbench::percentile(waits, 0.5);
     state.counters["found"] = frames > 0 ? static_cast<double>(found) / frames : 0;
     state.counters["wait_med_ms"] = median;
-    state.counters["wait_p99_ms"] = percentile(waits, 0.99);
+    state.counters["wait_p99_ms"] = zkbench::percentile(waits, 0.99);
     state.counters["wait_vs_uncached"] = gUncachedMedianMs > 0 ? median / gUncachedMedianMs : 0;
     state.counters["last_miss"] = static_cast<double>(lastMiss);
     state.counters["peak_MiB"] = peak / 1048576.0;

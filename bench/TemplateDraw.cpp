@@ -11,6 +11,7 @@
 // median instead. BM_TemplateLoad times loading the template: the
 // configuration and the template context built from it.
 #include "support/PatternTexture.h"
+#include "support/Timing.h"
 #include "core/TimeUnit.h"
 #include "engine/config/Config.h"
 #include "engine/gl/Driver.h"
@@ -39,22 +40,8 @@ const int kHeight = 720;
 const int kFrames = 120;
 const int kLoads = 10;
 
-using Clock = std::chrono::steady_clock;
-
 std::string templateFolder() {
     return (std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "template").string();
-}
-
-double millisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Nearest rank: the smallest value with at least fraction of all at or below it.
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t rank = static_cast<size_t>(std::ceil(fraction * values.size()));
-    return values[std::min(values.size(), std::max<size_t>(rank, 1)) - 1];
 }
 
 // Made once for the whole run, on the benchmark thread.
@@ -94,17 +81,13 @@ struct Scene {
 
     double drawFrame(int64_t frame) {
         renderer->setCurrentCompTime(TimeUnit(frame % frameCount(), renderer->frameRate()));
-        const auto start = Clock::now();
-        renderer->draw(GLTexture());
-        Driver::GL()->glFinish();
-        return millisSince(start);
+        return zkbench::finishedNanos([&] { renderer->draw(GLTexture()); }) / 1e6;
     }
     double drawCopy() {
-        const auto start = Clock::now();
-        target->bindDestination();
-        copy->draw(GLTexture(picture), TimeUnit());
-        Driver::GL()->glFinish();
-        return millisSince(start);
+        return zkbench::finishedNanos([&] {
+                   target->bindDestination();
+                   copy->draw(GLTexture(picture), TimeUnit());
+               }) / 1e6;
     }
 };
 
@@ -126,9 +109,9 @@ void BM_BareCopy(benchmark::State& state) {
         times.push_back(s.drawCopy());
         state.SetIterationTime(times.back() / 1000.0);
     }
-    gCopyMedianMs = percentile(times, 0.5);
+    gCopyMedianMs = zkbench::percentile(times, 0.5);
     state.counters["median_ms"] = gCopyMedianMs;
-    state.counters["p99_ms"] = percentile(times, 0.99);
+    state.counters["p99_ms"] = zkbench::percentile(times, 0.99);
 }
 
 void BM_TemplateDraw(benchmark::State& state) {
@@ -144,9 +127,9 @@ void BM_TemplateDraw(benchmark::State& state) {
         state.SetIterationTime(frames.back() / 1000.0);
         copies.push_back(s.drawCopy());
     }
-    const double median = percentile(frames, 0.5);
-    const double p99 = percentile(frames, 0.99);
-    const double copyMedian = percentile(copies, 0.5);
+    const double median = zkbench::percentile(frames, 0.5);
+    const double p99 = zkbench::percentile(frames, 0.99);
+    const double copyMedian = zkbench::percentile(copies, 0.5);
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = p99;
     state.counters["copy_median_ms"] = copyMedian;
@@ -166,17 +149,17 @@ void BM_TemplateLoad(benchmark::State& state) {
     const std::string folder = templateFolder();
     std::vector<double> times;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const auto start = zkbench::Clock::now();
         Config* config = new Config(folder);
         RenderContext* renderer = new RenderContext(config, s.context, false, 0u, -1);
-        times.push_back(millisSince(start));
+        times.push_back(zkbench::millisSince(start));
         state.SetIterationTime(times.back() / 1000.0);
         if (!renderer->isValid()) state.SkipWithError("the example template did not load");
         delete renderer;
         delete config;
     }
-    state.counters["median_ms"] = percentile(times, 0.5);
-    if (gCopyMedianMs > 0) state.counters["vs_BM_BareCopy"] = percentile(times, 0.5) / gCopyMedianMs;
+    state.counters["median_ms"] = zkbench::percentile(times, 0.5);
+    if (gCopyMedianMs > 0) state.counters["vs_BM_BareCopy"] = zkbench::percentile(times, 0.5) / gCopyMedianMs;
 }
 
 BENCHMARK(BM_BareCopy)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
