@@ -1,0 +1,224 @@
+#include "core/Json.h"
+
+#include "core/FileCodec.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace ZKVideoEngine {
+namespace Core {
+namespace Json {
+
+bool parse(const char* text, size_t length, rapidjson::Document& doc, int maxDepth) {
+    if (!text) {
+        doc.SetNull();
+        return false;
+    }
+    size_t skip = bomLength(text, length);
+    doc.Parse<kParseFlags>(text + skip, length - skip);
+    if (doc.HasParseError() || depth(doc, maxDepth) > maxDepth) {
+        doc.SetNull();
+        return false;
+    }
+    return true;
+}
+
+bool parse(const std::string& text, rapidjson::Document& doc, int maxDepth) {
+    return parse(text.data(), text.size(), doc, maxDepth);
+}
+
+bool readDataFile(const std::string& path, rapidjson::Document& doc, int maxDepth) {
+    if (path.empty()) return false;
+    FileCodec codec(FileCodec::getFileCodecVersion(path));
+    if (!codec.decodePack(path)) return false;
+    size_t length = static_cast<size_t>(std::min<uint64_t>(codec.length, codec.text.size()));
+    return parse(codec.text.data(), length, doc, maxDepth);
+}
+
+std::string write(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+int depth(const rapidjson::Value& value, int limit) {
+    std::vector<std::pair<const rapidjson::Value*, int>> pending;
+    pending.emplace_back(&value, 0);
+    int deepest = 0;
+    while (!pending.empty()) {
+        const rapidjson::Value* v = pending.back().first;
+        int level = pending.back().second;
+        pending.pop_back();
+        if (!v->IsArray() && !v->IsObject()) continue;
+        ++level;
+        if (level > deepest) deepest = level;
+        if (deepest > limit) return deepest;
+        if (v->IsArray()) {
+            for (const rapidjson::Value& e : v->GetArray()) pending.emplace_back(&e, level);
+        } else {
+            for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it) pending.emplace_back(&it->value, level);
+        }
+    }
+    return deepest;
+}
+
+size_t bomLength(const char* text, size_t length) {
+    return length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+                   static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF
+               ? 3
+               : 0;
+}
+
+bool isInteger(const rapidjson::Value& v) { return v.IsInt64() || v.IsUint64(); }
+
+const rapidjson::Value* member(const rapidjson::Value& value, const char* key) {
+    if (!value.IsObject() || !key) return nullptr;
+    auto it = value.FindMember(key);
+    return it == value.MemberEnd() ? nullptr : &it->value;
+}
+
+rapidjson::Value* member(rapidjson::Value& value, const char* key) {
+    return const_cast<rapidjson::Value*>(member(static_cast<const rapidjson::Value&>(value), key));
+}
+
+const rapidjson::Value* at(const rapidjson::Value& value, size_t i) {
+    if (!value.IsArray() || i >= value.Size()) return nullptr;
+    return &value[static_cast<rapidjson::SizeType>(i)];
+}
+
+size_t size(const rapidjson::Value& value) { return value.IsArray() ? value.Size() : 0; }
+
+bool takeString(const rapidjson::Value& v, std::string& out) {
+    if (!v.IsString()) return false;
+    out.assign(v.GetString(), v.GetStringLength());
+    return true;
+}
+
+bool takeBool(const rapidjson::Value& v, bool& out) {
+    if (!v.IsBool()) return false;
+    out = v.GetBool();
+    return true;
+}
+
+bool takeInt(const rapidjson::Value& v, int& out) {
+    if (!v.IsInt()) return false;
+    out = v.GetInt();
+    return true;
+}
+
+bool takeInt64(const rapidjson::Value& v, int64_t& out) {
+    if (!v.IsInt64()) return false;
+    out = v.GetInt64();
+    return true;
+}
+
+bool takeDouble(const rapidjson::Value& v, double& out) {
+    if (!v.IsNumber()) return false;
+    out = v.GetDouble();
+    return true;
+}
+
+bool takeFloat(const rapidjson::Value& v, float& out) {
+    if (!v.IsNumber()) return false;
+    double d = v.GetDouble();
+    if (!(std::fabs(d) <= FLT_MAX)) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool readString(const rapidjson::Value& value, const char* key, std::string& out) {
+    const rapidjson::Value* v = member(value, key);
+    return v && takeString(*v, out);
+}
+
+bool readBool(const rapidjson::Value& value, const char* key, bool& out) {
+    const rapidjson::Value* v = member(value, key);
+    return v && takeBool(*v, out);
+}
+
+bool readInt(const rapidjson::Value& value, const char* key, int& out) {
+    const rapidjson::Value* v = member(value, key);
+    return v && takeInt(*v, out);
+}
+
+bool readInt64(const rapidjson::Value& value, const char* key, int64_t& out) {
+    const rapidjson::Value* v = member(value, key);
+    return v && takeInt64(*v, out);
+}
+
+bool readDouble(const rapidjson::Value& value, const char* key, double& out) {
+    const rapidjson::Value* v = member(value, key);
+    return v && takeDouble(*v, out);
+}
+
+bool readFloat(const rapidjson::Value& value, const char* key, float& out) {
+    const rapidjson::Value* v = member(value, key);
+    return v && takeFloat(*v, out);
+}
+
+std::string getString(const rapidjson::Value& value, const char* key, const std::string& fallback) {
+    std::string out = fallback;
+    readString(value, key, out);
+    return out;
+}
+
+bool getBool(const rapidjson::Value& value, const char* key, bool fallback) {
+    readBool(value, key, fallback);
+    return fallback;
+}
+
+int getInt(const rapidjson::Value& value, const char* key, int fallback) {
+    readInt(value, key, fallback);
+    return fallback;
+}
+
+int64_t getInt64(const rapidjson::Value& value, const char* key, int64_t fallback) {
+    readInt64(value, key, fallback);
+    return fallback;
+}
+
+double getDouble(const rapidjson::Value& value, const char* key, double fallback) {
+    readDouble(value, key, fallback);
+    return fallback;
+}
+
+float getFloat(const rapidjson::Value& value, const char* key, float fallback) {
+    readFloat(value, key, fallback);
+    return fallback;
+}
+
+float floatAt(const rapidjson::Value& array, size_t i, float fallback) {
+    const rapidjson::Value* v = at(array, i);
+    if (v) takeFloat(*v, fallback);
+    return fallback;
+}
+
+double doubleAt(const rapidjson::Value& array, size_t i, double fallback) {
+    const rapidjson::Value* v = at(array, i);
+    if (v) takeDouble(*v, fallback);
+    return fallback;
+}
+
+int intAt(const rapidjson::Value& array, size_t i, int fallback) {
+    const rapidjson::Value* v = at(array, i);
+    if (v) takeInt(*v, fallback);
+    return fallback;
+}
+
+std::string stringAt(const rapidjson::Value& array, size_t i, const std::string& fallback) {
+    std::string out = fallback;
+    const rapidjson::Value* v = at(array, i);
+    if (v) takeString(*v, out);
+    return out;
+}
+
+} // namespace Json
+} // namespace Core
+} // namespace ZKVideoEngine
