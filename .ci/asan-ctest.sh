@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs the sanitizer build's tests once. A failed test is run again only when
+# its output shows LeakSanitizer's stop-the-world tracer crashing at exit
+# ("Tracer caught signal"), which happens now and then while it suspends
+# llvmpipe's threads on a loaded machine; any other failure fails at once, so
+# an intermittent real fault cannot pass on a second try.
+# Usage (from the build folder): asan-ctest.sh [ctest arguments...]
+set -uo pipefail
+
+ctest "$@"
+status=$?
+[ $status -eq 0 ] && exit 0
+
+log=Testing/Temporary/LastTest.log
+# Names of failed tests whose output holds the tracer message, and of those without it.
+read -r -d '' split <<'AWK'
+/^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); tracer = 0; next }
+/Tracer caught signal/ { tracer = 1 }
+/^Test Failed\./ { print (tracer ? "tracer " : "real ") name }
+AWK
+failed=$(awk "$split" "$log")
+real=$(grep '^real ' <<<"$failed" | cut -d' ' -f2- || true)
+tracer=$(grep '^tracer ' <<<"$failed" | cut -d' ' -f2- || true)
+
+if [ -n "$real" ]; then
+  echo "asan-ctest: failed, not the tracer crash:"
+  sed 's/^/  /' <<<"$real"
+  exit 1
+fi
+if [ -z "$tracer" ]; then
+  echo "asan-ctest: ctest failed without a failed test in its log"
+  exit $status
+fi
+
+echo "asan-ctest: rerunning tests that failed only by the LeakSanitizer tracer crash:"
+sed 's/^/  /' <<<"$tracer"
+regex=$(sed -E 's/[][().*+?^$|\\]/\\&/g; s/.*/^&$/' <<<"$tracer" | paste -sd'|')
+ctest --output-on-failure --timeout 900 -R "$regex"
