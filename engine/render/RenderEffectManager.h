@@ -1,6 +1,7 @@
 #pragma once
 
-#include <map>
+#include "engine/render/PluginRegistry.h"
+
 #include <string>
 
 namespace ZKVideoEngine {
@@ -11,14 +12,8 @@ class RenderLayer;
 
 // The registry of image effects by match name. It is filled by the start-up
 // registration of the effect catalogue and only read afterwards.
-class RenderEffectManager {
+class RenderEffectManager : public PluginRegistry<RenderEffect, RenderLayer> {
 public:
-    typedef RenderEffect* (*CreateFunction)(RenderLayer* layer);
-    typedef RenderEffect* (*CloneFunction)(RenderEffect* effect, RenderLayer* layer);
-
-    static std::map<std::string, CreateFunction>& constructors();
-    static std::map<std::string, CloneFunction>& copyConstructors();
-
     // A later registration of a name replaces both functions.
     static void registerEffect(std::string name, CreateFunction create, CloneFunction clone);
     // Null, with the log line "Can not find effect named %s", when the name

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <map>
+#include "engine/render/PluginRegistry.h"
+
 #include <string>
 
 namespace ZKVideoEngine {
@@ -11,17 +12,11 @@ class RenderLayerStyle;
 
 // The registry of layer styles by key. The three keys below are the ones
 // templates use; the style catalogue registers its classes under them.
-class RenderLayerStyleManager {
+class RenderLayerStyleManager : public PluginRegistry<RenderLayerStyle, RenderAVLayer> {
 public:
-    typedef RenderLayerStyle* (*CreateFunction)(RenderAVLayer* layer);
-    typedef RenderLayerStyle* (*CloneFunction)(RenderLayerStyle* style, RenderAVLayer* layer);
-
     static const char* const kStrokeKey;        // "frameFX/enabled"
     static const char* const kDropShadowKey;    // "dropShadow/enabled"
     static const char* const kColorOverlayKey;  // "solidFill/enabled"
-
-    static std::map<std::string, CreateFunction>& constructors();
-    static std::map<std::string, CloneFunction>& copyConstructors();
 
     static void registerLayerStyle(std::string key, CreateFunction create, CloneFunction clone);
     // Null when the key is not registered; the caller owns the result.
