@@ -11,7 +11,6 @@
 #include "engine/render/RenderContext.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -130,7 +129,6 @@ TEST_F(ExampleTemplateTest, HalfPreviewIsTheFullPictureScaledDown) {
         const double mean = sum / (pixels * 4);
         EXPECT_LE(mean, 1.5) << "mean difference per channel";
         EXPECT_LE(far, static_cast<int>(pixels * 0.02)) << "pixels off by more than 24/255";
-        std::printf("frame %d: mean %.3f, far %d of %d\n", frames[i], mean, far, static_cast<int>(pixels));
     }
 }
 
