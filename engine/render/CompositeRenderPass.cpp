@@ -125,10 +125,12 @@ bool CompositeRenderPass::layerIsAdjustment() const {
     return parent() && parent()->isAdjustmentLayer();
 }
 
+// The quad, the viewport, the matrices and the projection all come in
+// pixels at the preview resolution, the unit the destination is made in.
 void CompositeRenderPass::quadSize(float& w, float& h) const {
     const RenderLayer* layer = parent();
-    w = static_cast<float>(mSourceWidth != 0 ? mSourceWidth : (layer ? layer->width(false) : width(false)));
-    h = static_cast<float>(mSourceHeight != 0 ? mSourceHeight : (layer ? layer->height(false) : height(false)));
+    w = static_cast<float>(mSourceWidth != 0 ? mSourceWidth : (layer ? layer->width(true) : width(true)));
+    h = static_cast<float>(mSourceHeight != 0 ? mSourceHeight : (layer ? layer->height(true) : height(true)));
 }
 
 void CompositeRenderPass::compositionSize(float& w, float& h) const {
@@ -136,8 +138,8 @@ void CompositeRenderPass::compositionSize(float& w, float& h) const {
     const RenderLayer* layer = parent();
     const RenderLayer* comp = layer ? layer->parent() : nullptr;
     const RenderPass* area = comp ? static_cast<const RenderPass*>(comp) : layer ? static_cast<const RenderPass*>(layer) : this;
-    w = static_cast<float>(area->width(false));
-    h = static_cast<float>(area->height(false));
+    w = static_cast<float>(area->width(true));
+    h = static_cast<float>(area->height(true));
 }
 
 void CompositeRenderPass::updateBuffer(bool edge) {

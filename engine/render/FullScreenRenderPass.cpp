@@ -107,11 +107,15 @@ void FullScreenRenderPass::drawSelf(GLTexture texture, const TimeUnit&) {
     if (texture.id == 0) return;
     OpenGLSuite* gl = Driver::GL();
 
+    // The custom output is the host's: its frame buffer and viewport are
+    // given back as they were found.
     GLint previousFramebuffer = 0;
+    GLint previousViewport[4] = {0, 0, 0, 0};
     bool boundCustom = false;
     if (useCustomOutputDestination() && !drawToBoundDestination) {
         makeCustomDestination();
         gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+        gl->glGetIntegerv(GL_VIEWPORT, previousViewport);
         mCustomDestination->bindDestination();
         gl->glClearColor(0, 0, 0, 0);
         gl->glClear(GL_COLOR_BUFFER_BIT);
@@ -138,7 +142,10 @@ void FullScreenRenderPass::drawSelf(GLTexture texture, const TimeUnit&) {
 
     drawQuad(mShader, mVertexBuffer, GL_TRIANGLE_FAN);
 
-    if (boundCustom) gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    if (boundCustom) {
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+        gl->glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
+    }
 }
 
 } // namespace Core

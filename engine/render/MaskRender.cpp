@@ -129,8 +129,9 @@ void MaskRender::prepareForFrame(const TimeUnit& time) {
                 mStencilBuffer = frameBuffers ? frameBuffers->getStencilBuffer(w, h) : new StencilBuffer(w, h);
             }
         }
-        mDrawableShape->setWidth(width(false));
-        mDrawableShape->setHeight(height(false));
+        // The shapes were scaled to the preview resolution when they were read.
+        mDrawableShape->setWidth(width(true));
+        mDrawableShape->setHeight(height(true));
         mDrawableShape->setContentShape(shapeAtFrame(time.frame(false)));
     }
     RenderPass::prepareForFrame(time);
@@ -148,7 +149,7 @@ void MaskRender::drawSelf(GLTexture texture, const TimeUnit& time) {
     if (stencil < 0) return;
     target->setAttachment(GL_STENCIL_ATTACHMENT, stencil, false);
     // The layer picture covers the pass from its top-left corner.
-    mBrush->setImagePattern(texture, Vec2(static_cast<float>(width(false)), static_cast<float>(height(false))), Rect(),
+    mBrush->setImagePattern(texture, Vec2(static_cast<float>(width(true)), static_cast<float>(height(true))), Rect(),
                             0, 1);
     mDrawableShape->draw(texture, time);
     if (mStencilZeroInside && !isShapeInverse()) invertStencil(texture, time);

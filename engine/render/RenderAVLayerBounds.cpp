@@ -55,6 +55,10 @@ Vec2 RenderAVLayer::getLimitDistanceToCamera(const TimeUnit& t, bool finalSize) 
 void RenderAVLayer::getLayerTightBoundingBox(long frame, Vec2& p0, Vec2& p1, Vec2& p2, Vec2& p3, bool scaled) {
     p0 = p1 = p2 = p3 = Vec2();
     if (!mParentComp) return;
+    const float w = static_cast<float>(width(scaled));
+    const float h = static_cast<float>(height(scaled));
+    const float compW = static_cast<float>(mParentComp->width(scaled));
+    const float compH = static_cast<float>(mParentComp->height(scaled));
     Mat4 m = getWorldTransformNoCollapse(frame, scaled);
     if (is3D()) {
         RenderCameraLayer* camera = mParentComp->cameraLayer();
@@ -62,12 +66,12 @@ void RenderAVLayer::getLayerTightBoundingBox(long frame, Vec2& p0, Vec2& p1, Vec
         camera->getWorldTransformNoCollapse(frame, scaled).getInverse(view);
         m = camera->getProjectionMatrix() * view * m;
     } else {
-        m = mParentComp->compOrthoProjectionMatrix() * m;
+        // The composition's own projection is at preview size; the box is
+        // asked at the size given, which may be the full one.
+        Mat4 ortho;
+        ortho.setOrtho(-compW / 2, compW / 2, compH / 2, -compH / 2, -1, 100);
+        m = ortho * m;
     }
-    const float w = static_cast<float>(width(scaled));
-    const float h = static_cast<float>(height(scaled));
-    const float compW = static_cast<float>(mParentComp->width(scaled));
-    const float compH = static_cast<float>(mParentComp->height(scaled));
     auto corner = [&](float x, float y) {
         Vec3 n = m.multAndProject(Vec3(x - compW / 2, -(y - compH / 2), 0));
         return Vec2((n.x + 1) * compW * 0.5f, (1 - n.y) * compH * 0.5f);

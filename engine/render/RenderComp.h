@@ -86,6 +86,12 @@ public:
     GLRenderDestination* generateDestination();
     void restoreDestination(GLRenderDestination* destination);
     RenderLayer* nextDrawingLayer(RenderLayer* layer, unsigned unused);
+    // Layers whose picture goes straight onto the composition through their
+    // compositing pass, which writes every pixel of it: the picture beneath
+    // is copied or blended wherever the layer is not opaque. The swap before
+    // such a layer need not clear the texture it draws into.
+    static bool writesWholeComposite(const RenderLayer* layer);
+
     // The depth-stencil render buffer; -1 until the first frame.
     int depthRenderbuffer() const { return mDepthRenderbuffer; }
     size_t pooledDestinations() const { return mUsedDestinations.size() + mFreeDestinations.size(); }

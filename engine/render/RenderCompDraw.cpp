@@ -79,16 +79,13 @@ bool drawsNothing(RenderLayer* layer) {
     return layer->isAdjustmentLayer() && layer->numValidEffects() == 0;
 }
 
-// Layers whose picture goes straight onto the composition through their
-// compositing pass, which writes every pixel of it: the picture beneath is
-// copied or blended wherever the layer is not opaque.
-bool overwritesWholeComposite(RenderLayer* layer) {
+} // namespace
+
+bool RenderComp::writesWholeComposite(const RenderLayer* layer) {
     const std::type_info& kind = typeid(*layer);
     if (kind != typeid(RenderAVLayer) && kind != typeid(RenderAdjustmentLayer)) return false;
-    return static_cast<RenderAVLayer*>(layer)->numberLayerStyle() == 0;
+    return static_cast<const RenderAVLayer*>(layer)->numberLayerStyle() == 0;
 }
-
-} // namespace
 
 // ---- GL objects ----
 
@@ -205,7 +202,7 @@ void RenderComp::swapReadAndWrite(bool clearBoth) {
 void RenderComp::swapBeforeLayer(RenderLayer* layer, bool first) {
     const bool ownTextures = mOwnsPingPong[0] && mOwnsPingPong[1];
     const bool cleared = mBothCleared;
-    if (!mDestination || !ownTextures || (!cleared && (first || !overwritesWholeComposite(layer)))) {
+    if (!mDestination || !ownTextures || (!cleared && (first || !writesWholeComposite(layer)))) {
         swapReadAndWrite(false);
         return;
     }
@@ -223,7 +220,7 @@ void RenderComp::settleWriteClear(RenderLayer* layer) {
     if (!mDestination) return;
     mDestination->settleDeferredClear(false);
     // Only the compositing pass keeps count of what it changed.
-    if (!overwritesWholeComposite(layer)) mDestination->setDifferingArea(mDestination->wholeArea());
+    if (!writesWholeComposite(layer)) mDestination->setDifferingArea(mDestination->wholeArea());
 }
 
 void RenderComp::drawSelf(GLTexture, const TimeUnit& time) {

@@ -5,6 +5,7 @@
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/RenderLayer.h"
+#include "engine/render/RenderManager.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -45,9 +46,10 @@ void RenderPass::prepareForFrame(const TimeUnit&) {}
 void RenderPass::loadFromJson(const rapidjson::Value&, Config*) {}
 
 int RenderPass::scaledSize(int size) const {
-    // The preview resolution ratio belongs to the renderer's settings; until a
-    // renderer sets one, the ratio is 100 percent and sizes stay as they are.
-    return size;
+    // The preview resolution ratio belongs to the renderer's settings; a pass
+    // whose layer is not (yet) in a scene keeps its full size.
+    RenderManager* renderer = mParent->manager();
+    return renderer ? renderer->getSettings()->convertByResolutionRatio(size) : size;
 }
 
 int RenderPass::width(bool scaled) const {

@@ -3,6 +3,7 @@
 // within 2/255.
 
 #include "DrawScene.h"
+#include "PictureTextProvider.h"
 
 #include "engine/render/BlendMode.h"
 #include "engine/render/MaskRender.h"
@@ -118,36 +119,6 @@ TEST_F(CompositionDrawTest, EveryLayerKeepsThePictureBeneathOutsideItself) {
         EXPECT_EQ(wrong, 0);
     }
 }
-
-// A text provider that needs no text subsystem: its "text" is a green
-// picture, laid out at a fixed rectangle of the layer.
-class PictureTextProvider : public TextSourceProvider {
-public:
-    PictureTextProvider(uint32_t texture, const Rect& rect) : mTexture(texture), mRect(rect) {}
-    bool isValid() override { return true; }
-    const std::string& getFilePath() override { return mPath; }
-    bool readNextFrame(RenderManager*) override { return true; }
-    bool readFrame(RenderManager*, const TimeUnit& time) override {
-        lastTime = time;
-        return true;
-    }
-    bool updateTextureWithCurrentFrameData(RenderManager*, GLTexture* texture) override {
-        *texture = GLTexture(mTexture, false);
-        return true;
-    }
-    unsigned char* getCurrentFrameData() override { return nullptr; }
-    Rect getTextRect() override { return mRect; }
-    bool changed() override { return false; }
-    void setAnimationGroupTime(double, double) override {}
-    void setUserTextData(const UserTextData*) override {}
-
-    TimeUnit lastTime;
-
-private:
-    uint32_t mTexture;
-    Rect mRect;
-    std::string mPath;
-};
 
 // A text layer takes the size of its text and is shifted by where the text
 // lies in the layer, so the picture lands at its rectangle.

@@ -34,8 +34,13 @@ class DrawScene {
 public:
     static constexpr double kFps = 25.0;
 
-    explicit DrawScene(int w = 32, int h = 32)
-        : mWidth(w), mHeight(h), config(w, h, kFps, 20, "main", 8), renderer(&config, false, 0u, -1) {
+    // ratio is the preview resolution ratio in percent; the renderer takes
+    // it from the configuration when it is made, so it is set before.
+    explicit DrawScene(int w = 32, int h = 32, int ratio = 100)
+        : mWidth(w),
+          mHeight(h),
+          config(w, h, kFps, 20, "main", 8),
+          renderer(withRatio(&config, ratio), false, 0u, -1) {
         renderer.setBackgroundColor(ZKVideoEngine::Core::Color(0, 0, 0, 0));
     }
     ~DrawScene() {
@@ -83,15 +88,23 @@ public:
         TimeUnit t(frame, kFps);
         renderer.setCurrentCompTime(t);
         renderer.draw(GLTexture(), t);
-        return readTexture(renderer.getOutputTexture().id, mWidth, mHeight);
+        return readTexture(renderer.getOutputTexture().id, outputWidth(), outputHeight());
     }
 
-    Rgba8 at(const Pixels& p, int x, int y) const { return p.at(x, mHeight - 1 - y); }
+    // (x, y) in output pixels: composition pixels at the preview ratio.
+    Rgba8 at(const Pixels& p, int x, int y) const { return p.at(x, outputHeight() - 1 - y); }
 
     int width() const { return mWidth; }
     int height() const { return mHeight; }
+    int outputWidth() const { return renderer.width(true); }
+    int outputHeight() const { return renderer.height(true); }
 
 private:
+    static ZKVideoEngine::Core::Config* withRatio(ZKVideoEngine::Core::Config* config, int ratio) {
+        config->getSettings()->setResolutionRatio(ratio);
+        return config;
+    }
+
     int mWidth;
     int mHeight;
     std::vector<uint32_t> mTextures;

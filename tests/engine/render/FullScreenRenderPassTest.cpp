@@ -156,6 +156,45 @@ TEST_F(FullScreenPass, CustomOutputTextureReceivesThePictureAndTheBindingIsResto
     zktest::deleteTexture(green);
 }
 
+// The host's frame buffer used to come back with the custom output's
+// viewport left in place; both are the host's and come back as they were.
+TEST_F(FullScreenPass, CustomOutputGivesBackTheHostsFramebufferAndViewport) {
+    zktest::HostComposition comp(8, 8);
+    zktest::HostLayer layer(&comp, 4, 4);
+    uint32_t input = zktest::makeSolidTexture(4, 4, kGreen);
+    uint32_t output = zktest::makeTexture(4, 4, nullptr);
+    struct Case {
+        const char* name;
+        unsigned texture;
+        int framebuffer;
+    };
+    const Case kCases[] = {{"custom texture", output, -1}, {"custom frame buffer 0", 0u, 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        GLRenderDestination host(8, 8, -1, true, -1);
+        host.bindDestination();
+        OpenGLSuite* gl = Driver::GL();
+        gl->glViewport(1, 2, 5, 3);
+        FullScreenRenderPass pass(&layer, false, c.texture, c.framebuffer);
+        pass.draw(GLTexture(input), TimeUnit());
+        ASSERT_NE(pass.getDestination(), nullptr);
+        EXPECT_EQ(pass.getDestination()->width(), 4);
+        GLint bound = 0;
+        gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<uint32_t>(bound), host.framebuffer());
+        GLint viewport[4] = {0, 0, 0, 0};
+        gl->glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], 1);
+        EXPECT_EQ(viewport[1], 2);
+        EXPECT_EQ(viewport[2], 5);
+        EXPECT_EQ(viewport[3], 3);
+        pass.unprepare();
+    }
+    EXPECT_TRUE(zktest::rgbaNear(zktest::readTexture(output, 4, 4).at(1, 1), kGreen, kTolerance));
+    zktest::deleteTexture(input);
+    zktest::deleteTexture(output);
+}
+
 TEST_F(FullScreenPass, CustomFramebufferZeroDrawsToTheSurfaceAtTheParentSize) {
     zktest::HostComposition comp(8, 8);
     zktest::HostLayer layer(&comp, 4, 4);

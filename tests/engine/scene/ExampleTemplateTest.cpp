@@ -1,13 +1,19 @@
 // The template shipped with the examples, loaded and drawn as the main job
 // draws it: every element it shows lands where it should on two frames.
-// Solid colours compare within 2/255.
+// Solid colours compare within 2/255. At a preview ratio of 50 the picture is
+// the full-size one averaged over 2 x 2 blocks: the mean difference per
+// channel stays within 1.5/255 and at least 98 % of the pixels within 24/255
+// on every channel (edges, resampled pictures and the video differ a little).
 
 #include "../draw/DrawScene.h"
 
 #include "engine/config/Config.h"
 #include "engine/render/RenderContext.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace ZKVideoEngine::Core;
 
@@ -23,7 +29,12 @@ const Rgba8 kStar{0xE0, 0x45, 0x7B, 255};
 const Rgba8 kDiamond{0x4B, 0xD6, 0xA0, 255};
 const Rgba8 kCard{0x3F, 0xB8, 0xC8, 255};
 
-class ExampleTemplateTest : public GLTest {};
+class ExampleTemplateTest : public GLTest {
+protected:
+    // The scene drawn at a preview ratio, frame by frame, read back at its
+    // output size.
+    std::vector<Pixels> drawExample(int ratio, const std::vector<int>& frames, int& w, int& h);
+};
 
 TEST_F(ExampleTemplateTest, DrawsEveryElementOnItsFrames) {
     Config config(std::string(ZK_SOURCE_DIR) + "/examples/template");
@@ -63,6 +74,62 @@ TEST_F(ExampleTemplateTest, DrawsEveryElementOnItsFrames) {
         EXPECT_FALSE(pixelNear(p.at(830, kHeight - 1 - 170), kBackdrop, 20)) << "matted video, frame " << frame;
     }
     context.reset();
+}
+
+std::vector<Pixels> ExampleTemplateTest::drawExample(int ratio, const std::vector<int>& frames, int& w, int& h) {
+    Config config(std::string(ZK_SOURCE_DIR) + "/examples/template");
+    config.getSettings()->setResolutionRatio(ratio);
+    std::unique_ptr<RenderContext> context(new RenderContext(&config, glContext()->context(), false, 0u, -1));
+    w = context->width(true);
+    h = context->height(true);
+    std::vector<Pixels> out;
+    for (int frame : frames) {
+        context->setCurrentCompTime(TimeUnit(int64_t(frame), 30.0));
+        context->draw(GLTexture());
+        out.push_back(readTexture(context->getOutputTexture().id, w, h));
+    }
+    return out;
+}
+
+// At 50 % only the renderer's own size used to scale: the output was
+// 640 x 360 showing the top-left quarter of the full-size scene.
+TEST_F(ExampleTemplateTest, HalfPreviewIsTheFullPictureScaledDown) {
+    // Frames 0 and 30 show every layer kind of the template: solids, the
+    // picture, the video and its track matte, the masked star, the nested
+    // composition and the 3D card under the camera.
+    const std::vector<int> frames = {0, 30};
+    int fullW = 0, fullH = 0, halfW = 0, halfH = 0;
+    std::vector<Pixels> full = drawExample(100, frames, fullW, fullH);
+    std::vector<Pixels> half = drawExample(50, frames, halfW, halfH);
+    ASSERT_EQ(fullW, kWidth);
+    ASSERT_EQ(halfW, kWidth / 2);
+    ASSERT_EQ(halfH, kHeight / 2);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(frames[i]));
+        double sum = 0;
+        int far = 0;
+        for (int y = 0; y < halfH; ++y) {
+            for (int x = 0; x < halfW; ++x) {
+                const Rgba8 a = full[i].at(2 * x, 2 * y), b = full[i].at(2 * x + 1, 2 * y);
+                const Rgba8 c = full[i].at(2 * x, 2 * y + 1), d = full[i].at(2 * x + 1, 2 * y + 1);
+                const Rgba8 got = half[i].at(x, y);
+                const int want[4] = {(a.r + b.r + c.r + d.r + 2) / 4, (a.g + b.g + c.g + d.g + 2) / 4,
+                                     (a.b + b.b + c.b + d.b + 2) / 4, (a.a + b.a + c.a + d.a + 2) / 4};
+                const int have[4] = {got.r, got.g, got.b, got.a};
+                int worst = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const int diff = std::abs(have[k] - want[k]);
+                    sum += diff;
+                    worst = std::max(worst, diff);
+                }
+                if (worst > 24) ++far;
+            }
+        }
+        const double pixels = static_cast<double>(halfW) * halfH;
+        const double mean = sum / (pixels * 4);
+        EXPECT_LE(mean, 1.5) << "mean difference per channel";
+        EXPECT_LE(far, static_cast<int>(pixels * 0.02)) << "pixels off by more than 24/255";
+    }
 }
 
 } // namespace
