@@ -6,6 +6,7 @@
 #include "core/TemplatePath.h"
 #include "core/Unique.h"
 #include "core/VersionManager.h"
+#include "core/Json.h"
 #include "engine/config/ConfigJson.h"
 #include "engine/render/TemplateJson.h"
 #include "engine/config/ConfigUtils.h"
@@ -66,13 +67,13 @@ void prefixComposition(rapidjson::Value& comp, const std::string& prefix,
             }
         }
         rapidjson::Value* parent = TemplateJson::member(layer, "parent");
-        if (parent && ConfigJson::isInteger(*parent)) integerParents = true;
+        if (parent && Json::isInteger(*parent)) integerParents = true;
     }
     if (!integerParents) return;
     rapidjson::SizeType count = layers->Size();
     for (rapidjson::Value& layer : layers->GetArray()) {
         rapidjson::Value* parent = TemplateJson::member(layer, "parent");
-        if (!parent || !ConfigJson::isInteger(*parent)) continue;
+        if (!parent || !Json::isInteger(*parent)) continue;
         bool inRange = parent->IsInt64() && parent->GetInt64() >= 0 && parent->GetInt64() < count;
         rapidjson::SizeType index = inRange ? static_cast<rapidjson::SizeType>(parent->GetInt64()) : 0;
         parent->SetString("", 0, allocator);
@@ -184,17 +185,12 @@ void Config::checkValidity() {
 }
 
 void Config::loadFromJson(const char* text, unsigned long length) {
-    size_t skip = text ? ConfigJson::bomLength(text, length) : 0;
     rapidjson::Document doc;
-    if (text) doc.Parse<ConfigJson::kParseFlags>(text + skip, length - skip);
-    if (!text || doc.HasParseError() || !doc.IsObject()) {
-        androidLogE("Template config.json parse error");
-        mValid = false;
-        return;
-    }
     // Later readers of the re-serialised text recurse per nesting level.
-    if (ConfigJson::depth(doc, ConfigJson::kMaxDepth) > ConfigJson::kMaxDepth) {
-        androidLogE("Template config.json nested deeper than %d levels", ConfigJson::kMaxDepth);
+    Json::ParseError error = Json::ParseError::None;
+    if (!Json::parse(text, length, doc, Json::kMaxDepth, &error) || !doc.IsObject()) {
+        if (error == Json::ParseError::TooDeep)
+            androidLogE("Template config.json nested deeper than %d levels", Json::kMaxDepth);
         androidLogE("Template config.json parse error");
         mValid = false;
         return;
@@ -215,7 +211,7 @@ void Config::loadFromJson(const char* text, unsigned long length) {
         mTemplateType |= TemplateTypeTextAsset;
         rapidjson::Pointer("/type").Set(doc, mTemplateType);
     }
-    mConfigContent = ConfigJson::write(doc);
+    mConfigContent = Json::write(doc);
 }
 
 void Config::readRoot(rapidjson::Document& doc) {

@@ -1,6 +1,7 @@
 #include "engine/config/ConfigUtils.h"
 
 #include "core/Log.h"
+#include "core/Json.h"
 #include "engine/config/ConfigJson.h"
 #include "engine/render/TemplateJson.h"
 #include "media/VideoMetadataProbe.h"
@@ -58,9 +59,7 @@ ConfigUtils::~ConfigUtils() {
 
 bool ConfigUtils::load(const std::string& json) {
     rapidjson::Document doc;
-    size_t skip = ConfigJson::bomLength(json.data(), json.size());
-    doc.Parse<ConfigJson::kParseFlags>(json.data() + skip, json.size() - skip);
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!Json::parse(json, doc) || !doc.IsObject()) return false;
     if (const rapidjson::Value* v = TemplateJson::member(doc, "type")) TemplateJson::takeInt(*v, type);
     if (const rapidjson::Value* v = TemplateJson::member(doc, "uuid")) TemplateJson::takeString(*v, uuid);
     if (const rapidjson::Value* v = TemplateJson::member(doc, "mod_type")) TemplateJson::takeInt(*v, moduleType);

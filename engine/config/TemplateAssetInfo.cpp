@@ -1,5 +1,6 @@
 #include "engine/config/TemplateAssetInfo.h"
 
+#include "core/Json.h"
 #include "engine/config/ConfigJson.h"
 #include "engine/render/TemplateJson.h"
 
@@ -7,7 +8,7 @@ namespace ZKVideoEngine {
 namespace Core {
 
 TemplateAssetInfo::TemplateAssetInfo(const rapidjson::Value& value) {
-    json = ConfigJson::write(value);
+    json = Json::write(value);
     if (!value.IsObject()) return;
     for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
         const std::string name(it->name.GetString(), it->name.GetStringLength());
