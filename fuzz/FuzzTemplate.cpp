@@ -71,6 +71,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) abort();
     gFolder = std::string(buffer.data()) + "/";
+    // The folder goes when the run ends, findings or not.
+    atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(gFolder, ignored);
+    });
     std::filesystem::create_directories(gFolder + "assets");
     std::filesystem::create_directories(gFolder + "datas");
     // Every refused input logs; the lines would only slow the run down.
