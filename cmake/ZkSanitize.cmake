@@ -4,8 +4,13 @@ if(ZK_SANITIZE)
   if(ZK_SANITIZE MATCHES "undefined")
     # Any undefined-behaviour report must fail the run, not just print.
     list(APPEND _zk_san_flags -fno-sanitize-recover=undefined)
+    # "undefined" leaves out float-to-int conversions that do not fit.
+    list(APPEND _zk_san_flags -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
   endif()
   add_compile_options(${_zk_san_flags})
   add_link_options(-fsanitize=${ZK_SANITIZE})
+  if(ZK_SANITIZE MATCHES "undefined")
+    add_link_options(-fsanitize=float-cast-overflow)
+  endif()
   message(STATUS "Sanitizers: ${ZK_SANITIZE}")
 endif()

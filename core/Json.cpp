@@ -1,7 +1,12 @@
 #include "core/Json.h"
 
 #include "core/FileCodec.h"
+#include "core/FileManager.h"
+#include "core/Log.h"
 
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -15,30 +20,111 @@ namespace ZKVideoEngine {
 namespace Core {
 namespace Json {
 
-bool parse(const char* text, size_t length, rapidjson::Document& doc, int maxDepth) {
-    if (!text) {
-        doc.SetNull();
+namespace {
+
+// Builds the document through the reader's events, refusing the first array
+// or object past the limit, so a hostile text costs no more than the limit
+// allows in memory and time.
+class DepthLimitedBuilder {
+public:
+    DepthLimitedBuilder(rapidjson::Document& doc, int limit) : mDoc(doc), mLimit(limit) {}
+
+    bool Null() { return mDoc.Null(); }
+    bool Bool(bool b) { return mDoc.Bool(b); }
+    bool Int(int i) { return mDoc.Int(i); }
+    bool Uint(unsigned u) { return mDoc.Uint(u); }
+    bool Int64(int64_t i) { return mDoc.Int64(i); }
+    bool Uint64(uint64_t u) { return mDoc.Uint64(u); }
+    bool Double(double d) { return mDoc.Double(d); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return mDoc.RawNumber(s, n, copy); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return mDoc.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return mDoc.Key(s, n, copy); }
+    bool StartObject() { return enter() && mDoc.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --mDepth;
+        return mDoc.EndObject(members);
+    }
+    bool StartArray() { return enter() && mDoc.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --mDepth;
+        return mDoc.EndArray(elements);
+    }
+
+    bool tooDeep() const { return mTooDeep; }
+
+private:
+    bool enter() {
+        if (++mDepth <= mLimit) return true;
+        mTooDeep = true;
         return false;
     }
+
+    rapidjson::Document& mDoc;
+    int mLimit;
+    int mDepth = 0;
+    bool mTooDeep = false;
+};
+
+struct LimitedParse {
+    const char* text;
+    size_t length;
+    int limit;
+    ParseError error = ParseError::None;
+
+    bool operator()(rapidjson::Document& doc) {
+        rapidjson::MemoryStream memory(text, length);
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(memory);
+        rapidjson::Reader reader;
+        DepthLimitedBuilder builder(doc, limit);
+        rapidjson::ParseResult result = reader.Parse<kParseFlags>(in, builder);
+        if (!result.IsError()) return true;
+        error = builder.tooDeep() ? ParseError::TooDeep : ParseError::Malformed;
+        return false;
+    }
+};
+
+} // namespace
+
+bool parse(const char* text, size_t length, rapidjson::Document& doc, int maxDepth, ParseError* error) {
+    doc.SetNull();
+    if (error) *error = ParseError::Malformed;
+    if (!text) return false;
     size_t skip = bomLength(text, length);
-    doc.Parse<kParseFlags>(text + skip, length - skip);
-    if (doc.HasParseError() || depth(doc, maxDepth) > maxDepth) {
+    LimitedParse run{text + skip, length - skip, maxDepth};
+    doc.Populate(run);
+    if (error) *error = run.error;
+    if (run.error != ParseError::None) {
         doc.SetNull();
         return false;
     }
     return true;
 }
 
-bool parse(const std::string& text, rapidjson::Document& doc, int maxDepth) {
-    return parse(text.data(), text.size(), doc, maxDepth);
+bool parse(const std::string& text, rapidjson::Document& doc, int maxDepth, ParseError* error) {
+    return parse(text.data(), text.size(), doc, maxDepth, error);
 }
 
 bool readDataFile(const std::string& path, rapidjson::Document& doc, int maxDepth) {
+    doc.SetNull();
     if (path.empty()) return false;
+    if (!FileManager::exist(path)) {
+        androidLogE("Data file %s not found", path.c_str());
+        return false;
+    }
     FileCodec codec(FileCodec::getFileCodecVersion(path));
-    if (!codec.decodePack(path)) return false;
+    if (!codec.decodePack(path)) {
+        androidLogE("Data file %s cannot be decoded", path.c_str());
+        return false;
+    }
     size_t length = static_cast<size_t>(std::min<uint64_t>(codec.length, codec.text.size()));
-    return parse(codec.text.data(), length, doc, maxDepth);
+    ParseError error = ParseError::None;
+    if (parse(codec.text.data(), length, doc, maxDepth, &error)) return true;
+    if (error == ParseError::TooDeep) {
+        androidLogE("Data file %s nested deeper than %d levels", path.c_str(), maxDepth);
+    } else {
+        androidLogE("Data file %s parse error", path.c_str());
+    }
+    return false;
 }
 
 std::string write(const rapidjson::Value& value) {

@@ -23,14 +23,20 @@ constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
 // or write a document recurse once per level; real inputs stay far below it.
 constexpr int kMaxDepth = 256;
 
+// Why a text was refused.
+enum class ParseError { None, Malformed, TooDeep };
+
 // Parses text (a leading UTF-8 byte-order mark skipped) into doc. False when
-// it does not parse or nests deeper than maxDepth; then doc is left null.
-bool parse(const char* text, size_t length, rapidjson::Document& doc, int maxDepth = kMaxDepth);
-bool parse(const std::string& text, rapidjson::Document& doc, int maxDepth = kMaxDepth);
+// it does not parse or nests deeper than maxDepth (parsing stops at the first
+// level past it); then doc is left null and error, when given, says why.
+bool parse(const char* text, size_t length, rapidjson::Document& doc, int maxDepth = kMaxDepth,
+           ParseError* error = nullptr);
+bool parse(const std::string& text, rapidjson::Document& doc, int maxDepth = kMaxDepth,
+           ParseError* error = nullptr);
 
 // Reads a template data file the way every reader does: probe the codec,
-// decode, parse. False when the path is empty (a refused name), the file does
-// not decode or the text does not parse.
+// decode, parse. False, with a log line naming the file, when the path is
+// empty (a refused name), the file does not decode or the text does not parse.
 bool readDataFile(const std::string& path, rapidjson::Document& doc, int maxDepth = kMaxDepth);
 
 // The value written compactly (no whitespace).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Json.h"
 #include "core/Log.h"
 #include "core/VeSeconds.h"
 #include "shape/Line.h"
@@ -149,14 +150,11 @@ void TimeRemapper::updateAnimationData(const rapidjson::Value& data, const TimeR
     resetRemap();
     int64_t index = 0;
     std::vector<double> values;
-    if (data.IsObject()) {
-        auto it = data.FindMember("index");
-        if (it != data.MemberEnd() && it->value.IsInt64()) index = it->value.GetInt64();
-        auto v = data.FindMember("value");
-        if (v != data.MemberEnd() && v->value.IsArray() && !v->value.Empty()) {
-            for (const rapidjson::Value& e : v->value.GetArray()) {
-                if (e.IsNumber()) values.push_back(e.GetDouble());
-            }
+    Json::readInt64(data, "index", index);
+    if (const rapidjson::Value* v = Json::member(data, "value")) {
+        for (size_t i = 0; i < Json::size(*v); ++i) {
+            double value = 0;
+            if (Json::takeDouble(*Json::at(*v, i), value)) values.push_back(value);
         }
     }
     const int64_t count = static_cast<int64_t>(values.size());

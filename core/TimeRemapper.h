@@ -10,6 +10,7 @@ namespace ZKVideoEngine {
 namespace Core {
 
 class Path;
+class RenderLayer;
 
 // The part of a layer a time remap table is cut to: its in and out points and
 // its composition's length in composition frames, whether it plays backwards,
@@ -55,6 +56,8 @@ public:
     void updateAnimationData(std::vector<double>& times, long startFrame);
     // Time remap data {"index", "value"}; with a span the table is cut to it.
     void updateAnimationData(const rapidjson::Value& data, const TimeRemapLayerSpan* span);
+    // The same cut to the span of a layer in a composition (no cut without one).
+    void updateAnimationData(const rapidjson::Value& data, RenderLayer* layer);
     // Speed curves: the curve's y is the playback speed along its width.
     // Curves with a speed at or below 0 are refused and change nothing.
     void updateTimeStretchCurve(Path& curve, const double& duration);

@@ -23,8 +23,14 @@ int safeModulo(int a, int b) {
     return a % b;
 }
 
+// A product outside the int range saturates and NaN gives 0: converting
+// either to int directly is undefined.
 int scaleTruncated(int a, float f) {
-    return static_cast<int>(static_cast<float>(a) * f);
+    const float p = static_cast<float>(a) * f;
+    if (std::isnan(p)) return 0;
+    if (p >= 2147483648.0f) return INT_MAX;
+    if (p < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(p);
 }
 
 } // namespace

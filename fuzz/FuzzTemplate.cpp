@@ -1,6 +1,12 @@
 // Fuzzes the readers of a template description: the configuration, the
 // template context that builds compositions, layers and sources from it
 // (without a GL context), the structure reader and the replace settings.
+//
+// The input is the text of config.json, optionally followed by the contents
+// of up to kMaxFiles more files, each section opened by the line kSeparator.
+// Section k is written both as datas/dK.json and as assets/aK.png, so a
+// configuration that names them reaches the data-file readers (transforms,
+// masks, time remaps, camera focal lengths) and the asset readers.
 
 #include "engine/config/Config.h"
 #include "engine/config/ConfigUtils.h"
@@ -12,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +27,33 @@ using namespace ZKVideoEngine::Core;
 namespace {
 
 std::string gFolder;
+
+const std::string kSeparator = "\n%%\n";
+const int kMaxFiles = 4;
+
+// Splits the input at each separator: the configuration first, then the files.
+std::vector<std::string> sections(const std::string& input) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (out.size() < static_cast<size_t>(kMaxFiles)) {
+        size_t next = input.find(kSeparator, start);
+        if (next == std::string::npos) break;
+        out.push_back(input.substr(start, next - start));
+        start = next + kSeparator.size();
+    }
+    out.push_back(input.substr(start));
+    return out;
+}
+
+// Writes file k of this input, or removes the one an earlier input left.
+void placeFile(const std::string& path, const std::string* bytes) {
+    if (!bytes) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << *bytes;
+}
 
 VeReplaceableAssetInfo file(const char* path, double clipStart, double clipEnd) {
     VeReplaceableAssetInfo info;
@@ -37,6 +71,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) abort();
     gFolder = std::string(buffer.data()) + "/";
+    // The folder goes when the run ends, findings or not.
+    atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(gFolder, ignored);
+    });
     std::filesystem::create_directories(gFolder + "assets");
     std::filesystem::create_directories(gFolder + "datas");
     // Every refused input logs; the lines would only slow the run down.
@@ -46,7 +85,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string json(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> parts = sections(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string& json = parts[0];
+    for (int k = 0; k < kMaxFiles; ++k) {
+        const std::string* bytes = static_cast<size_t>(k) + 1 < parts.size() ? &parts[k + 1] : nullptr;
+        placeFile(gFolder + "datas/d" + std::to_string(k) + ".json", bytes);
+        placeFile(gFolder + "assets/a" + std::to_string(k) + ".png", bytes);
+    }
     // Clipped, so a spread is planned without opening any file.
     const std::vector<VeReplaceableAssetInfo> files = {file("a.mp4", 0, 3), file("b.mov", 0.5, 2),
                                                        file("c.png", -1, -1)};

@@ -164,6 +164,17 @@ void Shape::arc(float cx, float cy, float r, float a0, float a1, int dir) {
             while (da > 0) da -= kTwoPi;
         }
     }
+    if (da == 0) {
+        // No sweep: only the start point. The step below would divide 0 by 0.
+        Vec2 start(cx + std::cos(a0) * r, cy + std::sin(a0) * r);
+        if (mCurrentPath != nullptr) {
+            lineTo(start);
+        } else {
+            moveTo(start);
+        }
+        markDirty();
+        return;
+    }
     int n = static_cast<int>(std::fabs(da) / kHalfPi + 0.5f);
     n = std::max(1, std::min(n, 5));
     float h = da / n / 2;

@@ -1,4 +1,5 @@
 // The mask-path JSON of templates: [{"hole", "open", "lines"}, ...].
+#include "core/Json.h"
 #include "shape/Path.h"
 #include "shape/Shape.h"
 
@@ -7,25 +8,23 @@ namespace Core {
 
 namespace {
 
-bool isTrue(const rapidjson::Value& obj, const char* key) {
-    auto it = obj.FindMember(key);
-    return it != obj.MemberEnd() && it->value.IsBool() && it->value.GetBool();
-}
-
 // A point is [x, y] of two numbers.
 bool readPoint(const rapidjson::Value& v, Vec2* out) {
-    if (!v.IsArray() || v.Size() != 2 || !v[0].IsNumber() || !v[1].IsNumber()) return false;
-    *out = Vec2(static_cast<float>(v[0].GetDouble()), static_cast<float>(v[1].GetDouble()));
+    double x = 0, y = 0;
+    if (Json::size(v) != 2 || !Json::takeDouble(*Json::at(v, 0), x) || !Json::takeDouble(*Json::at(v, 1), y))
+        return false;
+    *out = Vec2(static_cast<float>(x), static_cast<float>(y));
     return true;
 }
 
 // A usable segment holds 2 points (straight) or 4 (cubic), all well formed.
 bool readSegment(const rapidjson::Value& v, std::vector<Vec2>* points) {
     points->clear();
-    if (!v.IsArray() || (v.Size() != 2 && v.Size() != 4)) return false;
-    for (rapidjson::SizeType i = 0; i < v.Size(); i++) {
+    const size_t n = Json::size(v);
+    if (n != 2 && n != 4) return false;
+    for (size_t i = 0; i < n; i++) {
         Vec2 p;
-        if (!readPoint(v[i], &p)) return false;
+        if (!readPoint(*Json::at(v, i), &p)) return false;
         points->push_back(p);
     }
     return true;
@@ -34,16 +33,14 @@ bool readSegment(const rapidjson::Value& v, std::vector<Vec2>* points) {
 } // namespace
 
 void Shape::addPathFromJson(const rapidjson::Value& value) {
-    if (!value.IsArray()) return;
-    for (rapidjson::SizeType e = 0; e < value.Size(); e++) {
-        const rapidjson::Value& element = value[e];
-        if (!element.IsObject()) continue;
-        auto lines = element.FindMember("lines");
-        if (lines == element.MemberEnd() || !lines->value.IsArray() || lines->value.Empty()) continue;
+    for (size_t e = 0; e < Json::size(value); e++) {
+        const rapidjson::Value& element = *Json::at(value, e);
+        const rapidjson::Value* lines = Json::member(element, "lines");
+        if (!lines) continue;
         bool started = false;
         std::vector<Vec2> points;
-        for (rapidjson::SizeType s = 0; s < lines->value.Size(); s++) {
-            if (!readSegment(lines->value[s], &points)) continue;
+        for (size_t s = 0; s < Json::size(*lines); s++) {
+            if (!readSegment(*Json::at(*lines, s), &points)) continue;
             if (!started) {
                 moveTo(points[0]);
                 started = true;
@@ -56,8 +53,8 @@ void Shape::addPathFromJson(const rapidjson::Value& value) {
         }
         if (!started) continue;
         Path* path = mPaths.back();
-        if (!isTrue(element, "open")) path->closePath();
-        if (isTrue(element, "hole")) path->setDirection(Path2DirectionHole);
+        if (!Json::getBool(element, "open", false)) path->closePath();
+        if (Json::getBool(element, "hole", false)) path->setDirection(Path2DirectionHole);
         markDirty();
     }
 }

@@ -6,8 +6,8 @@
 #include "core/TemplatePath.h"
 #include "core/Unique.h"
 #include "core/VersionManager.h"
+#include "core/Json.h"
 #include "engine/config/ConfigJson.h"
-#include "engine/render/TemplateJson.h"
 #include "engine/config/ConfigUtils.h"
 
 #include <rapidjson/pointer.h>
@@ -43,17 +43,17 @@ void prefixString(rapidjson::Value& v, const std::string& prefix, rapidjson::Doc
 void prefixComposition(rapidjson::Value& comp, const std::string& prefix,
                        rapidjson::Document::AllocatorType& allocator) {
     if (!comp.IsObject()) return;
-    if (rapidjson::Value* name = TemplateJson::member(comp, "name")) {
+    if (rapidjson::Value* name = Json::member(comp, "name")) {
         if (name->IsString()) prefixString(*name, prefix, allocator);
     }
-    rapidjson::Value* layers = TemplateJson::member(comp, "layers");
+    rapidjson::Value* layers = Json::member(comp, "layers");
     if (!layers || !layers->IsArray()) return;
     bool integerParents = false;
     for (rapidjson::Value& layer : layers->GetArray()) {
         if (!layer.IsObject()) continue;
-        rapidjson::Value* source = TemplateJson::member(layer, "source");
+        rapidjson::Value* source = Json::member(layer, "source");
         if (source && source->IsString() && source->GetStringLength() > 0) prefixString(*source, prefix, allocator);
-        rapidjson::Value* uuid = TemplateJson::member(layer, "uuid");
+        rapidjson::Value* uuid = Json::member(layer, "uuid");
         if (!uuid || !uuid->IsString()) {
             std::string made = "layer_" + Unique::getUniqueCounter();
             rapidjson::Value text(made.c_str(), static_cast<rapidjson::SizeType>(made.size()), allocator);
@@ -65,19 +65,19 @@ void prefixComposition(rapidjson::Value& comp, const std::string& prefix,
                 layer.AddMember("uuid", text, allocator);
             }
         }
-        rapidjson::Value* parent = TemplateJson::member(layer, "parent");
-        if (parent && ConfigJson::isInteger(*parent)) integerParents = true;
+        rapidjson::Value* parent = Json::member(layer, "parent");
+        if (parent && Json::isInteger(*parent)) integerParents = true;
     }
     if (!integerParents) return;
     rapidjson::SizeType count = layers->Size();
     for (rapidjson::Value& layer : layers->GetArray()) {
-        rapidjson::Value* parent = TemplateJson::member(layer, "parent");
-        if (!parent || !ConfigJson::isInteger(*parent)) continue;
+        rapidjson::Value* parent = Json::member(layer, "parent");
+        if (!parent || !Json::isInteger(*parent)) continue;
         bool inRange = parent->IsInt64() && parent->GetInt64() >= 0 && parent->GetInt64() < count;
         rapidjson::SizeType index = inRange ? static_cast<rapidjson::SizeType>(parent->GetInt64()) : 0;
         parent->SetString("", 0, allocator);
         if (!inRange) continue;
-        rapidjson::Value* uuid = TemplateJson::member((*layers)[index], "uuid");
+        rapidjson::Value* uuid = Json::member((*layers)[index], "uuid");
         if (uuid && uuid->IsString()) parent->SetString(uuid->GetString(), uuid->GetStringLength(), allocator);
     }
 }
@@ -184,24 +184,19 @@ void Config::checkValidity() {
 }
 
 void Config::loadFromJson(const char* text, unsigned long length) {
-    size_t skip = text ? ConfigJson::bomLength(text, length) : 0;
     rapidjson::Document doc;
-    if (text) doc.Parse<ConfigJson::kParseFlags>(text + skip, length - skip);
-    if (!text || doc.HasParseError() || !doc.IsObject()) {
-        androidLogE("Template config.json parse error");
-        mValid = false;
-        return;
-    }
     // Later readers of the re-serialised text recurse per nesting level.
-    if (ConfigJson::depth(doc, ConfigJson::kMaxDepth) > ConfigJson::kMaxDepth) {
-        androidLogE("Template config.json nested deeper than %d levels", ConfigJson::kMaxDepth);
+    Json::ParseError error = Json::ParseError::None;
+    if (!Json::parse(text, length, doc, Json::kMaxDepth, &error) || !doc.IsObject()) {
+        if (error == Json::ParseError::TooDeep)
+            androidLogE("Template config.json nested deeper than %d levels", Json::kMaxDepth);
         androidLogE("Template config.json parse error");
         mValid = false;
         return;
     }
-    if (rapidjson::Value* mod = TemplateJson::member(doc, "mod_type")) TemplateJson::takeInt(*mod, mModuleType);
+    if (rapidjson::Value* mod = Json::member(doc, "mod_type")) Json::takeInt(*mod, mModuleType);
 
-    rapidjson::Value* type = TemplateJson::member(doc, "type");
+    rapidjson::Value* type = Json::member(doc, "type");
     if (type && type->IsInt()) {
         mTemplateType = type->GetInt();
         resolveConflict(doc, mTemplateType);
@@ -215,7 +210,7 @@ void Config::loadFromJson(const char* text, unsigned long length) {
         mTemplateType |= TemplateTypeTextAsset;
         rapidjson::Pointer("/type").Set(doc, mTemplateType);
     }
-    mConfigContent = ConfigJson::write(doc);
+    mConfigContent = Json::write(doc);
 }
 
 void Config::readRoot(rapidjson::Document& doc) {
@@ -224,28 +219,28 @@ void Config::readRoot(rapidjson::Document& doc) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
         rapidjson::Value& v = it->value;
         if (key == "mod_type") {
-            TemplateJson::takeInt(v, mModuleType);
+            Json::takeInt(v, mModuleType);
         } else if (key == "assets") {
             if (!v.IsArray()) continue;
             for (const rapidjson::Value& element : v.GetArray()) mAssets.push_back(new TemplateAssetInfo(element));
         } else if (key == "main") {
-            if (!dynamic) TemplateJson::takeString(v, mMainCompName);
+            if (!dynamic) Json::takeString(v, mMainCompName);
         } else if (key == "description") {
-            TemplateJson::takeString(v, mDescription);
+            Json::takeString(v, mDescription);
         } else if (key == "fps") {
             ConfigJson::takeFloatRange(v, mFrameRate);
         } else if (key == "version") {
-            TemplateJson::takeString(v, mVersion);
+            Json::takeString(v, mVersion);
         } else if (key == "ui_version") {
-            TemplateJson::takeString(v, mUiVersion);
+            Json::takeString(v, mUiVersion);
         } else if (key == "settings") {
-            if (rapidjson::Value* attr = TemplateJson::member(v, "attr")) TemplateJson::takeInt(*attr, mAttrSettings);
+            if (rapidjson::Value* attr = Json::member(v, "attr")) Json::takeInt(*attr, mAttrSettings);
         } else if (key == "size") {
             if (dynamic) ConfigJson::takeIntPair(v, mWidth, mHeight);
         } else if (key == "bg") {
             if (dynamic && v.IsString()) mBackgroundColor = Color(std::string(v.GetString(), v.GetStringLength()));
         } else if (key == "expand") {
-            if (dynamic) TemplateJson::takeInt(v, mExpand);
+            if (dynamic) Json::takeInt(v, mExpand);
         } else if (key == "sticker") {
             if (!dynamic && v.IsObject()) {
                 if (!mStickerData) mStickerData = new StickerTemplateData();
@@ -263,19 +258,19 @@ void Config::readRoot(rapidjson::Document& doc) {
 }
 
 void Config::readMainComposition(rapidjson::Document& doc) {
-    rapidjson::Value* comps = TemplateJson::member(doc, "comps");
+    rapidjson::Value* comps = Json::member(doc, "comps");
     if (!comps || !comps->IsArray()) return;
     for (rapidjson::Value& comp : comps->GetArray()) {
-        rapidjson::Value* name = TemplateJson::member(comp, "name");
+        rapidjson::Value* name = Json::member(comp, "name");
         if (!name || !name->IsString() ||
             mMainCompName != std::string(name->GetString(), name->GetStringLength())) {
             continue;
         }
-        if (rapidjson::Value* size = TemplateJson::member(comp, "size")) ConfigJson::takeIntPair(*size, mWidth, mHeight);
-        if (rapidjson::Value* bg = TemplateJson::member(comp, "bg")) {
+        if (rapidjson::Value* size = Json::member(comp, "size")) ConfigJson::takeIntPair(*size, mWidth, mHeight);
+        if (rapidjson::Value* bg = Json::member(comp, "bg")) {
             if (bg->IsString()) mBackgroundColor = Color(std::string(bg->GetString(), bg->GetStringLength()));
         }
-        if (rapidjson::Value* duration = TemplateJson::member(comp, "duration")) {
+        if (rapidjson::Value* duration = Json::member(comp, "duration")) {
             if (duration->IsUint64()) {
                 mDuration = static_cast<unsigned long>(duration->GetUint64());
             } else if (duration->IsInt64()) {
@@ -290,36 +285,36 @@ void Config::resolveConflict(rapidjson::Document& doc, int type) {
     mPrefix = Unique::getUniqueCounter() + "&";
     rapidjson::Document::AllocatorType& allocator = doc.GetAllocator();
     if (!doc.IsObject()) return;
-    if (rapidjson::Value* main = TemplateJson::member(doc, "main")) {
+    if (rapidjson::Value* main = Json::member(doc, "main")) {
         if (main->IsString()) prefixString(*main, mPrefix, allocator);
     }
     if (type & TemplateTypeDynamic) {
         for (const char* list : {"sources", "others", "segments"}) {
-            rapidjson::Value* array = TemplateJson::member(doc, list);
+            rapidjson::Value* array = Json::member(doc, list);
             if (!array || !array->IsArray()) continue;
             for (rapidjson::Value& comp : array->GetArray()) prefixComposition(comp, mPrefix, allocator);
         }
         for (const char* single : {"entrance", "exit", "foreground", "background"}) {
-            if (rapidjson::Value* comp = TemplateJson::member(doc, single)) prefixComposition(*comp, mPrefix, allocator);
+            if (rapidjson::Value* comp = Json::member(doc, single)) prefixComposition(*comp, mPrefix, allocator);
         }
-        rapidjson::Value* offsets = TemplateJson::member(doc, "offsets");
+        rapidjson::Value* offsets = Json::member(doc, "offsets");
         if (offsets && offsets->IsObject()) {
             for (auto it = offsets->MemberBegin(); it != offsets->MemberEnd(); ++it) prefixString(it->name, mPrefix, allocator);
         }
     } else {
-        rapidjson::Value* comps = TemplateJson::member(doc, "comps");
+        rapidjson::Value* comps = Json::member(doc, "comps");
         if (comps && comps->IsArray()) {
             for (rapidjson::Value& comp : comps->GetArray()) prefixComposition(comp, mPrefix, allocator);
         }
     }
-    rapidjson::Value* assets = TemplateJson::member(doc, "assets");
+    rapidjson::Value* assets = Json::member(doc, "assets");
     if (!assets || !assets->IsArray()) return;
     for (rapidjson::Value& asset : assets->GetArray()) {
         if (!asset.IsObject()) continue;
-        rapidjson::Value* key = TemplateJson::member(asset, "key");
+        rapidjson::Value* key = Json::member(asset, "key");
         if (key && key->IsString()) prefixString(*key, mPrefix, allocator);
-        rapidjson::Value* kind = TemplateJson::member(asset, "type");
-        rapidjson::Value* name = TemplateJson::member(asset, "name");
+        rapidjson::Value* kind = Json::member(asset, "type");
+        rapidjson::Value* name = Json::member(asset, "name");
         if (kind && kind->IsInt() && kind->GetInt() == 3 && name && name->IsString()) {
             prefixString(*name, mPrefix, allocator);
         }
@@ -333,9 +328,9 @@ void Config::loadStickerData(rapidjson::Value& value) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
         const rapidjson::Value& v = it->value;
         if (key == "absolute") {
-            TemplateJson::takeBool(v, s.absolute);
+            Json::takeBool(v, s.absolute);
         } else if (key == "anchor") {
-            TemplateJson::takeInt(v, s.anchor);
+            Json::takeInt(v, s.anchor);
         } else if (key == "position") {
             // Only reals written as such: [10, 20] is not a position.
             if (v.IsArray() && v.Size() == 2 && v[0].IsDouble() && v[1].IsDouble()) {
@@ -343,17 +338,17 @@ void Config::loadStickerData(rapidjson::Value& value) {
                 if (ConfigJson::takeFloatRange(v[0], x) && ConfigJson::takeFloatRange(v[1], y)) s.position = Vec2(x, y);
             }
         } else if (key == "start_time") {
-            TemplateJson::takeInt(v, s.startTime);
+            Json::takeInt(v, s.startTime);
         } else if (key == "end_time") {
-            TemplateJson::takeInt(v, s.endTime);
+            Json::takeInt(v, s.endTime);
         } else if (key == "loop_num") {
-            if (TemplateJson::takeInt(v, s.loopNum)) s.loopNumLeft = s.loopNum;
+            if (Json::takeInt(v, s.loopNum)) s.loopNumLeft = s.loopNum;
         } else if (key == "loop") {
-            TemplateJson::takeBool(v, s.loop);
+            Json::takeBool(v, s.loop);
         } else if (key == "interval") {
-            TemplateJson::takeInt(v, s.interval);
+            Json::takeInt(v, s.interval);
         } else if (key == "loop_type") {
-            TemplateJson::takeInt(v, s.loopType);
+            Json::takeInt(v, s.loopType);
         }
     }
 }
@@ -366,22 +361,22 @@ void Config::loadCameraTemplateData(rapidjson::Value& value) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
         const rapidjson::Value& v = it->value;
         if (key == "loop_type") {
-            TemplateJson::takeInt(v, c.loopType);
+            Json::takeInt(v, c.loopType);
         } else if (key == "start_time") {
-            TemplateJson::takeInt(v, c.startTime);
+            Json::takeInt(v, c.startTime);
         } else if (key == "end_time") {
-            TemplateJson::takeInt(v, c.endTime);
+            Json::takeInt(v, c.endTime);
         } else if (key == "loop_num") {
-            TemplateJson::takeInt(v, c.loopNum);
+            Json::takeInt(v, c.loopNum);
         } else if (key == "loop") {
-            TemplateJson::takeBool(v, c.loop);
+            Json::takeBool(v, c.loop);
         } else if (key == "interval") {
-            TemplateJson::takeInt(v, c.interval);
+            Json::takeInt(v, c.interval);
         } else if (key == "filling") {
-            TemplateJson::takeInt(v, c.filling);
+            Json::takeInt(v, c.filling);
         } else if (key == "camera_Key") {
             std::string cameraKey;
-            if (TemplateJson::takeString(v, cameraKey)) c.cameraKey = mPrefix + cameraKey;
+            if (Json::takeString(v, cameraKey)) c.cameraKey = mPrefix + cameraKey;
         }
     }
 }

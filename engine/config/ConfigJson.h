@@ -1,7 +1,8 @@
 #pragma once
-// Readers shared by the template configuration, its asset records and the
-// structure reader, beside the general ones of TemplateJson. Each take* writes its out-parameter only when the value
-// has the expected type, so a wrong type leaves the caller's default.
+// Readers of the template configuration, its asset records and the structure
+// reader that only they need; everything general is in core/Json.h. Each
+// take* writes its out-parameter only when the value has the expected type,
+// so a wrong type leaves the caller's default.
 
 #include <rapidjson/document.h>
 
@@ -12,26 +13,6 @@
 namespace ZKVideoEngine {
 namespace Core {
 namespace ConfigJson {
-
-// Template descriptions are read with these flags everywhere: the iterative
-// parser keeps deep nesting off the call stack.
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
-
-// Deepest nesting of arrays and objects a description may have. Readers that
-// walk or write a document recurse once per level; real templates stay far
-// below this.
-constexpr int kMaxDepth = 256;
-
-// The value written compactly (no whitespace).
-std::string write(const rapidjson::Value& value);
-// Nesting depth of value (a scalar is 0), found without recursion; stops
-// counting once it passes limit.
-int depth(const rapidjson::Value& value, int limit);
-// Length of a leading UTF-8 byte-order mark (0 or 3).
-size_t bomLength(const char* text, size_t length);
-
-// A JSON integer written without fraction or exponent, of any width.
-bool isInteger(const rapidjson::Value& v);
 
 // An integer of any width, or a real within the single-precision range.
 bool takeFloatRange(const rapidjson::Value& v, double& out);

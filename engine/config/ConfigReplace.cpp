@@ -3,8 +3,8 @@
 
 #include "engine/config/Config.h"
 
+#include "core/Json.h"
 #include "core/Log.h"
-#include "engine/config/ConfigJson.h"
 #include "engine/config/ConfigUtils.h"
 
 #include <rapidjson/pointer.h>
@@ -87,9 +87,7 @@ void Config::setReplaceableFilePaths(const std::vector<std::string>& paths, bool
 bool Config::setReplaceableConfig(const std::string& json, bool adapt) {
     if (json.empty()) return false;
     rapidjson::Document doc;
-    size_t skip = ConfigJson::bomLength(json.data(), json.size());
-    doc.Parse<ConfigJson::kParseFlags>(json.data() + skip, json.size() - skip);
-    if (doc.HasParseError() || !doc.IsArray()) {
+    if (!Json::parse(json, doc) || !doc.IsArray()) {
         androidLogE("ReplaceJson parse error!");
         return false;
     }

@@ -1,8 +1,8 @@
 #include "engine/config/ConfigUtils.h"
 
 #include "core/Log.h"
+#include "core/Json.h"
 #include "engine/config/ConfigJson.h"
-#include "engine/render/TemplateJson.h"
 #include "media/VideoMetadataProbe.h"
 
 #include <algorithm>
@@ -58,12 +58,10 @@ ConfigUtils::~ConfigUtils() {
 
 bool ConfigUtils::load(const std::string& json) {
     rapidjson::Document doc;
-    size_t skip = ConfigJson::bomLength(json.data(), json.size());
-    doc.Parse<ConfigJson::kParseFlags>(json.data() + skip, json.size() - skip);
-    if (doc.HasParseError() || !doc.IsObject()) return false;
-    if (const rapidjson::Value* v = TemplateJson::member(doc, "type")) TemplateJson::takeInt(*v, type);
-    if (const rapidjson::Value* v = TemplateJson::member(doc, "uuid")) TemplateJson::takeString(*v, uuid);
-    if (const rapidjson::Value* v = TemplateJson::member(doc, "mod_type")) TemplateJson::takeInt(*v, moduleType);
+    if (!Json::parse(json, doc) || !doc.IsObject()) return false;
+    if (const rapidjson::Value* v = Json::member(doc, "type")) Json::takeInt(*v, type);
+    if (const rapidjson::Value* v = Json::member(doc, "uuid")) Json::takeString(*v, uuid);
+    if (const rapidjson::Value* v = Json::member(doc, "mod_type")) Json::takeInt(*v, moduleType);
     if (type & 0x2) {
         readDynamic(doc);
     } else {
@@ -76,24 +74,24 @@ ConfigUtils::CompData* ConfigUtils::readComp(const rapidjson::Value& value) {
     CompData* comp = new CompData();
     mComps.push_back(comp);
     comp->fps = fps;
-    if (const rapidjson::Value* v = TemplateJson::member(value, "name")) TemplateJson::takeString(*v, comp->name);
-    if (const rapidjson::Value* v = TemplateJson::member(value, "duration")) {
+    if (const rapidjson::Value* v = Json::member(value, "name")) Json::takeString(*v, comp->name);
+    if (const rapidjson::Value* v = Json::member(value, "duration")) {
         if (v->IsInt64()) comp->duration = v->GetInt64();
     }
-    if (const rapidjson::Value* v = TemplateJson::member(value, "fps")) {
+    if (const rapidjson::Value* v = Json::member(value, "fps")) {
         if (v->IsNumber()) comp->fps = std::round(v->GetDouble());
     }
-    const rapidjson::Value* layers = TemplateJson::member(value, "layers");
+    const rapidjson::Value* layers = Json::member(value, "layers");
     if (!layers || !layers->IsArray()) return comp;
     for (const rapidjson::Value& element : layers->GetArray()) {
         LayerData* layer = new LayerData();
         layer->comp = comp;
-        if (const rapidjson::Value* v = TemplateJson::member(element, "type")) TemplateJson::takeInt(*v, layer->type);
-        if (const rapidjson::Value* v = TemplateJson::member(element, "uuid")) TemplateJson::takeString(*v, layer->uuid);
-        if (const rapidjson::Value* v = TemplateJson::member(element, "ui_key")) TemplateJson::takeString(*v, layer->uiKey);
-        if (const rapidjson::Value* v = TemplateJson::member(element, "source")) TemplateJson::takeString(*v, layer->source);
-        if (const rapidjson::Value* v = TemplateJson::member(element, "enabled")) TemplateJson::takeBool(*v, layer->enabled);
-        const rapidjson::Value* range = TemplateJson::member(element, "range");
+        if (const rapidjson::Value* v = Json::member(element, "type")) Json::takeInt(*v, layer->type);
+        if (const rapidjson::Value* v = Json::member(element, "uuid")) Json::takeString(*v, layer->uuid);
+        if (const rapidjson::Value* v = Json::member(element, "ui_key")) Json::takeString(*v, layer->uiKey);
+        if (const rapidjson::Value* v = Json::member(element, "source")) Json::takeString(*v, layer->source);
+        if (const rapidjson::Value* v = Json::member(element, "enabled")) Json::takeBool(*v, layer->enabled);
+        const rapidjson::Value* range = Json::member(element, "range");
         if (range && range->IsArray() && range->Size() > 2 && (*range)[0].IsNumber() && (*range)[1].IsNumber() &&
             (*range)[2].IsNumber()) {
             layer->start = ConfigJson::roundToInt((*range)[0].GetDouble());
@@ -111,27 +109,27 @@ void ConfigUtils::readAssets(const rapidjson::Value& value) {
     for (const rapidjson::Value& element : value.GetArray()) {
         Asset* asset = new Asset();
         assets.push_back(asset);
-        if (const rapidjson::Value* v = TemplateJson::member(element, "key")) TemplateJson::takeString(*v, asset->key);
-        if (const rapidjson::Value* v = TemplateJson::member(element, "name")) TemplateJson::takeString(*v, asset->name);
-        const rapidjson::Value* ui = TemplateJson::member(element, "ui");
+        if (const rapidjson::Value* v = Json::member(element, "key")) Json::takeString(*v, asset->key);
+        if (const rapidjson::Value* v = Json::member(element, "name")) Json::takeString(*v, asset->name);
+        const rapidjson::Value* ui = Json::member(element, "ui");
         asset->replaceable = ui && ui->IsObject();
         assetsByKey.emplace(asset->key, asset);
-        const rapidjson::Value* kind = TemplateJson::member(element, "type");
+        const rapidjson::Value* kind = Json::member(element, "type");
         if (kind && kind->IsInt() && kind->GetInt() == 3) compAssets.emplace(asset->key, asset);
     }
 }
 
 void ConfigUtils::readOrdinary(const rapidjson::Document& doc) {
     std::string mainName;
-    if (const rapidjson::Value* v = TemplateJson::member(doc, "main")) TemplateJson::takeString(*v, mainName);
-    if (const rapidjson::Value* v = TemplateJson::member(doc, "description")) TemplateJson::takeString(*v, description);
-    if (const rapidjson::Value* v = TemplateJson::member(doc, "fps")) ConfigJson::takeFloatRange(*v, fps);
-    if (const rapidjson::Value* v = TemplateJson::member(doc, "duration")) {
+    if (const rapidjson::Value* v = Json::member(doc, "main")) Json::takeString(*v, mainName);
+    if (const rapidjson::Value* v = Json::member(doc, "description")) Json::takeString(*v, description);
+    if (const rapidjson::Value* v = Json::member(doc, "fps")) ConfigJson::takeFloatRange(*v, fps);
+    if (const rapidjson::Value* v = Json::member(doc, "duration")) {
         if (v->IsUint64()) duration = v->GetUint64();
     }
-    if (const rapidjson::Value* v = TemplateJson::member(doc, "version")) TemplateJson::takeString(*v, version);
-    if (const rapidjson::Value* v = TemplateJson::member(doc, "ui_version")) TemplateJson::takeString(*v, uiVersion);
-    const rapidjson::Value* comps = TemplateJson::member(doc, "comps");
+    if (const rapidjson::Value* v = Json::member(doc, "version")) Json::takeString(*v, version);
+    if (const rapidjson::Value* v = Json::member(doc, "ui_version")) Json::takeString(*v, uiVersion);
+    const rapidjson::Value* comps = Json::member(doc, "comps");
     if (comps && comps->IsArray()) {
         for (const rapidjson::Value& element : comps->GetArray()) {
             if (!element.IsObject()) continue;
@@ -140,13 +138,13 @@ void ConfigUtils::readOrdinary(const rapidjson::Document& doc) {
             others.emplace(comp->name, comp);
             if (comp->name != mainName) continue;
             comp->timeline = true;
-            if (const rapidjson::Value* v = TemplateJson::member(element, "size")) takeSize(*v, width, height);
-            if (const rapidjson::Value* v = TemplateJson::member(element, "duration")) {
+            if (const rapidjson::Value* v = Json::member(element, "size")) takeSize(*v, width, height);
+            if (const rapidjson::Value* v = Json::member(element, "duration")) {
                 if (v->IsUint64()) duration = v->GetUint64();
             }
         }
     }
-    if (const rapidjson::Value* v = TemplateJson::member(doc, "assets")) readAssets(*v);
+    if (const rapidjson::Value* v = Json::member(doc, "assets")) readAssets(*v);
 }
 
 void ConfigUtils::applyOffset(CompData* comp, const std::map<std::string, Offset>& offsets) const {
@@ -158,7 +156,7 @@ void ConfigUtils::applyOffset(CompData* comp, const std::map<std::string, Offset
 
 void ConfigUtils::readDynamic(const rapidjson::Document& doc) {
     std::map<std::string, Offset> offsets;
-    const rapidjson::Value* table = TemplateJson::member(doc, "offsets");
+    const rapidjson::Value* table = Json::member(doc, "offsets");
     if (table && table->IsObject()) {
         for (auto it = table->MemberBegin(); it != table->MemberEnd(); ++it) {
             Offset offset;
@@ -166,8 +164,8 @@ void ConfigUtils::readDynamic(const rapidjson::Document& doc) {
             if (v.IsInt()) {
                 offset.time = v.GetInt();
             } else if (v.IsObject()) {
-                if (const rapidjson::Value* t = TemplateJson::member(v, "time")) TemplateJson::takeInt(*t, offset.time);
-                if (const rapidjson::Value* s = TemplateJson::member(v, "style")) TemplateJson::takeInt(*s, offset.style);
+                if (const rapidjson::Value* t = Json::member(v, "time")) Json::takeInt(*t, offset.time);
+                if (const rapidjson::Value* s = Json::member(v, "style")) Json::takeInt(*s, offset.style);
             } else {
                 continue;
             }
@@ -180,13 +178,13 @@ void ConfigUtils::readDynamic(const rapidjson::Document& doc) {
         if (key == "size") {
             takeSize(v, width, height);
         } else if (key == "description") {
-            TemplateJson::takeString(v, description);
+            Json::takeString(v, description);
         } else if (key == "fps") {
             ConfigJson::takeFloatRange(v, fps);
         } else if (key == "version") {
-            TemplateJson::takeString(v, version);
+            Json::takeString(v, version);
         } else if (key == "ui_version") {
-            TemplateJson::takeString(v, uiVersion);
+            Json::takeString(v, uiVersion);
         } else if (key == "entrance" || key == "exit") {
             if (!v.IsObject()) continue;
             CompData* comp = readComp(v);

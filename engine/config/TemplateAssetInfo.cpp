@@ -1,33 +1,33 @@
 #include "engine/config/TemplateAssetInfo.h"
 
+#include "core/Json.h"
 #include "engine/config/ConfigJson.h"
-#include "engine/render/TemplateJson.h"
 
 namespace ZKVideoEngine {
 namespace Core {
 
 TemplateAssetInfo::TemplateAssetInfo(const rapidjson::Value& value) {
-    json = ConfigJson::write(value);
+    json = Json::write(value);
     if (!value.IsObject()) return;
     for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
         const std::string name(it->name.GetString(), it->name.GetStringLength());
         const rapidjson::Value& v = it->value;
         if (name == "key") {
-            TemplateJson::takeString(v, key);
+            Json::takeString(v, key);
         } else if (name == "ui_key") {
-            TemplateJson::takeString(v, uiKey);
+            Json::takeString(v, uiKey);
         } else if (name == "ui_extra") {
-            TemplateJson::takeString(v, uiExtra);
+            Json::takeString(v, uiExtra);
         } else if (name == "name") {
-            TemplateJson::takeString(v, this->name);
+            Json::takeString(v, this->name);
         } else if (name == "text_anim") {
-            TemplateJson::takeString(v, textAnim);
+            Json::takeString(v, textAnim);
         } else if (name == "fps") {
             ConfigJson::takeFloatRange(v, fps);
         } else if (name == "type") {
-            TemplateJson::takeInt(v, kind);
+            Json::takeInt(v, kind);
         } else if (name == "num") {
-            TemplateJson::takeInt(v, num);
+            Json::takeInt(v, num);
         } else if (name == "size") {
             ConfigJson::takeIntPair(v, width, height);
         } else if (name == "ui") {

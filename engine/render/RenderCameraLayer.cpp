@@ -1,14 +1,11 @@
 #include "engine/render/RenderCameraLayer.h"
 
-#include "core/FileCodec.h"
 #include "core/Log.h"
 #include "engine/config/Config.h"
 #include "engine/render/RenderComp.h"
 #include "engine/render/TemplateJson.h"
 
-#include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -122,11 +119,9 @@ void RenderCameraLayer::loadFromJson(const rapidjson::Value& value, Config* conf
         return;
     }
     if (!focal->IsString() || !config) return;
-    std::unique_ptr<FileCodec> codec(config->loadDataFile(focal->GetString()));
-    if (!codec) return;
     rapidjson::Document doc;
-    size_t length = static_cast<size_t>(std::min<uint64_t>(codec->length, codec->text.size()));
-    if (doc.Parse(codec->text.data(), length).HasParseError() || !doc.IsArray() || doc.Empty()) return;
+    if (!TemplateJson::readDataFile(config->dataFile(focal->GetString()), doc) || !doc.IsArray() || doc.Empty())
+        return;
     std::vector<float> values;
     for (const rapidjson::Value& v : doc.GetArray()) {
         if (!v.IsNumber()) {

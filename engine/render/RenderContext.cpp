@@ -91,8 +91,7 @@ void RenderContext::loadNormalTemplate() {
     Config* cfg = config();
     if (!cfg) return;
     rapidjson::Document doc;
-    doc.Parse(cfg->configContent().c_str());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!TemplateJson::parse(cfg->configContent(), doc) || !doc.IsObject()) return;
     const rapidjson::Value* comps = TemplateJson::member(doc, "comps");
     if (!comps || !comps->IsArray() || comps->Empty()) return;
     bool mainRead = false;

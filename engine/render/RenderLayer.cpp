@@ -437,17 +437,9 @@ void RenderLayer::readRemap(const rapidjson::Value& remap, Config* config) {
         if (!config) return;
         rapidjson::Document doc;
         if (!TemplateJson::readDataFile(config->dataFile(remap.GetString()), doc) || !doc.IsObject()) return;
-        TimeRemapLayerSpan span;
-        span.inFrame = layerInPoint().frame(false);
-        span.outFrame = layerOutPoint().frame(false);
-        span.durationFrames = mParentComp ? static_cast<int64_t>(mParentComp->durationFrame()) : 0;
-        span.reversed = mStretch < 0;
-        span.toLocalFrame = [this, fps](int64_t frame) {
-            return parentTimeToLocalTime(TimeUnit(frame, fps)).frame(false);
-        };
         delete mTimeRemapper;
         mTimeRemapper = new TimeRemapper(fps);
-        mTimeRemapper->updateAnimationData(doc, mParentComp ? &span : nullptr);
+        mTimeRemapper->updateAnimationData(doc, this);
     } else if (remap.IsNumber()) {
         delete mTimeRemapper;
         mTimeRemapper = new TimeRemapper(fps);

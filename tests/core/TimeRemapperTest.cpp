@@ -152,7 +152,7 @@ TEST(TimeRemapping, RemapDataCutToTheLayer) {
     EXPECT_TRUE(r.getTable().empty());
 
     // Without a layer the whole table is taken; bad data gives an empty one.
-    r.updateAnimationData(doc, nullptr);
+    r.updateAnimationData(doc, static_cast<const TimeRemapLayerSpan*>(nullptr));
     EXPECT_EQ(r.getTable().size(), 10u);
     rapidjson::Document bad;
     bad.Parse(R"({"index": "x", "value": 3})");

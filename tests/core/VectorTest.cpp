@@ -253,6 +253,26 @@ TEST(Vec2i, IntegerDivisionScalingAndRemainderNeverTrap) {
     EXPECT_EQ(Vec2i(INT_MIN, 5) % Vec2i(-1, -1), Vec2i(0, 0));
 }
 
+TEST(Vec2i, ScalingSaturates) {
+    // An out-of-range product used to be converted to int unchecked (undefined).
+    struct Case { Vec2i v; float f; Vec2i expected; };
+    const Case kCases[] = {
+        {Vec2i(1000000000, -1000000000), 10.f, Vec2i(INT_MAX, INT_MIN)},
+        {Vec2i(1, -1), INFINITY, Vec2i(INT_MAX, INT_MIN)},
+        {Vec2i(3, -3), NAN, Vec2i(0, 0)},
+        {Vec2i(0, 5), INFINITY, Vec2i(0, INT_MAX)},  // 0 * inf is NaN
+        {Vec2i(INT_MIN, INT_MAX), 1.f, Vec2i(INT_MIN, INT_MAX)},
+        {Vec2i(1 << 30, -(1 << 30)), 1.99f, Vec2i(2136746240, -2136746240)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.f);
+        EXPECT_EQ(c.v * c.f, c.expected);
+        Vec2i in(c.v);
+        in *= c.f;
+        EXPECT_EQ(in, c.expected);
+    }
+}
+
 TEST(Vec2i, LengthsAndConversion) {
     EXPECT_EQ(Vec2i(3, 4).lengthSquare(), 25);
     EXPECT_FLOAT_EQ(Vec2i(3, 4).length(), 5);

@@ -91,6 +91,30 @@ TEST(Shapes, ArcSweeps) {
     }
 }
 
+TEST(Shapes, ZeroSweepArcIsItsStartPoint) {
+    // Equal angles used to give NaN control points, a NaN length and a failed split.
+    for (int dir : {1, 2}) {
+        SCOPED_TRACE(dir);
+        std::unique_ptr<Shape> s(Shape::createArc(5, 5, 10, 1, 1, dir));
+        ASSERT_EQ(s->getPaths().size(), 1u);
+        Path* p = pathAt(*s, 0);
+        EXPECT_TRUE(p->segments.empty());
+        expectPoint(p->getFirstPoint(), 5 + 10 * std::cos(1.f), 5 + 10 * std::sin(1.f));
+        EXPECT_EQ(s->getLength(), 0.f);
+        auto parts = s->split(0.5f);
+        std::unique_ptr<Shape> first(parts.first), second(parts.second);
+        EXPECT_FALSE(std::isnan(first->getLength()));
+        EXPECT_FALSE(std::isnan(second->getLength()));
+
+        // On a current path it joins the start point with a line.
+        std::unique_ptr<Shape> joined(Shape::createLine(0, 0, 5, 0));
+        joined->arc(0, 0, 10, 0, 0, dir);
+        ASSERT_EQ(joined->getPaths().size(), 1u);
+        EXPECT_NEAR(joined->getLength(), 10, kTol);
+        expectPoint(pathAt(*joined, 0)->getLastPoint(), 10, 0);
+    }
+}
+
 TEST(Shapes, ArcWithoutNumbersDrawsNothing) {
     std::unique_ptr<Shape> s(Shape::createArc(0, 0, 10, 0, std::nanf(""), 2));
     EXPECT_TRUE(s->getPaths().empty());

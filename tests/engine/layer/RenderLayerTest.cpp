@@ -173,6 +173,23 @@ TEST(RenderLayer, RemapFromNumberAndDataFile) {
     EXPECT_EQ(f.layer->getTimeRemapper()->getRemapType(), TimeRemapper::RemapTable);
 }
 
+TEST(RenderLayer, RemapDataCutToTheLayerItself) {
+    LayerScene s;
+    s.load("{\"range\":[0,100]}");
+    rapidjson::Document doc = zktest::parseJson(R"({"index": 5, "value": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]})");
+    TimeRemapper r(25.0);
+    r.updateAnimationData(doc, s.layer);
+    EXPECT_EQ(r.getStartFrame(), 5);
+    EXPECT_EQ(r.getTable(), std::vector<double>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    s.layer->setStretch(-1);
+    r.updateAnimationData(doc, s.layer);
+    EXPECT_EQ(r.getTable(), std::vector<double>({9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    // A layer outside a composition takes the whole table.
+    RenderAVLayer loose(static_cast<RenderComp*>(nullptr));
+    r.updateAnimationData(doc, &loose);
+    EXPECT_EQ(r.getTable().size(), 10u);
+}
+
 // Grows the layer picture by 20 px on each side while it draws, as effects
 // that draw outside the layer's bounds do.
 class GrowEffect : public RenderEffect {
