@@ -57,6 +57,11 @@ void EffectRows::loadValue(const rapidjson::Value& data, Config* config) {
     report(faults, name);
 }
 
+void EffectRows::add(const float* values) {
+    for (size_t k = 0; k < width(); ++k) mRows.push_back(std::min(std::max(values[k], mValues[k].min), mValues[k].max));
+    ++mCount;
+}
+
 void EffectRows::repeatLast() {
     const size_t w = width();
     if (mCount == 0) {

@@ -49,6 +49,8 @@ public:
     void load(const rapidjson::Value& record, Config* config);
     // Appends the rows of one value that is written inline or names a data file.
     void loadValue(const rapidjson::Value& data, Config* config);
+    // Appends one row given by code (width() values), clamped into range.
+    void add(const float* values);
 
     size_t count() const { return mCount; }
     size_t width() const { return mValues.size(); }

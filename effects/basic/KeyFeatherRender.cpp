@@ -1,0 +1,93 @@
+#include "effects/basic/KeyFeatherRender.h"
+
+#include "effects/basic/EffectQuad.h"
+#include "effects/basic/GaussianKernel.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
+#include "engine/gl/GLShader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+const char kCopyFragment[] = R"(varying vec2 textureCoords;
+uniform sampler2D texture;
+void main() {
+    gl_FragColor = texture2D(texture, textureCoords);
+})";
+
+} // namespace
+
+KeyFeatherRender::KeyFeatherRender()
+    : mProgram([this] { return EffectShaderText{getVertexFunction(), getFragmentFunction()}; }),
+      mCopy([] { return EffectShaderText{EffectProgram::fullScreenVertex(), kCopyFragment}; }) {}
+
+KeyFeatherRender::~KeyFeatherRender() {
+    delete mIntermediate;
+}
+
+float KeyFeatherRender::calculateSampleRadiusAndSigmaFromPixel(float pixels) {
+    mSigma = std::min(std::round(pixels), GaussianKernel::kMaxSigma);
+    mRequestedSigma = mSigma;
+    mSampleRadius = GaussianKernel::sampleRadius(mSigma);
+    return mSigma;
+}
+
+void KeyFeatherRender::setBlurScale(float pixels) {
+    // Past the largest kernel the feather stays at its largest.
+    const float r = std::min(std::round(pixels), GaussianKernel::kMaxSigma);
+    if (r == mRequestedSigma) return;
+    mRequestedSigma = r;
+    mSigma = r;
+    mSampleRadius = GaussianKernel::sampleRadius(r);
+    mProgram.markStale();
+}
+
+void KeyFeatherRender::unprepare() {
+    mProgram.release();
+    mCopy.release();
+    delete mIntermediate;
+    mIntermediate = nullptr;
+}
+
+std::string KeyFeatherRender::getVertexFunction() const {
+    return GaussianKernel(mSampleRadius, mSigma).vertexShader(false);
+}
+
+std::string KeyFeatherRender::getFragmentFunction() const {
+    return GaussianKernel(mSampleRadius, mSigma).alphaFragment();
+}
+
+void KeyFeatherRender::draw(EffectQuad& quad, Vec2i size, unsigned texture, GLFrameBufferManager* manager) {
+    if (mSampleRadius < 1) {
+        // No kernel to feather with: the matte goes through as it is rather
+        // than the layer vanishing.
+        quad.draw(mCopy, {{"texture", texture}}, [](GLShader& shader) { shader.setUniform1f("flip", 1); });
+        return;
+    }
+    if (!manager || size.x <= 0 || size.y <= 0) return;
+    if (mIntermediate && mIntermediate->width() == size.x && mIntermediate->height() == size.y) {
+        manager->pushDestination(mIntermediate);
+    } else {
+        delete mIntermediate;
+        mIntermediate = manager->pushDestination(size.x, size.y);
+    }
+    auto uniforms = [&](float dx, float dy, float finalPass) {
+        return [=](GLShader& shader) {
+            shader.setUniform2f("viewSize", float(size.x), float(size.y));
+            shader.setUniform2f("texelOffset", dx, dy);
+            shader.setUniform1f("finalPass", finalPass);
+        };
+    };
+    quad.draw(mProgram, {{"texture", texture}, {"srcTexture", texture}}, uniforms(0, 1, 0));
+    manager->popDestination(false);
+    quad.draw(mProgram, {{"texture", mIntermediate->grabTextureForRead(false)}, {"srcTexture", texture}},
+              uniforms(1, 0, 1));
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine
