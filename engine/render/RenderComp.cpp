@@ -13,6 +13,7 @@
 #include "engine/render/TemplateJson.h"
 #include "media/AVSource.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -171,13 +172,12 @@ void RenderComp::layerAdded(RenderLayer* layer) {
 
 void RenderComp::layerRemoved(RenderLayer* layer) {
     mContentDirty = true;
+    forgetCamera(layer);
+}
+
+void RenderComp::forgetCamera(RenderLayer* layer) {
     if (layer == mActiveCamera) mActiveCamera = nullptr;
-    for (auto it = mCameras.begin(); it != mCameras.end(); ++it) {
-        if (*it == layer) {
-            mCameras.erase(it);
-            break;
-        }
-    }
+    mCameras.erase(std::remove(mCameras.begin(), mCameras.end(), layer), mCameras.end());
 }
 
 bool RenderComp::isDynamic() const {

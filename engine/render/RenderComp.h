@@ -126,6 +126,8 @@ public:
     RenderCameraLayer* getDefaultCamera();
     const std::vector<RenderCameraLayer*>& cameras() const { return mCameras; }
     RenderCameraLayer* activeCamera() const { return mActiveCamera; }
+    // The layer is no camera of this composition any more (it left the list).
+    void forgetCamera(RenderLayer* layer);
 
     // Searches by UI key; the dig forms descend into composition sources.
     RenderLayer* getLayerByUIKey(const std::string& key) const;

@@ -159,6 +159,14 @@ void RenderManager::unloadSource(AVSource* source) {
     if (source) source->forceUnload(true);
 }
 
+bool RenderManager::otherSourceShows(const RenderComp* comp, const AVSource* except) {
+    std::lock_guard<std::mutex> lock(mSourcesMutex);
+    for (const auto& entry : mSources) {
+        if (entry.second != except && entry.second->sourceComp() == comp) return true;
+    }
+    return false;
+}
+
 void RenderManager::clearUnusedSource(bool removeComps) {
     bool removedComp = true;
     // Deleting a composition can leave further sources that only its layers used.
@@ -175,7 +183,9 @@ void RenderManager::clearUnusedSource(bool removeComps) {
             AVSource* found = source(id);
             if (!found || !found->noneUseThisSource()) continue;
             RenderComp* nested = found->sourceComp();
-            if (removeComps && nested) {
+            // Another source may show the same composition: it stays while
+            // that one does, or its users would draw a deleted composition.
+            if (removeComps && nested && !otherSourceShows(nested, found)) {
                 removeComp(nested->name(), true);
                 removedComp = true;
             }

@@ -141,19 +141,41 @@ TEST(LayerManager, MovingNextToAReferenceInTheSameList) {
     EXPECT_EQ(ids(*comp), "b c a");
 }
 
+// clearLayer and clearGroup used to leave the camera list and the active
+// camera pointing at the dropped layer: the next frame used freed memory.
 TEST(LayerManager, RemovedCameraIsNoLongerTheCompositionsCamera) {
-    CompScene s;
-    RenderComp* comp = s.makeComp("cams");
-    rapidjson::Document doc = zktest::parseJson("{\"layers\":[{\"uuid\":\"cam\",\"type\":4,\"range\":[0,50]}]}");
-    comp->loadFromJson(doc, &s.scene.config);
-    comp->prepareForFrame(TimeUnit(int64_t(0), 25.0));
-    RenderLayer* camera = comp->layer("cam");
-    ASSERT_EQ(static_cast<RenderLayer*>(comp->cameraLayer()), camera);
-    EXPECT_TRUE(comp->removeLayer(camera));
-    EXPECT_FALSE(comp->removeLayer(camera));
-    EXPECT_TRUE(comp->cameras().empty());
-    EXPECT_EQ(comp->cameraLayer(), comp->getDefaultCamera());
-    delete camera;
+    struct Case {
+        const char* path;
+        void (*remove)(RenderComp* comp, RenderComp* other, RenderLayer* camera);
+    };
+    const Case kCases[] = {
+        {"removeLayer", [](RenderComp* comp, RenderComp*, RenderLayer* camera) { EXPECT_TRUE(comp->removeLayer(camera)); }},
+        {"clearGroup", [](RenderComp* comp, RenderComp*, RenderLayer*) { comp->clearGroup(LayerGroupNormal); }},
+        {"clearLayer", [](RenderComp* comp, RenderComp*, RenderLayer*) { comp->clearLayer(); }},
+        {"moved elsewhere",
+         [](RenderComp*, RenderComp* other, RenderLayer* camera) { other->addLayer(camera, false, LayerGroupNormal); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        CompScene s;
+        RenderComp* comp = s.makeComp("cams");
+        RenderComp* other = s.makeComp("other");
+        rapidjson::Document doc = zktest::parseJson("{\"layers\":[{\"uuid\":\"cam\",\"type\":4,\"range\":[0,50]}]}");
+        comp->loadFromJson(doc, &s.scene.config);
+        comp->prepareForFrame(TimeUnit(int64_t(0), 25.0));
+        RenderLayer* camera = comp->layer("cam");
+        ASSERT_EQ(static_cast<RenderLayer*>(comp->cameraLayer()), camera);
+        c.remove(comp, other, camera);
+        EXPECT_FALSE(comp->removeLayer(camera));
+        EXPECT_TRUE(comp->cameras().empty());
+        EXPECT_EQ(comp->activeCamera(), nullptr);
+        EXPECT_EQ(comp->cameraLayer(), comp->getDefaultCamera());
+        other->removeLayer(camera);
+        delete camera;
+        // The caller deleted the layer it was given back: the next frame must not reach it.
+        comp->prepareForFrame(TimeUnit(int64_t(1), 25.0));
+        EXPECT_EQ(comp->cameraLayer(), comp->getDefaultCamera());
+    }
 }
 
 TEST(LayerManager, LayersThatLeftAListOutliveTheirComposition) {
