@@ -25,7 +25,32 @@ namespace {
 // 0.36002216 is tan(19.8 degrees): a horizontal angle of view of 39.6 degrees.
 const float kDefaultCameraHalfTangent = 0.36002216f;
 
+// Compositions entered on this thread's stack by draws and walks.
+thread_local int tNestingDepth = 0;
+
 } // namespace
+
+RenderComp::NestingScope::NestingScope() {
+    ++tNestingDepth;
+}
+
+RenderComp::NestingScope::~NestingScope() {
+    --tNestingDepth;
+}
+
+bool RenderComp::NestingScope::tooDeep() const {
+    return tNestingDepth > kMaxNestingDepth;
+}
+
+bool RenderComp::NestingScope::nextTooDeep(RenderComp* nested) {
+    if (tNestingDepth < kMaxNestingDepth) return false;
+    if (nested && !nested->mDepthLogged) {
+        androidLogE("Composition %s is nested deeper than %d levels; not drawn", nested->name().c_str(),
+                    kMaxNestingDepth);
+        nested->mDepthLogged = true;
+    }
+    return true;
+}
 
 // ---- construction ----
 
@@ -265,7 +290,8 @@ void RenderComp::setBackgroundColor(const Color& color) {
 
 bool RenderComp::isContentDirty() const {
     if (mContentDirty) return true;
-    if (mWalking) return false;
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return false;
     mWalking = true;
     bool dirty = false;
     for (RenderLayer* layer : layers()) {
@@ -283,7 +309,8 @@ bool RenderComp::isContentDirty() const {
 }
 
 bool RenderComp::hasAnimation() {
-    if (mWalking) return false;
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return false;
     mWalking = true;
     bool animated = false;
     for (RenderLayer* layer : layers()) {
@@ -329,7 +356,11 @@ void RenderComp::contentLoaded() {
 }
 
 void RenderComp::unprepare() {
-    for (RenderLayer* layer : layers()) layer->unprepare();
+    // Compositions past the nesting bound were never drawn: nothing to release there.
+    NestingScope nesting;
+    if (!nesting.tooDeep()) {
+        for (RenderLayer* layer : layers()) layer->unprepare();
+    }
     releaseDrawingObjects();
     delete mDefaultCamera;
     mDefaultCamera = nullptr;
@@ -426,7 +457,8 @@ RenderLayer* RenderComp::getLayerByUIKey(const std::string& key) const {
 }
 
 void RenderComp::digByUIKey(const std::string& key, bool prefix, std::vector<RenderLayer*>& out) const {
-    if (mWalking) return;
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return;
     mWalking = true;
     for (RenderLayer* layer : layers()) {
         const std::string& k = layer->uiKey();

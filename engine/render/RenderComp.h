@@ -135,7 +135,26 @@ public:
     void getLayersWithUIKeyStartWith(const std::string& prefix, std::vector<RenderLayer*>& out) const;
     void digLayersWithUIKeyStartWith(const std::string& prefix, std::vector<RenderLayer*>& out) const;
 
+    // Compositions nested deeper than this (one showing the next through a
+    // composition source) are neither drawn nor walked: each level takes
+    // several kilobytes of the drawing thread's stack, and a secondary
+    // thread on Android has about a megabyte.
+    static constexpr int kMaxNestingDepth = 48;
+
 protected:
+    // One level of composition nesting on this thread for the life of the
+    // object; tooDeep() once the bound is passed.
+    class NestingScope {
+    public:
+        NestingScope();
+        ~NestingScope();
+        NestingScope(const NestingScope&) = delete;
+        NestingScope& operator=(const NestingScope&) = delete;
+        bool tooDeep() const;
+        // One more level would pass the bound; logs once for the composition.
+        static bool nextTooDeep(RenderComp* nested);
+    };
+
     void rebuildOrthoProjection();
     // Copies other's layers into this list (group 3); with a map, AV layers
     // share the mapped sources instead of duplicating their own.
@@ -193,6 +212,8 @@ private:
     // Walks that follow composition sources stop at a composition they are
     // already inside: templates can make compositions show each other.
     mutable bool mWalking = false;
+    // The nesting bound was logged for this composition.
+    bool mDepthLogged = false;
     void digByUIKey(const std::string& key, bool prefix, std::vector<RenderLayer*>& out) const;
 };
 
