@@ -5,12 +5,14 @@
 #include "core/VeSeconds.h"
 #include "core/VersionManager.h"
 #include "engine/config/Config.h"
+#include "engine/render/DynamicComp.h"
 #include "engine/render/FullScreenRenderPass.h"
 #include "engine/render/RenderAdjustmentLayer.h"
 #include "engine/render/RenderCameraLayer.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/RenderNullLayer.h"
 #include "engine/render/TemplateJson.h"
+#include "engine/render/TimeData.h"
 #include "media/AVSource.h"
 
 #include <algorithm>
@@ -487,6 +489,66 @@ void RenderComp::getLayersWithUIKeyStartWith(const std::string& prefix, std::vec
 
 void RenderComp::digLayersWithUIKeyStartWith(const std::string& prefix, std::vector<RenderLayer*>& out) const {
     if (!prefix.empty()) digByUIKey(prefix, true, out);
+}
+
+// ---- walks over composition sources ----
+
+void RenderComp::digCompForDynamicSources(std::vector<DynamicSourceComp*>& comps,
+                                          std::vector<RenderAVLayer*>& layers) {
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return;
+    mWalking = true;
+    for (RenderLayer* layer : this->layers()) {
+        if ((layer->layerType() & kTypeAV) == 0) continue;
+        RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+        AVSource* source = av ? av->layerSource() : nullptr;
+        RenderComp* nested = source ? source->sourceComp() : nullptr;
+        if (!nested) continue;
+        DynamicComp* part = nested->isDynamic() ? dynamic_cast<DynamicComp*>(nested) : nullptr;
+        if (!part || part->dynamicElement() != DynamicElementSource) {
+            nested->digCompForDynamicSources(comps, layers);
+            continue;
+        }
+        DynamicSourceComp* slot = dynamic_cast<DynamicSourceComp*>(part);
+        if (!slot) continue;
+        const bool known = std::any_of(comps.begin(), comps.end(),
+                                       [slot](const DynamicSourceComp* c) { return c->name() == slot->name(); });
+        if (known) continue;
+        comps.push_back(slot);
+        layers.push_back(av);
+    }
+    mWalking = false;
+}
+
+void RenderComp::sourceTimeRange(std::map<std::string, std::vector<TimeData>>& out, const TimeData& window) {
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return;
+    mWalking = true;
+    const double shift = window.inPoint - window.start;
+    for (RenderLayer* layer : layers()) {
+        if ((layer->layerType() & kTypeAV) == 0) continue;
+        RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+        AVSource* source = av ? av->layerSource() : nullptr;
+        const double inPoint = layer->layerInPoint().seconds();
+        const double a = std::max(window.inPoint, inPoint + shift);
+        const double b = std::min(window.outPoint, inPoint + layer->layerDuration().seconds() + shift);
+        if (!source || !(b - a > 0.01)) continue;
+        const VeReplaceableAssetInfo& attributes = source->sourceExtraAttribute();
+        // Remapped or stretched time plays the sound at another speed: it is muted.
+        const bool plainTime = !layer->getTimeRemapper() && std::fabs(layer->stretch() - 1) <= 1e-6;
+        TimeData span;
+        span.inPoint = a;
+        span.outPoint = b;
+        span.start = a - (layer->layerStartTime().seconds() + shift);
+        span.clipStart = attributes.clipStart;
+        span.clipEnd = attributes.clipEnd;
+        span.flag = attributes.loop == 1;
+        span.volume = plainTime ? attributes.volume : 0.0f;
+        out[source->key()].push_back(span);
+        RenderComp* nested = source->sourceType() == AVSourceType::Comp ? source->sourceComp() : nullptr;
+        if (nested) nested->sourceTimeRange(out, span);
+    }
+    mWalking = false;
 }
 
 } // namespace Core

@@ -14,9 +14,11 @@
 namespace ZKVideoEngine {
 namespace Core {
 
+class DynamicSourceComp;
 class FullScreenRenderPass;
 class GLRenderDestination;
 class RenderCameraLayer;
+struct TimeData;
 
 enum CompType : int {
     CompTypeNormal = 0,
@@ -134,6 +136,13 @@ public:
     void digLayersByUIKey(const std::string& key, std::vector<RenderLayer*>& out) const;
     void getLayersWithUIKeyStartWith(const std::string& prefix, std::vector<RenderLayer*>& out) const;
     void digLayersWithUIKeyStartWith(const std::string& prefix, std::vector<RenderLayer*>& out) const;
+    // Every distinct dynamic source composition shown below this one (by
+    // name), with the layer that shows it; descends into plain compositions
+    // and into dynamic parts other than sources.
+    void digCompForDynamicSources(std::vector<DynamicSourceComp*>& comps, std::vector<RenderAVLayer*>& layers);
+    // Where each source is seen inside the window, by source id; composition
+    // sources add the spans of what they show, inside their own span.
+    void sourceTimeRange(std::map<std::string, std::vector<TimeData>>& out, const TimeData& window);
 
     // Compositions nested deeper than this (one showing the next through a
     // composition source) are neither drawn nor walked: each level takes
