@@ -60,10 +60,6 @@ bool refuse(const char* why, const std::string& name, std::string& out) {
     return false;
 }
 
-} // namespace
-
-namespace {
-
 bool checkName(const std::string& name, std::string& out) {
     if (name.empty()) return refuse("empty", name, out);
     if (name.find('\0') != std::string::npos) return refuse("NUL byte", name, out);

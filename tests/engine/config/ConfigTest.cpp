@@ -427,6 +427,14 @@ TEST(Config, LinksOutOfTheTemplateAreNotFollowed) {
     const std::string outside = folder.root() + "/outside/";
     std::ofstream(outside + "config.json") << mainTemplate("");
     std::ofstream(outside + "secret.json") << "[1]";
+    std::ofstream(outside + "music.mp3") << "mp3";
+    {
+        fs::create_symlink(outside + "music.mp3", folder.folder() + "music.mp3");
+        folder.write("config.json", mainTemplate(""));
+        Config config(folder.folder());
+        EXPECT_TRUE(config.isValid());
+        EXPECT_EQ(config.musicFile(), "") << "music behind a link out of the folder";
+    }
     {
         fs::remove(folder.folder() + "config.json");
         fs::create_symlink(outside + "config.json", folder.folder() + "config.json");
