@@ -1,6 +1,8 @@
 #include "core/FileManager.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,22 @@ bool FileManager::exist(const std::string& path) {
 bool FileManager::isFile(const std::string& path) {
     struct stat info;
     return GetFileStat(path.c_str(), info) && S_ISREG(info.st_mode);
+}
+
+FILE* FileManager::openRegularFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    // Regular files never block; reads go on in the ordinary mode.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
 }
 
 bool FileManager::isDirectory(const std::string& path) {
@@ -61,10 +79,10 @@ std::string FileManager::suffix(const std::string& path) {
 }
 
 bool FileManager::readFile(const std::string& path, char** data, unsigned long* size) {
-    if (data == nullptr || size == nullptr || !isFile(path)) {
+    if (data == nullptr || size == nullptr) {
         return false;
     }
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = openRegularFile(path);
     if (file == nullptr) {
         return false;
     }
