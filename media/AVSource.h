@@ -205,7 +205,7 @@ private:
     SourceManager* frameCache() const;
     bool clipInForce() const;
     void clampClip(double duration);
-    void deleteOwnedRotatePass();
+    void deleteRotatePass();
     void deleteTexture();
     void probeFile();
     void probeFileFromCache(SourceManager* cache);
@@ -249,8 +249,6 @@ private:
     bool mTextWithAnimation = false;
     BaseVideoSourceProvider* mProvider = nullptr;
     RotateRenderPass* mRotatePass = nullptr;
-    // False while the pass is borrowed from the frame cache's entry.
-    bool mOwnsRotatePass = true;
     ColorFormat mColorFormat = ColorFormat::RGBA;
     AVFileType mFileType;
     AVSourceType mSourceType;
