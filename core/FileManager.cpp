@@ -1,6 +1,8 @@
 #include "core/FileManager.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,20 @@ bool FileManager::isFile(const std::string& path) {
 bool FileManager::isDirectory(const std::string& path) {
     struct stat info;
     return GetFileStat(path.c_str(), info) && S_ISDIR(info.st_mode);
+}
+
+int FileManager::openRegularFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::string FileManager::getFileName(const std::string& path, bool withExtension) {
