@@ -334,6 +334,7 @@ void AVSource::setPlayback(bool playback) {
     mPlayback = playback;
     mLastFrame = -1;
     mLastSourceTime = -1000;
+    mPictureFailed = false;
 }
 
 void AVSource::setSourceExtraAttribute(const VeReplaceableAssetInfo& info) {
@@ -429,6 +430,7 @@ void AVSource::takeRotation(double degrees, int width, int height) {
 void AVSource::loadSourceInfo() {
     mLastFrame = -1;
     mLastSourceTime = -1000;
+    mPictureFailed = false;
     switch (mSourceType) {
     case AVSourceType::File:
         if (SourceManager* cache = frameCache()) {
@@ -654,6 +656,7 @@ void AVSource::forceUnload(bool unprepareComp) {
     deleteRotatePass();
     mLastFrame = -1;
     mLastSourceTime = -1000;
+    mPictureFailed = false;
 }
 
 } // namespace Core

@@ -245,6 +245,8 @@ private:
     GLTexture mTexture;
     int64_t mLastFrame = -1;
     double mLastSourceTime = -1000;
+    // The picture did not decode; cleared with the markers.
+    bool mPictureFailed = false;
     bool mOwnsProvider = true;
     bool mTextWithAnimation = false;
     BaseVideoSourceProvider* mProvider = nullptr;
