@@ -54,6 +54,20 @@ bool FileManager::isDirectory(const std::string& path) {
     return GetFileStat(path.c_str(), info) && S_ISDIR(info.st_mode);
 }
 
+int FileManager::openRegularFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::string FileManager::getFileName(const std::string& path, bool withExtension) {
     if (path.size() <= 1) {
         return "";

@@ -24,6 +24,11 @@ public:
     static bool exist(const std::string& path);
     static bool isFile(const std::string& path);
     static bool isDirectory(const std::string& path);
+    // A descriptor open for reading (close-on-exec) when the path names a
+    // regular file, else -1. Opened without blocking and checked on the open
+    // file, so a named pipe or a device put in a file's place never blocks
+    // the reader; the descriptor is blocking again when returned.
+    static int openRegularFile(const std::string& path);
 
     // Last path element; trailing '/' are ignored. Without the extension the
     // element is cut before its last '.'.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -304,4 +305,20 @@ TEST(FileManager, ListDirReportsAnEarlierNestedFailure) {
     // What could be read is still there.
     EXPECT_EQ(std::count(out.begin(), out.end(), *firstDir + "/inner"), 1);
     EXPECT_EQ(std::count(out.begin(), out.end(), tmp.path() + "/z.txt"), 1);
+}
+
+TEST(FileManager, OpenRegularFileTurnsAwayPipesAndFolders) {
+    TempDir temp;
+    const std::string pipe = temp.path() + "/pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // A named pipe with no writer: a plain open would block here.
+    EXPECT_EQ(FileManager::openRegularFile(pipe), -1);
+    EXPECT_EQ(FileManager::openRegularFile(temp.dir("folder")), -1);
+    EXPECT_EQ(FileManager::openRegularFile(temp.path() + "/missing"), -1);
+    const int fd = FileManager::openRegularFile(temp.file("a.txt", "abc"));
+    ASSERT_GE(fd, 0);
+    char text[4] = {};
+    EXPECT_EQ(read(fd, text, 3), 3);
+    EXPECT_STREQ(text, "abc");
+    close(fd);
 }
