@@ -33,22 +33,6 @@ bool FileManager::isFile(const std::string& path) {
     return GetFileStat(path.c_str(), info) && S_ISREG(info.st_mode);
 }
 
-FILE* FileManager::openRegularFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    // Regular files never block; reads go on in the ordinary mode.
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE* file = fdopen(fd, "rb");
-    if (!file) close(fd);
-    return file;
-}
-
 bool FileManager::isDirectory(const std::string& path) {
     struct stat info;
     return GetFileStat(path.c_str(), info) && S_ISDIR(info.st_mode);
@@ -66,6 +50,14 @@ int FileManager::openRegularFile(const std::string& path) {
         return -1;
     }
     return fd;
+}
+
+FILE* FileManager::openRegularFileStream(const std::string& path) {
+    const int fd = openRegularFile(path);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
 }
 
 std::string FileManager::getFileName(const std::string& path, bool withExtension) {
@@ -96,7 +88,7 @@ bool FileManager::readFile(const std::string& path, char** data, unsigned long* 
     if (data == nullptr || size == nullptr) {
         return false;
     }
-    FILE* file = openRegularFile(path);
+    FILE* file = openRegularFileStream(path);
     if (file == nullptr) {
         return false;
     }

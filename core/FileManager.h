@@ -36,10 +36,9 @@ public:
     // Text after the last '.' of the whole path; the whole path without one.
     static std::string suffix(const std::string& path);
 
-    // The file opened for reading ("rb") when it is a regular file, else null.
-    // The open does not wait: a named pipe or a device put in place of a file
-    // is refused instead of blocking the reader for ever. Links are followed.
-    static FILE* openRegularFile(const std::string& path);
+    // The same, as a stream opened for reading ("rb"); null when the path is
+    // not a regular file. Links are followed.
+    static FILE* openRegularFileStream(const std::string& path);
 
     // Whole regular file into a malloc'ed buffer of size + 1 bytes, always
     // NUL-terminated; the caller frees it with free().

@@ -99,7 +99,7 @@ Config::Config(std::string folder) : mFolder(withSlash(std::move(folder))), mSti
     // The description is read only from inside the folder and only as a
     // regular file: a link out of the template or a named pipe is no description.
     std::string path;
-    FILE* file = TemplatePath::join(mFolder, "config.json", path) ? FileManager::openRegularFile(path) : nullptr;
+    FILE* file = TemplatePath::join(mFolder, "config.json", path) ? FileManager::openRegularFileStream(path) : nullptr;
     if (!file) {
         androidLogE("Template invalid");
         mValid = false;

@@ -218,7 +218,10 @@ TEST(FileManager, OpenRegularFileRefusesPipesAndFolders) {
     const Case kCases[] = {{plain, true}, {link, true}, {pipe, false}, {tmp.path(), false}, {tmp.path() + "/none", false}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.path);
-        FILE* file = FileManager::openRegularFile(c.path);
+        const int fd = FileManager::openRegularFile(c.path);
+        EXPECT_EQ(fd >= 0, c.opens);
+        if (fd >= 0) close(fd);
+        FILE* file = FileManager::openRegularFileStream(c.path);
         EXPECT_EQ(file != nullptr, c.opens);
         if (!file) continue;
         char text[4] = {};
@@ -305,20 +308,4 @@ TEST(FileManager, ListDirReportsAnEarlierNestedFailure) {
     // What could be read is still there.
     EXPECT_EQ(std::count(out.begin(), out.end(), *firstDir + "/inner"), 1);
     EXPECT_EQ(std::count(out.begin(), out.end(), tmp.path() + "/z.txt"), 1);
-}
-
-TEST(FileManager, OpenRegularFileTurnsAwayPipesAndFolders) {
-    TempDir temp;
-    const std::string pipe = temp.path() + "/pipe.png";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    // A named pipe with no writer: a plain open would block here.
-    EXPECT_EQ(FileManager::openRegularFile(pipe), -1);
-    EXPECT_EQ(FileManager::openRegularFile(temp.dir("folder")), -1);
-    EXPECT_EQ(FileManager::openRegularFile(temp.path() + "/missing"), -1);
-    const int fd = FileManager::openRegularFile(temp.file("a.txt", "abc"));
-    ASSERT_GE(fd, 0);
-    char text[4] = {};
-    EXPECT_EQ(read(fd, text, 3), 3);
-    EXPECT_STREQ(text, "abc");
-    close(fd);
 }
