@@ -2,7 +2,7 @@
 
 #include "core/FileManager.h"
 #include "core/Log.h"
-#include "media/PixelBufferSize.h"
+#include "core/PixelBufferSize.h"
 #include "platform/BitmapDecoder.h"
 
 #include <FreeImage.h>

@@ -529,7 +529,11 @@ std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_
     auto found = entry->frames.find(k);
     std::shared_ptr<ZKPixelData> record = found != entry->frames.end() ? found->second : nullptr;
     if (record != nullptr && mode == StorePicture) record->loading = false;
-    if (pixels == nullptr || (record == nullptr && mode != StoreForeground)) {
+    // An entry whose last source went is unloaded under this lock after it is
+    // marked: a loader that got past its own check keeps nothing there, or
+    // the bytes would stay counted once the entry is deleted.
+    const bool unwanted = mode != StoreForeground && (record == nullptr || entry->orphaned.load());
+    if (pixels == nullptr || unwanted) {
         // Trimmed or unloaded while decoding: the frame is no longer wanted.
         mEntriesLock.signal();
         std::free(pixels);

@@ -6,7 +6,7 @@
 #include "media/FFLocalInput.h"
 #include "media/FFVideoReader.h"
 #include "media/ImageLoader.h"
-#include "media/PixelBufferSize.h"
+#include "core/PixelBufferSize.h"
 #include "media/SourceManager.h"
 
 #include "MediaFixtures.h"
