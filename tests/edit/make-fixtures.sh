@@ -38,7 +38,7 @@ package() {
     local folder=$1 mod=$2 extra=${3:-}
     mkdir -p "$folder/assets"
     cat > "$folder/config.json" <<JSON
-{"mod_type": $mod, "description": "$folder", "uuid": "uuid-$folder", "fps": 30, "duration": 60,
+{"type": 1, "mod_type": $mod, "description": "$folder", "uuid": "uuid-$folder", "fps": 30, "duration": 60,
  "main": "main", "comps": [{"name": "main", "size": [320, 240], "duration": 60, "layers": []}]$extra}
 JSON
 }
