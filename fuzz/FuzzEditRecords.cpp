@@ -16,6 +16,8 @@
 #include "edit/effects/ZKKeyframeManagerImpl.h"
 #include "edit/effects/ZKKeyframeTrackSpringSolver.h"
 #include "platform/LogCapture.h"
+#include "shape/Path.h"
+#include "shape/Shape.h"
 
 #include <unistd.h>
 
