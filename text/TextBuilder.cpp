@@ -107,8 +107,10 @@ FontFace* TextBuilder::loadFontFaceFromFile(const std::string& fontFile, const s
         }
         if (firstUsable < 0) firstUsable = i;
         const bool byName = !name.empty() && name == face->postScriptName();
-        const bool byFamily =
-            family.empty() || (family == face->familyName() && (style.empty() || style == face->styleName()));
+        // With no family wanted, a wanted PostScript name still gets its own
+        // face rather than the file's first one.
+        const bool byFamily = family.empty() ? name.empty()
+                                             : family == face->familyName() && (style.empty() || style == face->styleName());
         if (byName || byFamily) return face;
         delete face;
     }
@@ -183,7 +185,7 @@ void TextBuilder::loadFromJson(const rapidjson::Value& value) {
             if (readColor(v, color)) mStrokeColor = color;
         } else if (key == "width") {
             float width = 0;
-            if (Json::takeFloat(v, width)) mStrokeWidth = width > 0.1 ? width : 0.f;
+            if (Json::takeFloat(v, width)) mStrokeWidth = width > 0.1f ? width : 0.f;
         } else if (key == "strokeOverFill") {
             if (Json::takeBool(v, b)) mStrokeStyle = b ? kStrokeOverFill : kFillOverStroke;
         } else if (key == "align") {
