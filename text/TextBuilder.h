@@ -251,7 +251,8 @@ private:
     float adaptStartSize() const;
     // One shrinking step of an adapting text; false once the size is 1 or less.
     static bool shrink(float& size, float& characterSpace, float& lineSpace, float& strokeWidth);
-    ImageDataS* imageData(const TextImage& image) const;
+    // The picture's pixels handed over to a new record; null for an empty picture.
+    ImageDataS* imageData(TextImage& image) const;
 
     std::string mFontName;
     std::string mFontFamily;

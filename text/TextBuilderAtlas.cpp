@@ -15,17 +15,13 @@
 namespace ZKVideoEngine {
 namespace Core {
 
-TextBuilder::ImageDataS* TextBuilder::imageData(const TextImage& image) const {
+TextBuilder::ImageDataS* TextBuilder::imageData(TextImage& image) const {
     if (image.empty()) return nullptr;
-    const size_t bytes = size_t(image.stride()) * size_t(image.height());
-    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(bytes));
-    if (pixels == nullptr) return nullptr;
-    std::memcpy(pixels, image.pixels(), bytes);
     ImageDataS* data = new ImageDataS();
     data->width = image.width();
     data->height = image.height();
     data->stride = image.stride();
-    data->pixels = pixels;
+    data->pixels = reinterpret_cast<unsigned char*>(image.release());
     return data;
 }
 
@@ -100,7 +96,10 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     }
     if (strokeWidth >= 0.1f) {
         TextImage stroke;
-        stroke.create(fill.width(), fill.height());
+        if (!stroke.create(fill.width(), fill.height())) {
+            androidLogE("TextBuilder: no atlas of %.0f x %.0f pixels", widest, height);
+            return -1;
+        }
         for (size_t k = 0; k < shaped.layout.size(); ++k) {
             raster.stroke(stroke, shaped.characters[shaped.sources[k]].outline, placeCell(k), strokeWidth,
                           0xFF000000u);

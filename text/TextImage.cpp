@@ -1,6 +1,6 @@
 #include "text/TextImage.h"
 
-#include <new>
+#include <cstdlib>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -10,25 +10,36 @@ bool TextImage::create(int64_t width, int64_t height, uint32_t word) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
         return false;
     }
-    try {
-        mPixels.assign(size_t(width * height), word);
-    } catch (const std::bad_alloc&) {
-        mPixels.clear();
-        return false;
-    }
+    // calloc: a transparent picture costs no writes of its own.
+    mPixels = static_cast<uint32_t*>(std::calloc(size_t(width * height), sizeof(uint32_t)));
+    if (mPixels == nullptr) return false;
     mWidth = static_cast<int>(width);
     mHeight = static_cast<int>(height);
+    if (word != 0) fill(word);
     return true;
 }
 
+TextImage::~TextImage() {
+    std::free(mPixels);
+}
+
 void TextImage::fill(uint32_t word) {
-    for (uint32_t& p : mPixels) p = word;
+    for (size_t i = 0, n = size_t(mWidth) * size_t(mHeight); i < n; ++i) mPixels[i] = word;
 }
 
 void TextImage::reset() {
-    std::vector<uint32_t>().swap(mPixels);
+    std::free(mPixels);
+    mPixels = nullptr;
     mWidth = 0;
     mHeight = 0;
+}
+
+uint32_t* TextImage::release() {
+    uint32_t* pixels = mPixels;
+    mPixels = nullptr;
+    mWidth = 0;
+    mHeight = 0;
+    return pixels;
 }
 
 uint32_t TextImage::premultiply(uint32_t straight) {
@@ -39,7 +50,8 @@ uint32_t TextImage::premultiply(uint32_t straight) {
 }
 
 void TextImage::unpremultiply() {
-    for (uint32_t& p : mPixels) {
+    for (size_t i = 0, n = size_t(mWidth) * size_t(mHeight); i < n; ++i) {
+        uint32_t& p = mPixels[i];
         const uint32_t a = p >> 24;
         if (a == 0 || a == 255) continue;
         auto channel = [a](uint32_t c) {

@@ -5,13 +5,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace ZKVideoEngine {
 namespace Core {
 
 class TextImage {
 public:
+    TextImage() = default;
+    ~TextImage();
+    TextImage(const TextImage&) = delete;
+    TextImage& operator=(const TextImage&) = delete;
+
     // The largest picture text drawing makes: a side of 16384 pixels and 2^25
     // pixels in all (128 MiB). Larger requests come only from absurd sizes.
     static constexpr int kMaxSide = 16384;
@@ -23,12 +27,15 @@ public:
     void fill(uint32_t word);
     void reset();
 
-    bool empty() const { return mPixels.empty(); }
+    bool empty() const { return mPixels == nullptr; }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
     int64_t stride() const { return int64_t(mWidth) * 4; }
-    uint32_t* pixels() { return mPixels.data(); }
-    const uint32_t* pixels() const { return mPixels.data(); }
+    uint32_t* pixels() { return mPixels; }
+    const uint32_t* pixels() const { return mPixels; }
+    // Hands the malloc'd pixels to the caller (who frees them) and leaves
+    // the picture empty.
+    uint32_t* release();
     uint32_t pixel(int x, int y) const { return mPixels[size_t(y) * size_t(mWidth) + size_t(x)]; }
 
     // Straight 0xAARRGGBB to premultiplied, and back in place.
@@ -38,7 +45,7 @@ public:
 private:
     int mWidth = 0;
     int mHeight = 0;
-    std::vector<uint32_t> mPixels;
+    uint32_t* mPixels = nullptr;
 };
 
 } // namespace Core
