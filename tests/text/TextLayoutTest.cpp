@@ -184,6 +184,11 @@ TEST(TextLayout, InvalidUtf8IsRefused) {
         b->setContent(text);
         EXPECT_TRUE(layOut(*b).empty());
         EXPECT_TRUE(log.contains("TextBuilder: text is not valid UTF-8"));
+        // A text that cannot be drawn gives the blank picture, no ink.
+        ImagePtr picture(b->drawToData(nullptr, false));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, 50);
+        EXPECT_EQ(pixelOf(*picture, 25, 25) >> 24, 0u);
     }
 }
 
