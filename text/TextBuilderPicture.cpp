@@ -55,7 +55,7 @@ int TextBuilder::cache(FontFace* face, TextImage& image, Vec2* offsetOut, float 
         if (box) shift += along;
         if (mAlignment == kAlignCenter) {
             shift /= 2;
-        } else if (mAlignment == kAlignStart) {
+        } else if (mAlignment != kAlignEnd) {
             shift = 0;
         }
         for (size_t k = first; k < end; ++k) {
