@@ -1,8 +1,10 @@
 // Layout and glyph atlas of a 500-character paragraph in four scripts
 // (Latin, Greek, Cyrillic, Arabic) in DejaVu Sans, against HarfBuzz shaping
 // the same text alone. BM_TextAtlas times both alternately, iteration by
-// iteration, and reports "vs_shape" (goal: at most 4); BM_Shape is the
-// shaping alone.
+// iteration, and reports "vs_shape" (goal: at most 4); BM_TextLayoutOnly
+// does the same for shaping and line breaking without drawing (an adapting
+// box one line too short, so the pass stops before the atlas); BM_Shape is
+// the shaping alone.
 
 #include "support/Timing.h"
 #include "text/TextBuilder.h"
@@ -108,7 +110,40 @@ void BM_TextAtlas(benchmark::State& state) {
     if (shapeNanos > 0) state.counters["vs_shape"] = atlasNanos / shapeNanos;
 }
 
+void BM_TextLayoutOnly(benchmark::State& state) {
+    const std::string text = paragraph();
+    Shaper shaper;
+    TextBuilder builder(text, TextBuilder::kFontCacheKeep);
+    builder.setFontFromFile(kFont, "", "");
+    builder.setTextType(TextBuilder::kBoxText);
+    builder.setTextBox(0, 0, 600, 2000);
+    std::vector<TextBuilder::LayoutData> layout;
+    builder.cacheTextureAndLayout(builder.fontFace(), nullptr, layout, 20, 0, 0, 0);
+    const unsigned lines = layout.empty() ? 1 : layout.back().line + 1u;
+    // The last line's baseline lies just below the box: every character is
+    // shaped and placed, then the pass reports that the text does not fit.
+    builder.setTextBox(0, 0, 600, unsigned(0.7 * 20 + (lines - 1) * 1.2 * 20) - 1);
+    builder.setAdaptive(true, false);
+    double layoutNanos = 0;
+    double shapeNanos = 0;
+    int result = 0;
+    for (auto _ : state) {
+        zkbench::Clock::time_point start = zkbench::Clock::now();
+        result = builder.cacheTextureAndLayout(builder.fontFace(), nullptr, layout, 20, 0, 0, 0);
+        layoutNanos += nanosOf(start);
+        state.PauseTiming();
+        start = zkbench::Clock::now();
+        benchmark::DoNotOptimize(shaper.shape(text));
+        shapeNanos += nanosOf(start);
+        state.ResumeTiming();
+    }
+    if (result != 0) state.SkipWithError("the layout fitted the box");
+    state.counters["lines"] = lines;
+    if (shapeNanos > 0) state.counters["vs_shape"] = layoutNanos / shapeNanos;
+}
+
 } // namespace
 
 BENCHMARK(BM_Shape)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextLayoutOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextAtlas)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
