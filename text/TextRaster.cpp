@@ -114,7 +114,8 @@ void TextRaster::render(TextImage& image, FT_Outline& outline, uint32_t color) {
     FT_Outline_Render(mLibrary, &outline, &params);
 }
 
-void TextRaster::fill(TextImage& image, const TextPath& path, const TextPath::Transform& where, uint32_t color) {
+template <typename Draw>
+void TextRaster::eachOutline(const TextPath& path, const TextPath::Transform& where, Draw&& draw) {
     size_t next = 0;
     while (next < path.parts.size()) {
         const size_t after = build(path, where, next);
@@ -125,10 +126,14 @@ void TextRaster::fill(TextImage& image, const TextPath& path, const TextPath::Tr
             outline.points = mPoints.data();
             outline.tags = mTags.data();
             outline.contours = mContours.data();
-            render(image, outline, color);
+            draw(outline);
         }
-        if (after == next) ++next; else next = after;
+        next = after > next ? after : next + 1;
     }
+}
+
+void TextRaster::fill(TextImage& image, const TextPath& path, const TextPath::Transform& where, uint32_t color) {
+    eachOutline(path, where, [&](FT_Outline& outline) { render(image, outline, color); });
 }
 
 void TextRaster::stroke(TextImage& image, const TextPath& path, const TextPath::Transform& where, double width,
@@ -136,35 +141,24 @@ void TextRaster::stroke(TextImage& image, const TextPath& path, const TextPath::
     if (mStroker == nullptr || !(width > 0)) return;
     FT_Stroker_Set(mStroker, to26Dot6(width / 2), FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_VARIABLE,
                    4 << 16);
-    size_t next = 0;
-    while (next < path.parts.size()) {
-        const size_t after = build(path, where, next);
-        if (!mPoints.empty()) {
-            FT_Outline outline = {};
-            outline.n_points = static_cast<short>(mPoints.size());
-            outline.n_contours = static_cast<short>(mContours.size());
-            outline.points = mPoints.data();
-            outline.tags = mTags.data();
-            outline.contours = mContours.data();
-            FT_UInt points = 0;
-            FT_UInt contours = 0;
-            if (FT_Stroker_ParseOutline(mStroker, &outline, 0) == 0 &&
-                FT_Stroker_GetCounts(mStroker, &points, &contours) == 0 && points > 0 && contours > 0 &&
-                points <= kMaxOutlinePoints && contours <= kMaxOutlinePoints) {
-                std::vector<FT_Vector> strokePoints(points);
-                std::vector<char> strokeTags(points);
-                std::vector<short> strokeContours(contours);
-                FT_Outline stroked = {};
-                stroked.points = strokePoints.data();
-                stroked.tags = strokeTags.data();
-                stroked.contours = strokeContours.data();
-                FT_Stroker_Export(mStroker, &stroked);
-                render(image, stroked, color);
-            }
-            FT_Stroker_Rewind(mStroker);
+    eachOutline(path, where, [&](FT_Outline& outline) {
+        FT_UInt points = 0;
+        FT_UInt contours = 0;
+        if (FT_Stroker_ParseOutline(mStroker, &outline, 0) == 0 &&
+            FT_Stroker_GetCounts(mStroker, &points, &contours) == 0 && points > 0 && contours > 0 &&
+            points <= kMaxOutlinePoints && contours <= kMaxOutlinePoints) {
+            std::vector<FT_Vector> strokePoints(points);
+            std::vector<char> strokeTags(points);
+            std::vector<short> strokeContours(contours);
+            FT_Outline stroked = {};
+            stroked.points = strokePoints.data();
+            stroked.tags = strokeTags.data();
+            stroked.contours = strokeContours.data();
+            FT_Stroker_Export(mStroker, &stroked);
+            render(image, stroked, color);
         }
-        if (after == next) ++next; else next = after;
-    }
+        FT_Stroker_Rewind(mStroker);
+    });
 }
 
 } // namespace Core

@@ -35,6 +35,9 @@ private:
     // Builds the path's outline in 26.6 pixels from part `first` on, as many
     // parts as fit one FreeType outline; returns the next part to build.
     size_t build(const TextPath& path, const TextPath::Transform& where, size_t first);
+    // Calls draw with each outline build makes of the placed path.
+    template <typename Draw>
+    void eachOutline(const TextPath& path, const TextPath::Transform& where, Draw&& draw);
     void render(TextImage& image, FT_Outline& outline, uint32_t color);
 
     FT_Library mLibrary;
