@@ -22,6 +22,17 @@ struct SpanTarget {
     uint32_t color;
 };
 
+// colour · c + pixel · (1 − c) on all four channels at once, two 16-bit
+// lanes at a time, rounded to nearest (x / 255 as (x + 128 + (x + 128) / 256) / 256).
+inline uint32_t lerpWord(uint32_t pixel, uint32_t color, uint32_t c) {
+    const uint32_t rest = 255 - c;
+    uint32_t rb = (color & 0x00FF00FFu) * c + (pixel & 0x00FF00FFu) * rest + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((color >> 8) & 0x00FF00FFu) * c + ((pixel >> 8) & 0x00FF00FFu) * rest + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
 void copySpans(int y, int count, const FT_Span* spans, void* user) {
     SpanTarget* target = static_cast<SpanTarget*>(user);
     TextImage& image = *target->image;
@@ -32,19 +43,10 @@ void copySpans(int y, int count, const FT_Span* spans, void* user) {
         const int start = spans[i].x < 0 ? 0 : spans[i].x;
         const int end = std::min<int>(spans[i].x + spans[i].len, image.width());
         const uint32_t c = spans[i].coverage;
-        for (int x = start; x < end; ++x) {
-            if (c == 255) {
-                row[x] = color;
-                continue;
-            }
-            const uint32_t d = row[x];
-            uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const uint32_t s = (color >> shift) & 0xFF;
-                const uint32_t b = (d >> shift) & 0xFF;
-                out |= ((s * c + b * (255 - c) + 127) / 255) << shift;
-            }
-            row[x] = out;
+        if (c == 255) {
+            for (int x = start; x < end; ++x) row[x] = color;
+        } else {
+            for (int x = start; x < end; ++x) row[x] = lerpWord(row[x], color, c);
         }
     }
 }
