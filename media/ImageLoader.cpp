@@ -458,5 +458,25 @@ bool ImageLoader::saveToPng(unsigned char* data, int width, int height, int pitc
     return saved;
 }
 
+bool ImageLoader::saveToJpeg(const unsigned char* data, int width, int height, int pitch, const std::string& path) {
+    size_t rowBytes = 0;
+    size_t bytes = 0;
+    if (data == nullptr || !PixelBufferBytes(width, 1, 3, rowBytes) || pitch < static_cast<int64_t>(rowBytes) ||
+        !PixelBufferBytes(height, pitch, bytes)) {
+        return false;
+    }
+    FIBITMAP* image = FreeImage_ConvertFromRawBits(const_cast<BYTE*>(data), width, height, pitch, 24, 0xFF0000,
+                                                   0x00FF00, 0x0000FF, TRUE);
+    if (image == nullptr) return false;
+    // FreeImage keeps blue first in memory.
+    for (int y = 0; y < height; ++y) {
+        BYTE* p = FreeImage_GetScanLine(image, y);
+        for (int x = 0; x < width; ++x, p += 3) std::swap(p[0], p[2]);
+    }
+    const bool saved = FreeImage_Save(FIF_JPEG, image, path.c_str(), JPEG_QUALITYSUPERB) == TRUE;
+    FreeImage_Unload(image);
+    return saved;
+}
+
 } // namespace Core
 } // namespace ZKVideoEngine
