@@ -45,7 +45,7 @@ bool readRest(FILE* file, std::string& out) {
 
 bool readAll(const std::string& path, std::string& out) {
     out.clear();
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = FileManager::openRegularFileStream(path);
     if (file == nullptr) {
         return false;
     }
@@ -165,7 +165,7 @@ bool FileCodec::createPack(const std::string& folder, const std::string& name,
 Decoder::Decoder() : header(), entry(), delta(0), length(0) {}
 
 bool Decoder::validatePack(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = FileManager::openRegularFileStream(path);
     if (file == nullptr) {
         return false;
     }
@@ -178,7 +178,7 @@ bool Decoder::validatePack(const std::string& path) {
 bool Decoder::decodePack(const std::string& path, std::string& outText, uint64_t& outLength) {
     outText.clear();
     outLength = 0;
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = FileManager::openRegularFileStream(path);
     if (file == nullptr) {
         return false;
     }
@@ -232,7 +232,7 @@ bool Encoder::createEntry(const std::string& folder, const std::string& name, Pa
     if (!packSourcePath(folder, name, path)) {
         return false;
     }
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = FileManager::openRegularFileStream(path);
     if (file == nullptr) {
         return false;
     }

@@ -1,6 +1,8 @@
 #include "core/FileManager.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,28 @@ bool FileManager::isDirectory(const std::string& path) {
     return GetFileStat(path.c_str(), info) && S_ISDIR(info.st_mode);
 }
 
+int FileManager::openRegularFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FILE* FileManager::openRegularFileStream(const std::string& path) {
+    const int fd = openRegularFile(path);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
+}
+
 std::string FileManager::getFileName(const std::string& path, bool withExtension) {
     if (path.size() <= 1) {
         return "";
@@ -61,10 +85,10 @@ std::string FileManager::suffix(const std::string& path) {
 }
 
 bool FileManager::readFile(const std::string& path, char** data, unsigned long* size) {
-    if (data == nullptr || size == nullptr || !isFile(path)) {
+    if (data == nullptr || size == nullptr) {
         return false;
     }
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = openRegularFileStream(path);
     if (file == nullptr) {
         return false;
     }

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -22,12 +24,21 @@ public:
     static bool exist(const std::string& path);
     static bool isFile(const std::string& path);
     static bool isDirectory(const std::string& path);
+    // A descriptor open for reading (close-on-exec) when the path names a
+    // regular file, else -1. Opened without blocking and checked on the open
+    // file, so a named pipe or a device put in a file's place never blocks
+    // the reader; the descriptor is blocking again when returned.
+    static int openRegularFile(const std::string& path);
 
     // Last path element; trailing '/' are ignored. Without the extension the
     // element is cut before its last '.'.
     static std::string getFileName(const std::string& path, bool withExtension);
     // Text after the last '.' of the whole path; the whole path without one.
     static std::string suffix(const std::string& path);
+
+    // The same, as a stream opened for reading ("rb"); null when the path is
+    // not a regular file. Links are followed.
+    static FILE* openRegularFileStream(const std::string& path);
 
     // Whole regular file into a malloc'ed buffer of size + 1 bytes, always
     // NUL-terminated; the caller frees it with free().

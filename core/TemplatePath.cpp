@@ -60,13 +60,27 @@ bool refuse(const char* why, const std::string& name, std::string& out) {
     return false;
 }
 
-} // namespace
-
-bool TemplatePath::join(const std::string& folder, const std::string& name, std::string& out) {
+bool checkName(const std::string& name, std::string& out) {
     if (name.empty()) return refuse("empty", name, out);
     if (name.find('\0') != std::string::npos) return refuse("NUL byte", name, out);
     if (name[0] == '/') return refuse("absolute", name, out);
     if (hasParentComponent(name)) return refuse("parent folder", name, out);
+    return true;
+}
+
+} // namespace
+
+bool TemplatePath::join(const std::string& folder, const std::string& subFolder, const std::string& name,
+                        std::string& out) {
+    if (!checkName(name, out)) return false;
+    std::string sub = subFolder;
+    while (!sub.empty() && sub.back() == '/') sub.pop_back();
+    if (!sub.empty() && !checkName(sub, out)) return false;
+    return join(folder, sub.empty() ? name : sub + "/" + name, out);
+}
+
+bool TemplatePath::join(const std::string& folder, const std::string& name, std::string& out) {
+    if (!checkName(name, out)) return false;
 
     std::string base = folder;
     while (base.size() > 1 && base.back() == '/') base.pop_back();

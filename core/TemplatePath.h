@@ -16,6 +16,11 @@ public:
     // symbolic links are followed. Otherwise logs the refusal, leaves out
     // empty and returns false.
     static bool join(const std::string& folder, const std::string& name, std::string& out);
+    // out = folder + "/" + subFolder + "/" + name, name checked as above and
+    // the result kept inside folder itself: a sub-folder that is a link out of
+    // the template leads nowhere. subFolder is the caller's fixed text.
+    static bool join(const std::string& folder, const std::string& subFolder, const std::string& name,
+                     std::string& out);
 };
 
 } // namespace Core

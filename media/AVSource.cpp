@@ -334,6 +334,7 @@ void AVSource::setPlayback(bool playback) {
     mPlayback = playback;
     mLastFrame = -1;
     mLastSourceTime = -1000;
+    mPictureFailed = false;
 }
 
 void AVSource::setSourceExtraAttribute(const VeReplaceableAssetInfo& info) {
@@ -394,7 +395,6 @@ bool AVSource::prepareRotatePass(VideoSourceMetadata& metadata) {
     const RotationType type = RotateRenderPass::rotationTypeForDegrees(static_cast<int>(metadata.rotation));
     if (type == RotationNone) return false;
     mRotatePass = new RotateRenderPass(metadata.width, metadata.height, type);
-    mOwnsRotatePass = true;
     return true;
 }
 
@@ -411,10 +411,9 @@ void AVSource::clampClip(double duration) {
         mExtraAttribute.clipEnd >= 0 ? VeSecondsClamp(mExtraAttribute.clipEnd, 0, duration) : duration;
 }
 
-void AVSource::deleteOwnedRotatePass() {
-    if (mOwnsRotatePass) delete mRotatePass;
+void AVSource::deleteRotatePass() {
+    delete mRotatePass;
     mRotatePass = nullptr;
-    mOwnsRotatePass = true;
 }
 
 // The rotation pass and the shown size of content of width x height turned
@@ -423,7 +422,6 @@ void AVSource::takeRotation(double degrees, int width, int height) {
     const RotationType type = RotateRenderPass::rotationTypeForDegrees(static_cast<int>(degrees));
     if (type != RotationNone) {
         mRotatePass = new RotateRenderPass(width, height, type);
-        mOwnsRotatePass = true;
     }
     mWidth = quarterTurn(type) ? height : width;
     mHeight = quarterTurn(type) ? width : height;
@@ -432,6 +430,7 @@ void AVSource::takeRotation(double degrees, int width, int height) {
 void AVSource::loadSourceInfo() {
     mLastFrame = -1;
     mLastSourceTime = -1000;
+    mPictureFailed = false;
     switch (mSourceType) {
     case AVSourceType::File:
         if (SourceManager* cache = frameCache()) {
@@ -477,9 +476,12 @@ void AVSource::probeFileFromCache(SourceManager* cache) {
     }
     mColorFormat = entry->colorFormat;
     mPixelAspectRatio = entry->pixelAspect;
-    deleteOwnedRotatePass();
-    mRotatePass = entry->rotatePass;
-    mOwnsRotatePass = false;
+    deleteRotatePass();
+    // A pass of its own: the entry's pass would hold whichever source drew
+    // last, and the entry may be deleted while this source lives.
+    if (entry->rotatePass) {
+        mRotatePass = new RotateRenderPass(entry->width, entry->height, entry->rotatePass->rotationType());
+    }
     mWidth = mRotatePass ? mRotatePass->width(false) : entry->width;
     mHeight = mRotatePass ? mRotatePass->height(false) : entry->height;
     valid = entry->valid;
@@ -537,7 +539,7 @@ void AVSource::probeFile() {
         return;
     }
     mFileType = AVFileType::Video;
-    deleteOwnedRotatePass();
+    deleteRotatePass();
     if (!mRenderManager) {
         valid = false;
         return;
@@ -555,7 +557,7 @@ void AVSource::probeFile() {
 }
 
 void AVSource::probeVideoSequence() {
-    deleteOwnedRotatePass();
+    deleteRotatePass();
     valid = mVideoSequenceData && mVideoSequenceData->isVideoValid();
     if (!valid) {
         const bool any = mVideoSequenceData && !mVideoSequenceData->items.empty();
@@ -569,7 +571,7 @@ void AVSource::probeVideoSequence() {
 }
 
 void AVSource::probeCustomProvider() {
-    deleteOwnedRotatePass();
+    deleteRotatePass();
     if (!mProvider || !mProvider->getMetadata().valid) {
         valid = false;
         return;
@@ -651,13 +653,10 @@ void AVSource::forceUnload(bool unprepareComp) {
         deleteTexture();
         break;
     }
-    // A pass borrowed from the frame cache's entry stays with the entry.
-    if (mOwnsRotatePass) {
-        delete mRotatePass;
-        mRotatePass = nullptr;
-    }
+    deleteRotatePass();
     mLastFrame = -1;
     mLastSourceTime = -1000;
+    mPictureFailed = false;
 }
 
 } // namespace Core

@@ -205,7 +205,7 @@ private:
     SourceManager* frameCache() const;
     bool clipInForce() const;
     void clampClip(double duration);
-    void deleteOwnedRotatePass();
+    void deleteRotatePass();
     void deleteTexture();
     void probeFile();
     void probeFileFromCache(SourceManager* cache);
@@ -245,12 +245,12 @@ private:
     GLTexture mTexture;
     int64_t mLastFrame = -1;
     double mLastSourceTime = -1000;
+    // The picture did not decode; cleared with the markers.
+    bool mPictureFailed = false;
     bool mOwnsProvider = true;
     bool mTextWithAnimation = false;
     BaseVideoSourceProvider* mProvider = nullptr;
     RotateRenderPass* mRotatePass = nullptr;
-    // False while the pass is borrowed from the frame cache's entry.
-    bool mOwnsRotatePass = true;
     ColorFormat mColorFormat = ColorFormat::RGBA;
     AVFileType mFileType;
     AVSourceType mSourceType;

@@ -1,7 +1,8 @@
 #include "media/GifDecoder.h"
 
+#include "core/FileManager.h"
 #include "core/Log.h"
-#include "media/PixelBufferSize.h"
+#include "core/PixelBufferSize.h"
 
 #include <gif_lib.h>
 
@@ -30,7 +31,13 @@ void closeGif(GifFileType*& gif) {
 
 GifDecoder::GifDecoder(const char* path, bool readAllFrames) {
     int error = 0;
-    gif = path != nullptr ? DGifOpenFileName(path, &error) : nullptr;
+    // Only a regular file: a named pipe in its place would block the open.
+    const int fd = path != nullptr ? ZKVideoEngine::Core::FileManager::openRegularFile(path) : -1;
+    if (path != nullptr && fd < 0 && ZKVideoEngine::Core::FileManager::exist(path)) {
+        androidLogE("Not a regular file: %s", path);
+    }
+    // giflib closes the descriptor, also when it cannot read the file.
+    gif = fd >= 0 ? DGifOpenFileHandle(fd, &error) : nullptr;
     if (gif == nullptr) {
         androidLogE("Gif load failed");
         return;

@@ -3,7 +3,7 @@
 #include "core/VeSeconds.h"
 #include "engine/gl/Driver.h"
 #include "media/GifDecoder.h"
-#include "media/PixelBufferSize.h"
+#include "core/PixelBufferSize.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,17 +1,21 @@
 #include "media/ImageLoader.h"
 
+#include "core/FileManager.h"
 #include "core/Log.h"
-#include "media/PixelBufferSize.h"
+#include "core/PixelBufferSize.h"
 #include "platform/BitmapDecoder.h"
 
 #include <FreeImage.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
+
+#include <unistd.h>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -22,11 +26,50 @@ namespace {
 
 constexpr WORD kExifOrientationTag = 274;
 
-FREE_IMAGE_FORMAT identifyFile(const std::string& path) {
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
-    return format;
+unsigned DLL_CALLCONV readFile(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<FILE*>(handle)));
 }
+unsigned DLL_CALLCONV writeNothing(void*, unsigned, unsigned, fi_handle) { return 0; }
+int DLL_CALLCONV seekFile(fi_handle handle, long offset, int origin) {
+    return std::fseek(static_cast<FILE*>(handle), offset, origin);
+}
+long DLL_CALLCONV tellFile(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
+
+// A picture file read by FreeImage through its own descriptor. Only a
+// regular file opens: a named pipe in a picture's place would block.
+class PictureFile {
+public:
+    // The format from the contents, else from the name (also when the file
+    // does not open, as FreeImage's own probe does).
+    explicit PictureFile(const std::string& path) {
+        const int fd = FileManager::openRegularFile(path);
+        if (fd < 0 && FileManager::exist(path)) androidLogE("Not a regular file: %s", path.c_str());
+        mFile = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+        if (fd >= 0 && mFile == nullptr) close(fd);
+        if (mFile != nullptr) mFormat = FreeImage_GetFileTypeFromHandle(&mIo, mFile, 0);
+        if (mFormat == FIF_UNKNOWN) mFormat = FreeImage_GetFIFFromFilename(path.c_str());
+    }
+    ~PictureFile() {
+        if (mFile != nullptr) std::fclose(mFile);
+    }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    bool isOpen() const { return mFile != nullptr; }
+    FREE_IMAGE_FORMAT format() const { return mFormat; }
+    FIBITMAP* load(int flags) {
+        if (mFile == nullptr || mFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(mFormat)) return nullptr;
+        if (std::fseek(mFile, 0, SEEK_SET) != 0) return nullptr;
+        return FreeImage_LoadFromHandle(mFormat, &mIo, mFile, flags);
+    }
+
+private:
+    FreeImageIO mIo{readFile, writeNothing, seekFile, tellFile};
+    FILE* mFile = nullptr;
+    FREE_IMAGE_FORMAT mFormat = FIF_UNKNOWN;
+};
+
+FREE_IMAGE_FORMAT identifyFile(const std::string& path) { return PictureFile(path).format(); }
 
 int imageTypeOf(FREE_IMAGE_FORMAT format) {
     switch (format) {
@@ -55,15 +98,32 @@ int exifOrientation(FREE_IMAGE_FORMAT format, FIBITMAP* image) {
 // Orientations 5 to 8 are stored a quarter turn away from how they show.
 bool exchangesSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
-// The header-only Exif read of the platform road.
-int fileExifOrientation(const std::string& path) {
-    const FREE_IMAGE_FORMAT format = identifyFile(path);
-    if ((format != FIF_JPEG && format != FIF_JP2) || !FreeImage_FIFSupportsReading(format)) return 0;
-    FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
-    if (header == nullptr) return 0;
-    const int orientation = exifOrientation(format, header);
+// Within what can be decoded and shown: no side longer than a texture can
+// be, no buffer above the pixel-buffer limit.
+bool pictureFits(unsigned width, unsigned height) {
+    size_t bytes = 0;
+    return width <= kMaxPictureSide && height <= kMaxPictureSide && PixelBufferBytes(width, height, 4, bytes);
+}
+
+// Size and Exif orientation from the header alone; false (with its log line)
+// when the header gives a size too large to decode. A format that cannot
+// read its header alone passes: its size is known only once decoded.
+bool headerFits(FREE_IMAGE_FORMAT format, FIBITMAP* header, const char* name, int* orientation) {
+    if (orientation != nullptr) *orientation = 0;
+    if (header == nullptr) return true;
+    const unsigned w = FreeImage_GetWidth(header);
+    const unsigned h = FreeImage_GetHeight(header);
+    if (orientation != nullptr) *orientation = exifOrientation(format, header);
     FreeImage_Unload(header);
-    return orientation;
+    if (pictureFits(w, h)) return true;
+    androidLogE("image(%s) too large: %u x %u", name, w, h);
+    return false;
+}
+
+bool fileHeaderFits(PictureFile& file, const std::string& path, int* orientation) {
+    const FREE_IMAGE_FORMAT format = file.format();
+    FIBITMAP* header = FreeImage_FIFSupportsNoPixels(format) ? file.load(FIF_LOAD_NOPIXELS) : nullptr;
+    return headerFits(format, header, path.c_str(), orientation);
 }
 
 // How the platform road shows a stored picture: mirrored left to right first
@@ -156,10 +216,10 @@ ImageLoader::~ImageLoader() {
 int ImageLoader::getImageType(const std::string& path) { return imageTypeOf(identifyFile(path)); }
 
 bool ImageLoader::getImageInfo(const std::string& path, int& width, int& height) {
-    const FREE_IMAGE_FORMAT format = identifyFile(path);
+    PictureFile file(path);
+    const FREE_IMAGE_FORMAT format = file.format();
     if (format == FIF_UNKNOWN) return false;
-    FIBITMAP* header =
-        FreeImage_FIFSupportsReading(format) ? FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS) : nullptr;
+    FIBITMAP* header = file.load(FIF_LOAD_NOPIXELS);
     if (header == nullptr) {
         androidLogE("image(%s) load failed!", path.c_str());
         return false;
@@ -184,6 +244,18 @@ bool ImageLoader::getImageInfo(const char* data, unsigned long size, int& width,
 
 unsigned char* ImageLoader::load(const std::string& path, int& width, int& height, ColorFormat& format,
                                  bool& bottomUp) {
+    int orientation = 0;
+    {
+        // The size is read before decoding: a small file can claim a picture
+        // far too large to decode. The platform decoder opens the file by
+        // path, so a named pipe is turned away here first.
+        PictureFile file(path);
+        if (!file.isOpen()) {
+            androidLogE("decode file failed: %s", path.c_str());
+            return nullptr;
+        }
+        if (!fileHeaderFits(file, path, &orientation)) return nullptr;
+    }
     BitmapDecoder* decoder = BitmapDecoder::shared();
     PlatformBitmap* bitmap = nullptr;
     // Straight alpha can be asked for from API level 19 on.
@@ -213,7 +285,6 @@ unsigned char* ImageLoader::load(const std::string& path, int& width, int& heigh
         bitmap = converted;
     }
 
-    const int orientation = fileExifOrientation(path);
     const Turn turn = turnFor(orientation);
     if (turn.any()) {
         PlatformBitmap* turned = decoder->createBitmap(bitmap, turn.degrees, turn.mirror);
@@ -273,6 +344,14 @@ unsigned char* ImageLoader::load(unsigned char* data, unsigned int size, int& wi
         FreeImage_CloseMemory(stream);
         return nullptr;
     }
+    FIBITMAP* header = FreeImage_FIFSupportsReading(fif) && FreeImage_FIFSupportsNoPixels(fif)
+                           ? FreeImage_LoadFromMemory(fif, stream, FIF_LOAD_NOPIXELS)
+                           : nullptr;
+    if (!headerFits(fif, header, "in memory", nullptr)) {
+        FreeImage_CloseMemory(stream);
+        return nullptr;
+    }
+    FreeImage_SeekMemory(stream, 0, SEEK_SET);
     FIBITMAP* image = FreeImage_FIFSupportsReading(fif)
                           ? FreeImage_LoadFromMemory(fif, stream, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0)
                           : nullptr;
@@ -302,16 +381,15 @@ unsigned char* ImageLoader::load(unsigned char* data, unsigned int size, int& wi
 
 unsigned char* ImageLoader::load(const std::string& path, ColorFormat& format, int width, int height,
                                  bool& bottomUp) {
-    const FREE_IMAGE_FORMAT fif = identifyFile(path);
+    PictureFile file(path);
+    const FREE_IMAGE_FORMAT fif = file.format();
     if (fif == FIF_UNKNOWN) return nullptr;
-    size_t requested = 0;
-    if (!PixelBufferBytes(width, height, 4, requested)) {
+    if (width < 0 || height < 0 || !pictureFits(static_cast<unsigned>(width), static_cast<unsigned>(height))) {
         androidLogE("image(%s) too large: %d x %d", path.c_str(), width, height);
         return nullptr;
     }
-    FIBITMAP* image = FreeImage_FIFSupportsReading(fif)
-                          ? FreeImage_Load(fif, path.c_str(), fif == FIF_JPEG ? JPEG_EXIFROTATE : 0)
-                          : nullptr;
+    if (!fileHeaderFits(file, path, nullptr)) return nullptr;
+    FIBITMAP* image = file.load(fif == FIF_JPEG ? JPEG_EXIFROTATE : 0);
     if (image == nullptr) {
         androidLogE("image(%s) load failed!", path.c_str());
         return nullptr;
@@ -376,6 +454,26 @@ bool ImageLoader::saveToPng(unsigned char* data, int width, int height, int pitc
         for (int x = 0; x < width; ++x, p += 4) std::swap(p[0], p[2]);
     }
     const bool saved = FreeImage_Save(FIF_PNG, image, path.c_str(), 0) == TRUE;
+    FreeImage_Unload(image);
+    return saved;
+}
+
+bool ImageLoader::saveToJpeg(const unsigned char* data, int width, int height, int pitch, const std::string& path) {
+    size_t rowBytes = 0;
+    size_t bytes = 0;
+    if (data == nullptr || !PixelBufferBytes(width, 1, 3, rowBytes) || pitch < static_cast<int64_t>(rowBytes) ||
+        !PixelBufferBytes(height, pitch, bytes)) {
+        return false;
+    }
+    FIBITMAP* image = FreeImage_ConvertFromRawBits(const_cast<BYTE*>(data), width, height, pitch, 24, 0xFF0000,
+                                                   0x00FF00, 0x0000FF, TRUE);
+    if (image == nullptr) return false;
+    // FreeImage keeps blue first in memory.
+    for (int y = 0; y < height; ++y) {
+        BYTE* p = FreeImage_GetScanLine(image, y);
+        for (int x = 0; x < width; ++x, p += 3) std::swap(p[0], p[2]);
+    }
+    const bool saved = FreeImage_Save(FIF_JPEG, image, path.c_str(), JPEG_QUALITYSUPERB) == TRUE;
     FreeImage_Unload(image);
     return saved;
 }

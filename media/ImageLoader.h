@@ -49,6 +49,8 @@ public:
     void convertPixel(unsigned char* destination, unsigned char* source, int width, int height, int unused);
     // RGBA rows top first, pitch bytes apart.
     bool saveToPng(unsigned char* data, int width, int height, int pitch, const std::string& path);
+    // RGB rows top first, pitch bytes apart; JPEG takes no alpha.
+    bool saveToJpeg(const unsigned char* data, int width, int height, int pitch, const std::string& path);
 
     static ImageLoader* m_inst;
 

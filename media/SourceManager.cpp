@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 
 namespace ZKVideoEngine {
@@ -44,44 +45,83 @@ std::string listKey(const std::vector<std::string>& names) {
 // Hands the sequence provider's questions to the delegate of a source still
 // registered on the entry; with none left it answers for itself. The entry
 // owns it, so a decoder made after its sources are gone never reaches a
-// freed delegate. Calls are made under the relay's lock: removing a delegate
-// waits for a call into it that is under way, never for a decode.
+// freed delegate. No lock is held while the host answers: a look-up on the GL
+// thread never waits for a loader that is inside the host's callback. Only
+// removing a delegate waits, for the calls into that one delegate that are
+// under way, since the host may free it once its source is gone.
 class SequenceDelegateRelay : public VideoSequenceDelegate {
 public:
     void set(const std::string& sourceKey, VideoSequenceDelegate* delegate) {
-        std::lock_guard<std::mutex> hold(mLock);
-        if (delegate != nullptr) {
-            mTargets[sourceKey] = delegate;
-        } else {
-            mTargets.erase(sourceKey);
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            auto found = mTargets.find(sourceKey);
+            if (found != mTargets.end() && found->second->delegate == delegate) return;
         }
+        remove(sourceKey);
+        if (delegate == nullptr) return;
+        std::lock_guard<std::mutex> hold(mLock);
+        mTargets[sourceKey] = std::make_shared<Target>(delegate);
     }
     // A leaving delegate that was being told about files hears that they are
     // all released: the decoder may outlive it and can no longer tell it.
     void remove(const std::string& sourceKey) {
-        std::lock_guard<std::mutex> hold(mLock);
-        auto found = mTargets.find(sourceKey);
-        if (found == mTargets.end()) return;
-        if (found == mTargets.begin()) found->second->unusedAll();
-        mTargets.erase(found);
+        std::shared_ptr<Target> leaving;
+        bool wasTold = false;
+        {
+            std::unique_lock<std::mutex> hold(mLock);
+            auto found = mTargets.find(sourceKey);
+            if (found == mTargets.end()) return;
+            wasTold = found == mTargets.begin();
+            leaving = found->second;
+            mTargets.erase(found);
+            mIdle.wait(hold, [&leaving] { return leaving->calls == 0; });
+        }
+        if (wasTold) leaving->delegate->unusedAll();
     }
 
     bool fileUsed(const std::string& path, double seconds) override {
-        std::lock_guard<std::mutex> hold(mLock);
-        return mTargets.empty() || mTargets.begin()->second->fileUsed(path, seconds);
+        return callFirst(true, [&](VideoSequenceDelegate* d) { return d->fileUsed(path, seconds); });
     }
     void fileUnused(const std::string& path) override {
-        std::lock_guard<std::mutex> hold(mLock);
-        if (!mTargets.empty()) mTargets.begin()->second->fileUnused(path);
+        callFirst(true, [&](VideoSequenceDelegate* d) {
+            d->fileUnused(path);
+            return true;
+        });
     }
     void unusedAll() override {
-        std::lock_guard<std::mutex> hold(mLock);
-        if (!mTargets.empty()) mTargets.begin()->second->unusedAll();
+        callFirst(true, [](VideoSequenceDelegate* d) {
+            d->unusedAll();
+            return true;
+        });
     }
 
 private:
+    struct Target {
+        explicit Target(VideoSequenceDelegate* d) : delegate(d) {}
+        VideoSequenceDelegate* delegate;
+        int calls = 0; // under mLock
+    };
+
+    template <typename Call> bool callFirst(bool withoutTarget, Call call) {
+        std::shared_ptr<Target> target;
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            if (mTargets.empty()) return withoutTarget;
+            target = mTargets.begin()->second;
+            ++target->calls;
+        }
+        const bool result = call(target->delegate);
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            --target->calls;
+        }
+        mIdle.notify_all();
+        return result;
+    }
+
     std::mutex mLock;
-    std::map<std::string, VideoSequenceDelegate*> mTargets;
+    std::condition_variable mIdle;
+    std::map<std::string, std::shared_ptr<Target>> mTargets;
 };
 
 SourceData::SourceData() = default;
@@ -130,13 +170,18 @@ RenderSettings* SourceManager::settings() {
 // ---- registration ----
 
 SourceData* SourceManager::addSource(const SourceInfo& info) {
+    SequenceDelegateRelay* left = nullptr;
     mEntriesLock.wait();
-    SourceData* entry = updateSourceDataFromAVSource(info);
+    SourceData* entry = updateSourceDataFromAVSource(info, &left);
     mEntriesLock.signal();
+    // It may wait for a host call under way into the leaving delegate.
+    if (left != nullptr) left->remove(info.key);
+    if (entry != nullptr && entry->relay != nullptr) entry->relay->set(info.key, info.videoSequenceDelegate);
     return entry;
 }
 
-SourceData* SourceManager::updateSourceDataFromAVSource(const SourceInfo& info) {
+SourceData* SourceManager::updateSourceDataFromAVSource(const SourceInfo& info, SequenceDelegateRelay** leftRelay) {
+    *leftRelay = nullptr;
     if (info.sourceType != 1) return nullptr;
     std::vector<std::string> files;
     std::string cacheKey;
@@ -177,14 +222,13 @@ SourceData* SourceManager::updateSourceDataFromAVSource(const SourceInfo& info) 
         auto old = mEntries.find(previous->second);
         if (old != mEntries.end() && old->second != nullptr) {
             old->second->sourceKeys.erase(info.key);
-            if (old->second->relay != nullptr) old->second->relay->remove(info.key);
+            *leftRelay = old->second->relay;
             if (old->second->sourceKeys.empty()) old->second->orphaned.store(true);
         }
     }
     mEntryKeys[info.key] = cacheKey;
     entry->sourceKeys[info.key] = 1;
     entry->orphaned.store(false);
-    if (entry->relay != nullptr) entry->relay->set(info.key, info.videoSequenceDelegate);
     return entry;
 }
 
@@ -222,7 +266,6 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
         entry->fileType = 5;
         entry->videoSequence = new VideoSequenceData(*info.videoSequence);
         entry->relay = new SequenceDelegateRelay();
-        entry->relay->set(info.key, info.videoSequenceDelegate);
         entry->videoSequenceDelegate = entry->relay;
         entry->backgroundProvider = new VideoSequenceProvider(*entry->videoSequence, entry->glContext, entry->relay);
         entry->valid = entry->backgroundProvider->isValid();
@@ -293,23 +336,50 @@ void SourceManager::prepareRotatePass(SourceData* entry, VideoSourceMetadata& me
 void SourceManager::deleteSource(std::string sourceKey) {
     auto key = mEntryKeys.find(sourceKey);
     if (key == mEntryKeys.end()) return;
-    auto found = mEntries.find(key->second);
+    const std::string cacheKey = key->second;
+    auto found = mEntries.find(cacheKey);
+    bool retire = false;
     if (found != mEntries.end() && found->second != nullptr) {
         SourceData* entry = found->second;
         mWeightsLock.wait();
         entry->sourceKeys.erase(sourceKey);
-        if (entry->relay != nullptr) entry->relay->remove(sourceKey);
         if (entry->sourceKeys.empty()) {
             // Tasks queued before the deletion would decode for nobody.
             entry->orphaned.store(true);
             mEntriesLock.wait();
             unloadSource(entry);
             mEntriesLock.signal();
+            // No later source can show the same memory picture: its name is
+            // made up per source, so the entry and its copy of the bytes go.
+            retire = entry->imageData != nullptr;
         }
         mWeightsLock.signal();
+        // Outside the cache locks: it may wait for a host call under way into
+        // this source's delegate.
+        if (entry->relay != nullptr) entry->relay->remove(sourceKey);
     }
     mEntryKeys.erase(sourceKey);
     releaseDecoders();
+    if (retire) retireEntry(cacheKey);
+}
+
+void SourceManager::retireEntry(const std::string& cacheKey) {
+    mWeightsLock.wait();
+    mEntriesLock.wait();
+    auto found = mEntries.find(cacheKey);
+    SourceData* entry = found != mEntries.end() ? found->second : nullptr;
+    if (found != mEntries.end()) mEntries.erase(found);
+    if (entry != nullptr) {
+        for (auto& group : mWeightGroups) group.second.remove(entry);
+        mToRelease.erase(std::remove(mToRelease.begin(), mToRelease.end(), entry), mToRelease.end());
+    }
+    mEntriesLock.signal();
+    mWeightsLock.signal();
+    if (entry != nullptr) letGo(entry);
+}
+
+void SourceManager::letGo(SourceData* entry) {
+    if (entry->holds.fetch_sub(1) == 1) delete entry;
 }
 
 // ---- lookup and synchronous decode ----
@@ -397,6 +467,7 @@ std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, 
         mSyncDecodes.fetch_add(1);
         if (pixels == nullptr) return nullptr;
     } else if (entry->fileType == 2) {
+        if (entry->pictureBroken.load()) return nullptr;
         if (entry->imageData != nullptr) {
             pixels = ImageLoader::instance()->load(entry->imageData, static_cast<unsigned int>(entry->imageSize),
                                                    width, height, format, bottomUp);
@@ -404,7 +475,10 @@ std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, 
             pixels = ImageLoader::instance()->load(entry->files.front(), width, height, format, bottomUp);
         }
         mSyncDecodes.fetch_add(1);
-        if (pixels == nullptr) return nullptr;
+        if (pixels == nullptr) {
+            entry->pictureBroken.store(true);
+            return nullptr;
+        }
         rowBytes = width * ZKPixelData::bytesPerPixel(format);
         k = 0;
     } else {
@@ -455,7 +529,11 @@ std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_
     auto found = entry->frames.find(k);
     std::shared_ptr<ZKPixelData> record = found != entry->frames.end() ? found->second : nullptr;
     if (record != nullptr && mode == StorePicture) record->loading = false;
-    if (pixels == nullptr || (record == nullptr && mode != StoreForeground)) {
+    // An entry whose last source went is unloaded under this lock after it is
+    // marked: a loader that got past its own check keeps nothing there, or
+    // the bytes would stay counted once the entry is deleted.
+    const bool unwanted = mode != StoreForeground && (record == nullptr || entry->orphaned.load());
+    if (pixels == nullptr || unwanted) {
         // Trimmed or unloaded while decoding: the frame is no longer wanted.
         mEntriesLock.signal();
         std::free(pixels);
@@ -514,6 +592,9 @@ void SourceManager::unloadSourceDataWithMultiplePixel(SourceData* entry, std::li
 
 void SourceManager::unloadSource(SourceData* entry) {
     removeFrames(entry, nullptr);
+    entry->pictureBroken.store(false);
+    // Pictures and picture sequences decode without decoders of their own.
+    if (entry->fileType == 2 || entry->fileType == 3) return;
     if (std::find(mToRelease.begin(), mToRelease.end(), entry) == mToRelease.end()) mToRelease.push_back(entry);
 }
 
@@ -625,6 +706,13 @@ void SourceManager::removeAllSource() {
 }
 
 // ---- observation ----
+
+size_t SourceManager::entryCount() {
+    mEntriesLock.wait();
+    const size_t count = mEntries.size();
+    mEntriesLock.signal();
+    return count;
+}
 
 SourceData* SourceManager::entryOf(const std::string& sourceKey) {
     auto key = mEntryKeys.find(sourceKey);

@@ -90,7 +90,9 @@ struct SourceData {
     ColorFormat colorFormat = ColorFormat::Unknown;
     BaseVideoSourceProvider* backgroundProvider = nullptr;
     BaseVideoSourceProvider* foregroundProvider = nullptr;
-    // Borrowed by the media sources of the entry, never deleted by them.
+    // The turn of a rotated video and its size before the turn. It is never
+    // drawn: each media source draws through a pass of its own, since one
+    // shared pass holds one source's frame only, and the entry may go first.
     RotateRenderPass* rotatePass = nullptr;
     // The entry's own copy of the sequence, and a relay to the delegates of
     // the sources registered on it, so that no decoder reads what a freed
@@ -106,6 +108,13 @@ struct SourceData {
     SequenceDelegateRelay* relay = nullptr;
     // No source is registered on the entry: queued tasks decode nothing for it.
     std::atomic<bool> orphaned{false};
+    // The picture could not be decoded (or was refused); cleared by unloading,
+    // so that a broken file is not decoded again every frame.
+    std::atomic<bool> pictureBroken{false};
+    // The cache's own reference and one per queued or running task. An entry
+    // taken out of the cache (a memory picture whose last source went) is
+    // deleted by whoever lets go of it last.
+    std::atomic<int> holds{1};
 };
 
 class SourceManager {
@@ -182,6 +191,7 @@ public:
     int64_t synchronousDecodeCount() const { return mSyncDecodes.load(); }
     int64_t backgroundDecodeCount() const { return mBackgroundDecodes.load(); }
     SourceData* entryOf(const std::string& sourceKey);
+    size_t entryCount();
     // True when a filled record is cached at that source time.
     bool isCached(const std::string& sourceKey, double seconds);
     int64_t weightOf(const std::string& sourceKey);
@@ -191,7 +201,9 @@ public:
     ThreadPool* pool() { return &mPool; }
 
 private:
-    SourceData* updateSourceDataFromAVSource(const SourceInfo& info);
+    // Caller holds entriesLock. A relay the source left (it moved to other
+    // content) is handed back in leftRelay, to be told once the lock is let go.
+    SourceData* updateSourceDataFromAVSource(const SourceInfo& info, SequenceDelegateRelay** leftRelay);
     SourceData* createEntry(const SourceInfo& info, const std::vector<std::string>& files);
     // A new decoder of the entry's kind (video, GIF, video sequence), or null.
     BaseVideoSourceProvider* makeProvider(SourceData* entry);
@@ -213,6 +225,9 @@ private:
     void drainRetired(SourceData* entry);
     // A task lets go of the background decoder it owned.
     void finishBackground(SourceData* entry);
+    // Takes an entry out of the cache (GL thread, no cache lock held).
+    void retireEntry(const std::string& cacheKey);
+    static void letGo(SourceData* entry);
     void sourceTimesOf(int64_t frame, SourceTimes& times);
     void queueTasks();
 

@@ -1,7 +1,4 @@
-// Registration of a media source: what the cache reads of an AVSource. Built
-// once the media sources' own header is there.
-
-#if __has_include("media/AVSource.h")
+// Registration of a media source: what the cache reads of an AVSource.
 
 #include "media/AVSource.h"
 #include "media/SourceManager.h"
@@ -27,5 +24,3 @@ SourceData* SourceManager::addSource(AVSource* source) {
 
 } // namespace Core
 } // namespace ZKVideoEngine
-
-#endif

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -191,7 +192,11 @@ void SourceManager::manageLoadSource() {
                 static_cast<int32_t>(static_cast<uint32_t>(entry->width) * static_cast<uint32_t>(entry->height));
             if (entry->fileType == 2 && pixels > kLargestBackgroundPicture) continue;
             std::list<int64_t> times = entry->wantedTimes;
-            mPool.addTask([this, entry, times]() { loadSource(entry, times); });
+            // The task keeps the entry: a memory picture's entry may leave
+            // the cache while the task is queued or running.
+            entry->holds.fetch_add(1);
+            std::shared_ptr<SourceData> hold(entry, &SourceManager::letGo);
+            mPool.addTask([this, hold, times]() { loadSource(hold.get(), times); });
         }
     }
     mWeightsLock.signal();
@@ -286,6 +291,7 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
     }
 
     if (type == 2) {
+        if (entry->pictureBroken.load()) return;
         mEntriesLock.wait();
         std::shared_ptr<ZKPixelData>& slot = entry->frames[0];
         if (slot == nullptr) slot = std::make_shared<ZKPixelData>();
@@ -304,6 +310,7 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
                                                 height, format, bottomUp)
                 : ImageLoader::instance()->load(first, width, height, format, bottomUp);
         mBackgroundDecodes.fetch_add(1);
+        if (pixels == nullptr) entry->pictureBroken.store(true);
         bool overBudget = false;
         storeFrame(entry, 0, pixels, width, height, width * ZKPixelData::bytesPerPixel(format), format,
                    TimeUnit(0.0, 30.0), bottomUp, StorePicture, &overBudget);

@@ -3,6 +3,7 @@
 // rotation and rate of the whole sequence and its files with their lengths.
 // A plain value, copied freely.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     int height = 0; // 0 or less: unknown
     int rotate = 0; // degrees
     double fps = 0; // 0 or less: unknown
+    int64_t sampleRate = 0; // of the sequence's audio, Hz
+    int channels = 0;       // of the sequence's audio
     std::vector<VideoData> items;
 };
 

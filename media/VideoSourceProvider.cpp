@@ -2,7 +2,7 @@
 
 #include "engine/gl/Driver.h"
 #include "media/FFVideoReader.h"
-#include "media/PixelBufferSize.h"
+#include "core/PixelBufferSize.h"
 
 #include <algorithm>
 #include <cstdlib>

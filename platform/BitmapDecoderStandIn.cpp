@@ -5,7 +5,7 @@
 
 #include "platform/BitmapDecoder.h"
 
-#include "media/PixelBufferSize.h"
+#include "core/PixelBufferSize.h"
 
 #include <FreeImage.h>
 

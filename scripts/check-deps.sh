@@ -22,10 +22,12 @@ declare -A rank=(
 # layers and the scene renderer take their sources, draw masks with shapes,
 # create the overlay managers and feed template audio; sources use the text
 # providers, the audio lock (muxer) and the JNI interface (picture decoding);
+# the platform stand-ins and core are one ground together;
 # the keying effect stands on the parameterised base of the stylised family;
 # tracks own their effect managers and keyframe stores; the passes of every
 # folder stand on the render pass base.
 allowed_up=(
+  "platform core"
   "engine/render media" "engine/render shape" "engine/render replace" "engine/render audio"
   "engine/render text"
   "media text" "media audio" "media jni"
@@ -41,6 +43,8 @@ seam_files=(
   "core/RenderSettings.h media" "core/RenderSettings.cpp media" "core/AudioSourceMetadata.cpp media"
   # Speed curves of the time remapper are one-dimensional Bezier paths.
   "core/TimeRemapper.cpp shape"
+  # The remapper cuts its table to the span of the layer it is handed.
+  "core/TimeRemapperLayer.cpp engine/render"
   # The structure reader reads a video's length to spread it over segments.
   "engine/config/ConfigUtils.h media" "engine/config/ConfigUtils.cpp media"
 )

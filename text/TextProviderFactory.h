@@ -1,7 +1,7 @@
 #pragma once
-// Makes the text provider of a text source from a text data file. Until text
-// layout is part of the library no provider can be made: the factory answers
-// null and a text source made from a file stays without frames.
+// Makes the text provider of a text source from a text data file. Until the
+// text source provider is part of the library no provider can be made: the
+// factory answers null and a text source made from a file stays without frames.
 
 #include <string>
 

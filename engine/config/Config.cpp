@@ -96,12 +96,16 @@ Config::Config(int width, int height, double fps, unsigned long duration, std::s
 
 Config::Config(std::string folder) : mFolder(withSlash(std::move(folder))), mStickerData(new StickerTemplateData()) {
     androidLogI("Template path:%s", mFolder.c_str());
-    std::string path = mFolder + "config.json";
-    if (!FileManager::exist(path)) {
+    // The description is read only from inside the folder and only as a
+    // regular file: a link out of the template or a named pipe is no description.
+    std::string path;
+    FILE* file = TemplatePath::join(mFolder, "config.json", path) ? FileManager::openRegularFileStream(path) : nullptr;
+    if (!file) {
         androidLogE("Template invalid");
         mValid = false;
         return;
     }
+    fclose(file);
     androidLogI("Template valid");
     FileCodec codec(FileCodec::getFileCodecVersion(path));
     if (!codec.decodePack(path)) {
@@ -384,8 +388,9 @@ void Config::loadCameraTemplateData(rapidjson::Value& value) {
 void Config::resolveDefaultMusic() {
     mMusicFile.clear();
     for (const char* name : {"music.mp3", "music.aac", "music.wav"}) {
-        std::string path = mFolder + name;
-        if (FileManager::exist(path)) {
+        std::string path;
+        // Like every file of the template, the music is taken only from inside it.
+        if (TemplatePath::join(mFolder, name, path) && FileManager::exist(path)) {
             mMusicFile = path;
             return;
         }
@@ -420,13 +425,13 @@ std::string Config::assetFolder() const {
 
 std::string Config::assetFile(const std::string& name) const {
     std::string path;
-    TemplatePath::join(mFolder + "assets", name, path);
+    TemplatePath::join(mFolder, "assets", name, path);
     return path;
 }
 
 std::string Config::dataFile(const std::string& name) const {
     std::string path;
-    TemplatePath::join(mFolder + "datas", name, path);
+    TemplatePath::join(mFolder, "datas", name, path);
     return path;
 }
 

@@ -19,6 +19,9 @@ namespace {
 // A video covered by this many copies of a segment is not going to end; the
 // plan stops there rather than growing without bound.
 constexpr size_t kMaxSpreadParts = 10000;
+// Spreads add up: every segment without slots starts one more for the same
+// video. No real timeline comes near this many parts.
+constexpr size_t kMaxPlanEntries = 1000000;
 
 bool isVideoPath(const std::string& path) {
     const std::string ext = ConfigJson::lowerExtension(path);
@@ -312,10 +315,15 @@ void ConfigUtils::setReplaceFile(const std::vector<VeReplaceableAssetInfo>& file
         if (s->slots.size() == 1) singles.push_back(s);
     }
     for (size_t k = 0; y < n; ++k) {
+        if (plan.size() >= kMaxPlanEntries) {
+            androidLogW("Dynamic template plan stopped after %zu parts", plan.size());
+            break;
+        }
         CompData* segment = segments[k % segments.size()];
         int64_t c = static_cast<int64_t>(segment->slots.size());
-        // A segment without slots takes no file, so it cannot carry a video.
-        if (adapt && !runs.empty() && !singles.empty() && c > 0) {
+        // A segment without slots starts a spread as well: the file index does
+        // not move, and the next segment with slots takes the video again.
+        if (adapt && !runs.empty() && !singles.empty()) {
             auto run = runs.upper_bound(y);
             if (run != runs.begin()) {
                 --run;

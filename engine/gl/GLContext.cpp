@@ -1,6 +1,7 @@
 #include "engine/gl/GLContext.h"
 
 #include "engine/gl/Driver.h"
+#include "engine/gl/GLProgramCache.h"
 
 #include <cstdio>
 
@@ -132,6 +133,8 @@ bool GLContext::updateWindow(ANativeWindow* newWindow) {
 void GLContext::destroyContext() {
     if (display != EGL_NO_DISPLAY) {
         EGLSuite* egl = Driver::EGL();
+        // The context's programs end with it; its handle may come back for another.
+        if (context != EGL_NO_CONTEXT) GLProgramCache::forgetContext(context);
         if (context != EGL_NO_CONTEXT) egl->eglDestroyContext(display, context);
         if (surface != EGL_NO_SURFACE) egl->eglDestroySurface(display, surface);
         egl->eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

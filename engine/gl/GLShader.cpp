@@ -8,6 +8,7 @@
 #include "core/Vec3.h"
 #include "core/Vec4.h"
 #include "engine/gl/Driver.h"
+#include "engine/gl/GLProgramCache.h"
 
 #include <vector>
 
@@ -46,12 +47,8 @@ GLShader::GLShader(const std::string& vertexSource, const std::string& fragmentS
     : mVertexSource(vertexSource), mFragmentSource(fragmentSource) {}
 
 GLShader::~GLShader() {
-    if (mProgram == 0) return;
-    OpenGLSuite* gl = Driver::GL();
-    GLint current = 0;
-    gl->glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    if (static_cast<GLuint>(current) == mProgram) gl->glUseProgram(0);
-    gl->glDeleteProgram(mProgram);
+    mProgram = 0;
+    GLProgramCache::release(mHandle);
 }
 
 void GLShader::setSource(const std::string& vertexSource, const std::string& fragmentSource) {
@@ -68,17 +65,21 @@ void GLShader::addAttributeBinding(const std::string& name, int index) {
 // A failed build keeps no GL object and is not tried again until the texts
 // change: the same texts would fail the same way on every frame.
 bool GLShader::build() {
+    GLProgramCache::Key key{mVertexSource, mFragmentSource, mAttributeLocations};
+    mHandle = GLProgramCache::acquire(key, [this] { return link(); });
+    mProgram = mHandle.program;
+    if (mProgram == 0) mBuildFailed = true;
+    return mProgram != 0;
+}
+
+uint32_t GLShader::link() {
     OpenGLSuite* gl = Driver::GL();
     GLuint vertex = compileStage(GL_VERTEX_SHADER, kVertexPrefix, mVertexSource, "vert");
-    if (vertex == 0) {
-        mBuildFailed = true;
-        return false;
-    }
+    if (vertex == 0) return 0;
     GLuint fragment = compileStage(GL_FRAGMENT_SHADER, kFragmentPrefix, mFragmentSource, "frag");
     if (fragment == 0) {
         gl->glDeleteShader(vertex);
-        mBuildFailed = true;
-        return false;
+        return 0;
     }
 
     GLuint program = gl->glCreateProgram();
@@ -99,11 +100,9 @@ bool GLShader::build() {
         gl->glGetProgramInfoLog(program, kInfoLogLength, nullptr, log);
         androidLogW("Program error:\n%s\n", log);
         gl->glDeleteProgram(program);
-        mBuildFailed = true;
-        return false;
+        return 0;
     }
-    mProgram = program;
-    return true;
+    return program;
 }
 
 void GLShader::useProgram() {

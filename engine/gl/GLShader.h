@@ -1,10 +1,13 @@
 #pragma once
 // A GLSL program built lazily from its two texts on first use, with caches of
-// uniform and attribute locations. A build that fails is logged, keeps no GL
+// uniform and attribute locations. Shaders of one context with the same texts
+// and bindings share one GL program (GLProgramCache); every user sets the
+// uniforms it draws with before each draw. A build that fails is logged, keeps no GL
 // objects and is not tried again until the texts change; meanwhile every
 // setter does nothing, so the step draws nothing.
 
 #include "engine/gl/GLBase.h"
+#include "engine/gl/GLProgramCache.h"
 
 #include <cstdint>
 #include <map>
@@ -95,11 +98,14 @@ public:
 
 private:
     bool build();
+    // Compiles and links the texts; 0 (logged) on failure.
+    uint32_t link();
     void setAttributeByIndex(int index, int components, const float* data, int stride);
 
     std::string mVertexSource;
     std::string mFragmentSource;
     uint32_t mProgram = 0;
+    GLProgramCache::Handle mHandle;
     bool mBuildFailed = false;
     std::map<std::string, int32_t> mUniformLocations;
     std::map<std::string, int32_t> mAttributeLocations;

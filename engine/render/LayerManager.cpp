@@ -61,7 +61,10 @@ void LayerManager::forget(RenderLayer* layer) {
     // A layer that left the list may outlive this composition; it must not
     // keep a pointer that a later addLayer elsewhere would follow.
     RenderComp* comp = dynamic_cast<RenderComp*>(this);
-    if (comp && layer->parentComp() == comp) layer->setParentComp(nullptr);
+    if (!comp) return;
+    // Nor may the composition keep drawing through a camera it gave away.
+    comp->forgetCamera(layer);
+    if (layer->parentComp() == comp) layer->setParentComp(nullptr);
 }
 
 void LayerManager::detach(RenderLayer* layer) {

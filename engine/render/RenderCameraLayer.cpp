@@ -15,6 +15,12 @@ namespace {
 const float kHalfDegreeToRadian = 0.008726646f;   // pi / 360
 const float kRadianToDoubleDegree = 114.59156f;   // 360 / pi
 
+// A focal length of 0 gives no angle of view and a negative one turns the
+// picture over: only positive, finite lengths make a projection.
+bool usableFocal(float focal) {
+    return focal > 0 && std::isfinite(focal);
+}
+
 } // namespace
 
 RenderCameraLayer::RenderCameraLayer(RenderComp* comp) : RenderNullLayer(comp) {
@@ -76,6 +82,10 @@ void RenderCameraLayer::setNearFar(float nearPlane, float farPlane, bool update)
 }
 
 void RenderCameraLayer::setFocalLength(float focalLength, bool update) {
+    if (!usableFocal(focalLength)) {
+        androidLogE("Camera %s: focal length %g is not positive; ignored", mLayerID.c_str(), focalLength);
+        return;
+    }
     mCurrentFocalLength = focalLength;
     mFov = std::atan(mFilmHeight * 0.5f / focalLength) * kRadianToDoubleDegree;
     if (update) updateProjectionMatrix();
@@ -115,7 +125,12 @@ void RenderCameraLayer::loadFromJson(const rapidjson::Value& value, Config* conf
     const rapidjson::Value* focal = TemplateJson::member(value, "focal");
     if (!focal) return;
     if (focal->IsNumber()) {
-        mFocalLengths.push_back(focal->GetFloat());
+        const float f = focal->GetFloat();
+        if (!usableFocal(f)) {
+            androidLogE("Camera %s: focal length %g is not positive; ignored", mLayerID.c_str(), f);
+            return;
+        }
+        mFocalLengths.push_back(f);
         return;
     }
     if (!focal->IsString() || !config) return;
@@ -127,6 +142,10 @@ void RenderCameraLayer::loadFromJson(const rapidjson::Value& value, Config* conf
         if (!v.IsNumber()) {
             // A hole would shift every later frame onto the wrong focal length.
             androidLogE("Camera %s: focal data file holds a value that is not a number", mLayerID.c_str());
+            return;
+        }
+        if (!usableFocal(v.GetFloat())) {
+            androidLogE("Camera %s: focal length %g is not positive; ignored", mLayerID.c_str(), v.GetFloat());
             return;
         }
         values.push_back(v.GetFloat());

@@ -5,14 +5,17 @@
 #include "core/VeSeconds.h"
 #include "core/VersionManager.h"
 #include "engine/config/Config.h"
+#include "engine/render/DynamicComp.h"
 #include "engine/render/FullScreenRenderPass.h"
 #include "engine/render/RenderAdjustmentLayer.h"
 #include "engine/render/RenderCameraLayer.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/RenderNullLayer.h"
 #include "engine/render/TemplateJson.h"
+#include "engine/render/TimeData.h"
 #include "media/AVSource.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -24,7 +27,32 @@ namespace {
 // 0.36002216 is tan(19.8 degrees): a horizontal angle of view of 39.6 degrees.
 const float kDefaultCameraHalfTangent = 0.36002216f;
 
+// Compositions entered on this thread's stack by draws and walks.
+thread_local int tNestingDepth = 0;
+
 } // namespace
+
+RenderComp::NestingScope::NestingScope() {
+    ++tNestingDepth;
+}
+
+RenderComp::NestingScope::~NestingScope() {
+    --tNestingDepth;
+}
+
+bool RenderComp::NestingScope::tooDeep() const {
+    return tNestingDepth > kMaxNestingDepth;
+}
+
+bool RenderComp::NestingScope::nextTooDeep(RenderComp* nested) {
+    if (tNestingDepth < kMaxNestingDepth) return false;
+    if (nested && !nested->mDepthLogged) {
+        androidLogE("Composition %s is nested deeper than %d levels; not drawn", nested->name().c_str(),
+                    kMaxNestingDepth);
+        nested->mDepthLogged = true;
+    }
+    return true;
+}
 
 // ---- construction ----
 
@@ -171,13 +199,12 @@ void RenderComp::layerAdded(RenderLayer* layer) {
 
 void RenderComp::layerRemoved(RenderLayer* layer) {
     mContentDirty = true;
+    forgetCamera(layer);
+}
+
+void RenderComp::forgetCamera(RenderLayer* layer) {
     if (layer == mActiveCamera) mActiveCamera = nullptr;
-    for (auto it = mCameras.begin(); it != mCameras.end(); ++it) {
-        if (*it == layer) {
-            mCameras.erase(it);
-            break;
-        }
-    }
+    mCameras.erase(std::remove(mCameras.begin(), mCameras.end(), layer), mCameras.end());
 }
 
 bool RenderComp::isDynamic() const {
@@ -265,7 +292,8 @@ void RenderComp::setBackgroundColor(const Color& color) {
 
 bool RenderComp::isContentDirty() const {
     if (mContentDirty) return true;
-    if (mWalking) return false;
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return false;
     mWalking = true;
     bool dirty = false;
     for (RenderLayer* layer : layers()) {
@@ -283,7 +311,8 @@ bool RenderComp::isContentDirty() const {
 }
 
 bool RenderComp::hasAnimation() {
-    if (mWalking) return false;
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return false;
     mWalking = true;
     bool animated = false;
     for (RenderLayer* layer : layers()) {
@@ -329,7 +358,11 @@ void RenderComp::contentLoaded() {
 }
 
 void RenderComp::unprepare() {
-    for (RenderLayer* layer : layers()) layer->unprepare();
+    // Compositions past the nesting bound were never drawn: nothing to release there.
+    NestingScope nesting;
+    if (!nesting.tooDeep()) {
+        for (RenderLayer* layer : layers()) layer->unprepare();
+    }
     releaseDrawingObjects();
     delete mDefaultCamera;
     mDefaultCamera = nullptr;
@@ -426,7 +459,8 @@ RenderLayer* RenderComp::getLayerByUIKey(const std::string& key) const {
 }
 
 void RenderComp::digByUIKey(const std::string& key, bool prefix, std::vector<RenderLayer*>& out) const {
-    if (mWalking) return;
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return;
     mWalking = true;
     for (RenderLayer* layer : layers()) {
         const std::string& k = layer->uiKey();
@@ -455,6 +489,66 @@ void RenderComp::getLayersWithUIKeyStartWith(const std::string& prefix, std::vec
 
 void RenderComp::digLayersWithUIKeyStartWith(const std::string& prefix, std::vector<RenderLayer*>& out) const {
     if (!prefix.empty()) digByUIKey(prefix, true, out);
+}
+
+// ---- walks over composition sources ----
+
+void RenderComp::digCompForDynamicSources(std::vector<DynamicSourceComp*>& comps,
+                                          std::vector<RenderAVLayer*>& layers) {
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return;
+    mWalking = true;
+    for (RenderLayer* layer : this->layers()) {
+        if ((layer->layerType() & kTypeAV) == 0) continue;
+        RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+        AVSource* source = av ? av->layerSource() : nullptr;
+        RenderComp* nested = source ? source->sourceComp() : nullptr;
+        if (!nested) continue;
+        DynamicComp* part = nested->isDynamic() ? dynamic_cast<DynamicComp*>(nested) : nullptr;
+        if (!part || part->dynamicElement() != DynamicElementSource) {
+            nested->digCompForDynamicSources(comps, layers);
+            continue;
+        }
+        DynamicSourceComp* slot = dynamic_cast<DynamicSourceComp*>(part);
+        if (!slot) continue;
+        const bool known = std::any_of(comps.begin(), comps.end(),
+                                       [slot](const DynamicSourceComp* c) { return c->name() == slot->name(); });
+        if (known) continue;
+        comps.push_back(slot);
+        layers.push_back(av);
+    }
+    mWalking = false;
+}
+
+void RenderComp::sourceTimeRange(std::map<std::string, std::vector<TimeData>>& out, const TimeData& window) {
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return;
+    mWalking = true;
+    const double shift = window.inPoint - window.start;
+    for (RenderLayer* layer : layers()) {
+        if ((layer->layerType() & kTypeAV) == 0) continue;
+        RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+        AVSource* source = av ? av->layerSource() : nullptr;
+        const double inPoint = layer->layerInPoint().seconds();
+        const double a = std::max(window.inPoint, inPoint + shift);
+        const double b = std::min(window.outPoint, inPoint + layer->layerDuration().seconds() + shift);
+        if (!source || !(b - a > 0.01)) continue;
+        const VeReplaceableAssetInfo& attributes = source->sourceExtraAttribute();
+        // Remapped or stretched time plays the sound at another speed: it is muted.
+        const bool plainTime = !layer->getTimeRemapper() && std::fabs(layer->stretch() - 1) <= 1e-6;
+        TimeData span;
+        span.inPoint = a;
+        span.outPoint = b;
+        span.start = a - (layer->layerStartTime().seconds() + shift);
+        span.clipStart = attributes.clipStart;
+        span.clipEnd = attributes.clipEnd;
+        span.flag = attributes.loop == 1;
+        span.volume = plainTime ? attributes.volume : 0.0f;
+        out[source->key()].push_back(span);
+        RenderComp* nested = source->sourceType() == AVSourceType::Comp ? source->sourceComp() : nullptr;
+        if (nested) nested->sourceTimeRange(out, span);
+    }
+    mWalking = false;
 }
 
 } // namespace Core

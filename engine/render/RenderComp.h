@@ -14,9 +14,11 @@
 namespace ZKVideoEngine {
 namespace Core {
 
+class DynamicSourceComp;
 class FullScreenRenderPass;
 class GLRenderDestination;
 class RenderCameraLayer;
+struct TimeData;
 
 enum CompType : int {
     CompTypeNormal = 0,
@@ -132,14 +134,42 @@ public:
     RenderCameraLayer* getDefaultCamera();
     const std::vector<RenderCameraLayer*>& cameras() const { return mCameras; }
     RenderCameraLayer* activeCamera() const { return mActiveCamera; }
+    // The layer is no camera of this composition any more (it left the list).
+    void forgetCamera(RenderLayer* layer);
 
     // Searches by UI key; the dig forms descend into composition sources.
     RenderLayer* getLayerByUIKey(const std::string& key) const;
     void digLayersByUIKey(const std::string& key, std::vector<RenderLayer*>& out) const;
     void getLayersWithUIKeyStartWith(const std::string& prefix, std::vector<RenderLayer*>& out) const;
     void digLayersWithUIKeyStartWith(const std::string& prefix, std::vector<RenderLayer*>& out) const;
+    // Every distinct dynamic source composition shown below this one (by
+    // name), with the layer that shows it; descends into plain compositions
+    // and into dynamic parts other than sources.
+    void digCompForDynamicSources(std::vector<DynamicSourceComp*>& comps, std::vector<RenderAVLayer*>& layers);
+    // Where each source is seen inside the window, by source id; composition
+    // sources add the spans of what they show, inside their own span.
+    void sourceTimeRange(std::map<std::string, std::vector<TimeData>>& out, const TimeData& window);
+
+    // Compositions nested deeper than this (one showing the next through a
+    // composition source) are neither drawn nor walked: each level takes
+    // several kilobytes of the drawing thread's stack, and a secondary
+    // thread on Android has about a megabyte.
+    static constexpr int kMaxNestingDepth = 48;
 
 protected:
+    // One level of composition nesting on this thread for the life of the
+    // object; tooDeep() once the bound is passed.
+    class NestingScope {
+    public:
+        NestingScope();
+        ~NestingScope();
+        NestingScope(const NestingScope&) = delete;
+        NestingScope& operator=(const NestingScope&) = delete;
+        bool tooDeep() const;
+        // One more level would pass the bound; logs once for the composition.
+        static bool nextTooDeep(RenderComp* nested);
+    };
+
     void rebuildOrthoProjection();
     // Copies other's layers into this list (group 3); with a map, AV layers
     // share the mapped sources instead of duplicating their own.
@@ -197,6 +227,8 @@ private:
     // Walks that follow composition sources stop at a composition they are
     // already inside: templates can make compositions show each other.
     mutable bool mWalking = false;
+    // The nesting bound was logged for this composition.
+    bool mDepthLogged = false;
     void digByUIKey(const std::string& key, bool prefix, std::vector<RenderLayer*>& out) const;
 };
 

@@ -180,6 +180,8 @@ void RenderComp::setDistTextures(unsigned read, unsigned write) {
 // ---- the frame ----
 
 void RenderComp::draw(GLTexture texture, const TimeUnit&) {
+    if (NestingScope::nextTooDeep(this)) return;
+    NestingScope nesting;
     RenderAVLayer::draw(texture, currentLocalTime());
 }
 
@@ -280,7 +282,11 @@ void RenderComp::layersReserve(RenderComp* comp, LayerBatch& batch, bool& first,
         if (!layer->layerHasContent()) continue;
         RenderAVLayer* av = (layer->layerType() & kTypeAV) ? dynamic_cast<RenderAVLayer*>(layer) : nullptr;
         const int64_t preComp = kTypePreCompSource | kTypeAV;
-        if (av && (layer->layerType() & preComp) == preComp && layer->isCollapse() && !av->break3DDepthTest()) {
+        const bool showsComp = av && (layer->layerType() & preComp) == preComp;
+        // A composition past the nesting bound would show an empty picture:
+        // its layer is left out instead.
+        if (showsComp && av->layerSource() && NestingScope::nextTooDeep(av->layerSource()->sourceComp())) continue;
+        if (showsComp && layer->isCollapse() && !av->break3DDepthTest()) {
             // Drawn inline: its layers join this composition's batches.
             AVSource* source = av->layerSource();
             RenderComp* nested = source ? source->sourceComp() : nullptr;
@@ -289,6 +295,7 @@ void RenderComp::layersReserve(RenderComp* comp, LayerBatch& batch, bool& first,
                 continue;
             }
             source->update(av, layer->parentTimeToSourceTime(time), false);
+            NestingScope nesting;
             ++mReserveDepth;
             layersReserve(nested, batch, first, nested->currentLocalTime());
             --mReserveDepth;
@@ -499,7 +506,8 @@ GLTexture RenderComp::getOutputTexture() {
 
 void RenderComp::generateSourceTime(const TimeUnit& t, std::map<std::string, std::vector<double>>& times) {
     // Compositions can show each other: a walk already inside stops.
-    if (mWalking) return;
+    NestingScope nesting;
+    if (mWalking || nesting.tooDeep()) return;
     mWalking = true;
     for (RenderLayer* layer : layers()) {
         if (!layer->enabled() || !layer->visibleAt(t) || !layer->layerHasContent()) continue;

@@ -148,6 +148,8 @@ public:
 
 private:
     void construct(Config* config);
+    // A registered source other than except shows comp.
+    bool otherSourceShows(const RenderComp* comp, const AVSource* except);
 
     RenderSettings mSettings;
     Semaphore mDrawLock{1};

@@ -118,6 +118,12 @@ std::string RenderManager::createTextureSource(GLTexture texture, ColorFormat fo
 std::string RenderManager::createSolidSource(const Color& color, int width, int height, std::string id,
                                              std::string json) {
     if (!canCreate(this, id)) return "";
+    // A solid is a texture of its size: a side no composition may have would
+    // take gigabytes or make the driver abort.
+    if (!sizeInRange(width, height)) {
+        androidLogE("Solid %s size %d x %d is out of range; no source made", id.c_str(), width, height);
+        return "";
+    }
     return registered(this, new AVSource(std::move(id), this, color, width, height), std::move(json));
 }
 
@@ -159,6 +165,14 @@ void RenderManager::unloadSource(AVSource* source) {
     if (source) source->forceUnload(true);
 }
 
+bool RenderManager::otherSourceShows(const RenderComp* comp, const AVSource* except) {
+    std::lock_guard<std::mutex> lock(mSourcesMutex);
+    for (const auto& entry : mSources) {
+        if (entry.second != except && entry.second->sourceComp() == comp) return true;
+    }
+    return false;
+}
+
 void RenderManager::clearUnusedSource(bool removeComps) {
     bool removedComp = true;
     // Deleting a composition can leave further sources that only its layers used.
@@ -175,7 +189,9 @@ void RenderManager::clearUnusedSource(bool removeComps) {
             AVSource* found = source(id);
             if (!found || !found->noneUseThisSource()) continue;
             RenderComp* nested = found->sourceComp();
-            if (removeComps && nested) {
+            // Another source may show the same composition: it stays while
+            // that one does, or its users would draw a deleted composition.
+            if (removeComps && nested && !otherSourceShows(nested, found)) {
                 removeComp(nested->name(), true);
                 removedComp = true;
             }
@@ -239,7 +255,9 @@ std::vector<std::string> RenderManager::loadTemplateAsset(RenderManager* rendere
         if (id.empty()) continue;
         ids.push_back(id);
         AVSource* made = renderer->source(id);
-        if (made && (made->width(false) == 0 || made->height(false) == 0)) made->setSize(asset->width, asset->height);
+        if (made && (made->width(false) == 0 || made->height(false) == 0) && sizeInRange(asset->width, asset->height)) {
+            made->setSize(asset->width, asset->height);
+        }
     }
     return ids;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,6 +201,37 @@ TEST(FileManager, ReadFileGivesNulTerminatedCopy) {
     EXPECT_FALSE(FileManager::readFile(tmp.path(), &data, &size));
     EXPECT_FALSE(FileManager::readFile(tmp.path() + "/missing", &data, &size));
     EXPECT_EQ(data, nullptr);
+}
+
+// A named pipe in place of a file used to block its reader in open for ever.
+TEST(FileManager, OpenRegularFileRefusesPipesAndFolders) {
+    TempDir tmp;
+    const std::string plain = tmp.file("plain.txt", "abc");
+    const std::string pipe = tmp.path() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string link = tmp.path() + "/link.txt";
+    ASSERT_EQ(symlink(plain.c_str(), link.c_str()), 0);
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const Case kCases[] = {{plain, true}, {link, true}, {pipe, false}, {tmp.path(), false}, {tmp.path() + "/none", false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        const int fd = FileManager::openRegularFile(c.path);
+        EXPECT_EQ(fd >= 0, c.opens);
+        if (fd >= 0) close(fd);
+        FILE* file = FileManager::openRegularFileStream(c.path);
+        EXPECT_EQ(file != nullptr, c.opens);
+        if (!file) continue;
+        char text[4] = {};
+        EXPECT_EQ(fread(text, 1, 3, file), 3u);
+        EXPECT_STREQ(text, "abc");
+        fclose(file);
+    }
+    char* data = nullptr;
+    unsigned long size = 0;
+    EXPECT_FALSE(FileManager::readFile(pipe, &data, &size));
 }
 
 TEST(FileManager, ListDirWalksToTheGivenDepth) {

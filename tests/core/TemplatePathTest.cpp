@@ -84,6 +84,41 @@ TEST_F(TemplatePathFolder, SymbolicLinksLeadingOutsideAreRefused) {
     EXPECT_TRUE(TemplatePath::join(folder, "datas/inner.json", out));
 }
 
+// A sub-folder that is itself a link out of the template used to be the
+// folder the names were checked against, so everything behind it was taken.
+TEST_F(TemplatePathFolder, SubFolderIsCheckedAgainstTheTemplateFolder) {
+    fs::create_directories(folder + "/real-assets");
+    std::ofstream(folder + "/real-assets/a.png") << "a";
+    fs::create_directory_symlink(root + "/outside", folder + "/assets");
+    fs::create_directory_symlink(folder + "/real-assets", folder + "/inner-assets");
+    struct Case {
+        const char* sub;
+        const char* name;
+        bool accepted;
+    };
+    const Case kCases[] = {
+        {"datas", "t.json", true},
+        {"datas/", "missing.json", true},
+        {"inner-assets", "a.png", true},  // a link that stays inside is fine
+        {"assets", "secret.json", false},
+        {"assets", "new.json", false},
+        {"datas", "../assets/secret.json", false},
+        {"datas", "/etc/passwd", false},
+        {"datas", "", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.sub) + " " + c.name);
+        zktest::LogRecorder rec;
+        std::string out = "stale";
+        EXPECT_EQ(TemplatePath::join(folder, c.sub, c.name, out), c.accepted);
+        EXPECT_EQ(out.empty(), !c.accepted);
+        EXPECT_EQ(rec.count("refused"), c.accepted ? 0u : 1u);
+    }
+    std::string out;
+    ASSERT_TRUE(TemplatePath::join(folder + "/", "datas", "t.json", out));
+    EXPECT_EQ(out, folder + "/datas/t.json");
+}
+
 TEST(TemplatePath, MissingFolderStillRefusesEscapesByName) {
     std::string out;
     EXPECT_TRUE(TemplatePath::join("/nonexistent-zk-folder", "a.json", out));

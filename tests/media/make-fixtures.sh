@@ -95,6 +95,8 @@ cp random.bin unknown.gif
 for s in a b c; do cp index.mp4 "seq-$s.mp4"; done
 # A smaller clip, for a sequence whose files differ in size.
 ff -f lavfi -i "color=c=black:s=32x24:r=15:d=1,$coded" "${x264[@]}" -g 10 small.mp4
+# The same with blue 0: a colour no other clip has, so a test can tell this file's frames.
+ff -f lavfi -i "color=c=black:s=32x24:r=15:d=1,format=rgb24,geq=r='N*8':g='255-N*8':b='0'" "${x264[@]}" -g 10 small-blue0.mp4
 
 # --- Frame cache ---
 # 6 s at 30 fps (180 frames), 64x48, key frame every second. The index of

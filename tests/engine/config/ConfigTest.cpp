@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 using ZKVideoEngine::Core::Config;
@@ -413,4 +417,66 @@ TEST(Config, BadTemplatesAreRefusedWithALogLine) {
     EXPECT_FALSE(missingFolder.isValid());
     EXPECT_TRUE(log.contains("Template invalid"));
     EXPECT_EQ(missingFolder.configContent(), "");
+}
+
+// Linked assets/, datas/ and config.json were read from wherever they
+// pointed; links that stay inside the template keep working.
+TEST(Config, LinksOutOfTheTemplateAreNotFollowed) {
+    namespace fs = std::filesystem;
+    zktest::ConfigFolder folder;
+    const std::string outside = folder.root() + "/outside/";
+    std::ofstream(outside + "config.json") << mainTemplate("");
+    std::ofstream(outside + "secret.json") << "[1]";
+    std::ofstream(outside + "music.mp3") << "mp3";
+    {
+        fs::create_symlink(outside + "music.mp3", folder.folder() + "music.mp3");
+        folder.write("config.json", mainTemplate(""));
+        Config config(folder.folder());
+        EXPECT_TRUE(config.isValid());
+        EXPECT_EQ(config.musicFile(), "") << "music behind a link out of the folder";
+    }
+    {
+        fs::remove(folder.folder() + "config.json");
+        fs::create_symlink(outside + "config.json", folder.folder() + "config.json");
+        zktest::LogRecorder log;
+        Config config(folder.folder());
+        EXPECT_FALSE(config.isValid());
+        EXPECT_TRUE(log.contains("Template invalid"));
+    }
+    fs::remove(folder.folder() + "config.json");
+    folder.write("real.json", mainTemplate(""));
+    fs::create_symlink("real.json", folder.folder() + "config.json");
+    fs::remove_all(folder.folder() + "assets");
+    fs::remove_all(folder.folder() + "datas");
+    fs::create_directory_symlink(outside, folder.folder() + "assets");
+    fs::create_directories(folder.folder() + "inner");
+    folder.write("inner/t.json", "[2]");
+    fs::create_directory_symlink(folder.folder() + "inner", folder.folder() + "datas");
+    Config config(folder.folder());
+    ASSERT_TRUE(config.isValid()) << "a config.json link inside the folder is read";
+    zktest::LogRecorder log;
+    EXPECT_EQ(config.assetFile("secret.json"), "");
+    EXPECT_TRUE(log.contains("refused"));
+    std::unique_ptr<FileCodec> inside(config.loadDataFile("t.json"));
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->text.substr(0, inside->length), "[2]");
+}
+
+// A named pipe in place of config.json or a data file blocked the reader in
+// open for ever.
+TEST(Config, NamedPipesAreNoTemplateFiles) {
+    zktest::ConfigFolder folder;
+    ASSERT_EQ(mkfifo((folder.folder() + "config.json").c_str(), 0600), 0);
+    {
+        zktest::LogRecorder log;
+        Config config(folder.folder());
+        EXPECT_FALSE(config.isValid());
+        EXPECT_TRUE(log.contains("Template invalid"));
+    }
+    std::filesystem::remove(folder.folder() + "config.json");
+    folder.write("config.json", mainTemplate(""));
+    ASSERT_EQ(mkfifo((folder.folder() + "datas/pipe.json").c_str(), 0600), 0);
+    Config config(folder.folder());
+    ASSERT_TRUE(config.isValid());
+    EXPECT_EQ(config.loadDataFile("pipe.json"), nullptr);
 }

@@ -252,6 +252,30 @@ TEST(ConfigUtils, VideoRunsOnlyWithAdapt) {
     EXPECT_EQ(plain.duration, 90u);
 }
 
+// A segment without slots skipped the spread and was placed itself, which
+// gave a shorter plan than the rule: the spread runs for it too, and the file
+// index stays until a segment with slots takes the video.
+TEST(ConfigUtils, SegmentWithoutSlotsSpreadsTheVideoToo) {
+    // Z: no slots, 30 frames; B: one slot, 45 frames, whose slot layer covers
+    // one second of the one-second clip.
+    const char* text = R"({"type": 2, "fps": 30,
+        "sources": [{"name": "S", "fps": 30, "layers": [{"type": 1, "ui_key": "_dynamic_img_", "range": [0, 0, 30]}]}],
+        "segments": [{"name": "Z", "duration": 30, "layers": [{"type": 4}]},
+                     {"name": "B", "duration": 45, "layers": [{"type": 1, "source": "kv"}]}],
+        "assets": [{"key": "kv", "type": 3, "name": "S"}]})";
+    ConfigUtils reader(text, {clip("v.mp4", 0, 1)}, true);
+    std::vector<std::string> placed;
+    for (const auto& entry : reader.plan) placed.push_back(entry.comp->name);
+    EXPECT_EQ(placed, (std::vector<std::string>{"B", "B"}));
+    EXPECT_EQ(fileIndexes(reader), (std::vector<int>{0, 0}));
+    EXPECT_EQ(reader.duration, 90u);
+    EXPECT_EQ(reader.planStarts.count("Z"), 0u);
+
+    // Without adapt the slotless segment is placed as a part of its own.
+    ConfigUtils plain(text, {clip("v.mp4", 0, 1)}, false);
+    EXPECT_EQ(plain.duration, 75u);
+}
+
 TEST(ConfigUtils, SpreadMeasuresTheVideoFile) {
     zktest::ConfigFolder folder;
     const std::string video = folder.root() + "/two.mp4";

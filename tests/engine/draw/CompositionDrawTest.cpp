@@ -5,6 +5,8 @@
 #include "DrawScene.h"
 #include "PictureTextProvider.h"
 
+#include "engine/gl/Driver.h"
+#include "engine/gl/GLProgramCache.h"
 #include "engine/render/BlendMode.h"
 #include "engine/render/MaskRender.h"
 #include "engine/render/RenderAdjustmentLayer.h"
@@ -48,6 +50,27 @@ TEST_F(CompositionDrawTest, LayerFollowsItsPerFrameTransformAndOpacity) {
     EXPECT_TRUE(pixelNear(scene.at(f1, 5, 5), Rgba8{0, 0, 0, 0}, kTolerance));
     EXPECT_TRUE(pixelNear(scene.at(f1, 21, 13), Rgba8{255, 0, 0, 128}, kTolerance));
     EXPECT_TRUE(pixelNear(scene.at(f1, 27, 19), Rgba8{255, 0, 0, 128}, kTolerance));
+}
+
+// Every layer used to compile its own programs, so the GL memory and the
+// build time of a scene grew with its layer count.
+TEST_F(CompositionDrawTest, LayersOfOneKindShareTheirPrograms) {
+    const EGLContext context = Driver::EGL()->eglGetCurrentContext();
+    std::vector<size_t> programs;
+    for (int count : {2, 64}) {
+        SCOPED_TRACE(count);
+        DrawScene scene;
+        scene.addSource("red", 4, 4, Rgba8{255, 0, 0, 255});
+        scene.addSource("blue", 4, 4, Rgba8{0, 0, 255, 255});
+        for (int i = 0; i < count; ++i) scene.addLayer(i % 2 ? "blue" : "red", (i % 8) * 4, (i / 8) * 4);
+        Pixels p = scene.drawFrame(0);
+        EXPECT_TRUE(pixelNear(scene.at(p, 1, 1), Rgba8{255, 0, 0, 255}, kTolerance));
+        EXPECT_TRUE(pixelNear(scene.at(p, 5, 1), Rgba8{0, 0, 255, 255}, kTolerance));
+        if (count > 8) EXPECT_TRUE(pixelNear(scene.at(p, 29, 29), Rgba8{0, 0, 255, 255}, kTolerance));
+        programs.push_back(GLProgramCache::programCount(context));
+    }
+    EXPECT_EQ(programs[0], programs[1]);
+    EXPECT_LT(programs[1], 10u);
 }
 
 TEST_F(CompositionDrawTest, LaterLayersDrawOverEarlierOnes) {

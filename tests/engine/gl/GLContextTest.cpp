@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 using namespace ZKVideoEngine::Core;
@@ -231,6 +232,69 @@ TEST(GLContext, SharedContextSeesTheOtherContextsObjects) {
     EXPECT_TRUE(zktest::rgbaNear(zktest::readFramebuffer(0, 4, 4).at(1, 1), {0, 255, 0, 255}, 0));
     zktest::deleteTexture(texture);
     GLContextDoneUse(b);
+}
+
+// The four ways context creation fails, reached by swapping one entry of the
+// EGL table. Each gives no context, hands the window back and leaves a
+// context that already lives usable.
+struct EglEntrySwap {
+    template <typename F>
+    EglEntrySwap(F EGLSuite::*entry, F replacement) {
+        EGLSuite* egl = Driver::EGL();
+        F saved = egl->*entry;
+        egl->*entry = replacement;
+        restore = [egl, entry, saved] { egl->*entry = saved; };
+    }
+    ~EglEntrySwap() { restore(); }
+    EglEntrySwap(const EglEntrySwap&) = delete;
+    EglEntrySwap& operator=(const EglEntrySwap&) = delete;
+    std::function<void()> restore;
+};
+
+EGLDisplay EGLAPIENTRY noDisplay(EGLNativeDisplayType) { return EGL_NO_DISPLAY; }
+EGLBoolean EGLAPIENTRY failedInitialise(EGLDisplay, EGLint*, EGLint*) { return EGL_FALSE; }
+EGLBoolean EGLAPIENTRY noConfiguration(EGLDisplay, const EGLint*, EGLConfig*, EGLint, EGLint* count) {
+    *count = 0;
+    return EGL_TRUE;
+}
+EGLContext EGLAPIENTRY noContext(EGLDisplay, EGLConfig, EGLContext, const EGLint*) { return EGL_NO_CONTEXT; }
+
+TEST(GLContext, EveryCreationFailureGivesNoContextAndTheWindowBack) {
+    struct Case {
+        const char* name;
+        std::function<EglEntrySwap()> swap;
+    };
+    const Case kCases[] = {
+        {"no display", [] { return EglEntrySwap(&EGLSuite::eglGetDisplay, &noDisplay); }},
+        {"failed initialisation", [] { return EglEntrySwap(&EGLSuite::eglInitialize, &failedInitialise); }},
+        {"no configuration", [] { return EglEntrySwap(&EGLSuite::eglChooseConfig, &noConfiguration); }},
+        {"no context", [] { return EglEntrySwap(&EGLSuite::eglCreateContext, &noContext); }},
+    };
+    GLContext* live = GLContextGet(4, 4, nullptr);
+    ASSERT_NE(nullptr, live);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RecordedWindow w(8, 8);
+        {
+            EglEntrySwap swapped = c.swap();
+            EXPECT_EQ(nullptr, GLContextGet(0, 0, w.giveReference()));
+            EXPECT_EQ(nullptr, GLContextGet(8, 8, nullptr));
+        }
+        EXPECT_EQ(1, zkplatform::nativeWindowRefCount(w.window)) << "the window went back";
+        GLContextMakeCurrent(live);
+        ASSERT_EQ(live->context, eglGetCurrentContext());
+        clearTo(0, 0, 1, 1);
+        EXPECT_TRUE(zktest::rgbaNear(zktest::readFramebuffer(0, 4, 4).at(2, 2), {0, 0, 255, 255}, 0));
+        // And a new context can still be made after the failure.
+        GLContext* again = GLContextGet(0, 0, w.giveReference());
+        ASSERT_NE(nullptr, again);
+        GLContextDoneUse(again);
+        EXPECT_EQ(1, zkplatform::nativeWindowRefCount(w.window));
+    }
+    GLContextMakeCurrent(live);
+    clearTo(1, 0, 0, 1);
+    EXPECT_TRUE(zktest::rgbaNear(zktest::readFramebuffer(0, 4, 4).at(1, 1), {255, 0, 0, 255}, 0));
+    GLContextDoneUse(live);
 }
 
 TEST(TimeDuration, CountsFromTheLastRestart) {

@@ -5,6 +5,8 @@
 #include "core/Color.h"
 #include "core/Mat4.h"
 #include "engine/gl/Driver.h"
+#include "engine/gl/GLContext.h"
+#include "engine/gl/GLProgramCache.h"
 #include "engine/gl/GLShader.h"
 #include "support/GLTestEnv.h"
 #include "support/LogRecorder.h"
@@ -173,6 +175,85 @@ void main() { gl_FragColor = texture2D(picture, vec2(0.5)); }
     EXPECT_TRUE(zktest::rgbaNear(centre(), {10, 200, 30, 255}, kTolerance));
     gl->glActiveTexture(GL_TEXTURE0);
     zktest::deleteTexture(texture);
+}
+
+} // namespace
+
+namespace {
+
+// Each layer compiled its own programs: 2,000 layers held 2,000 copies of
+// each. Shaders of one context with the same texts now share one program.
+TEST_F(GLShaderTest, SameTextsShareOneProgramPerContext) {
+    const EGLContext context = Driver::EGL()->eglGetCurrentContext();
+    const size_t before = GLProgramCache::programCount(context);
+    GLShader* a = new GLShader(kVertex, kFragment);
+    GLShader* b = new GLShader(kVertex, kFragment);
+    GLShader other(kVertex, std::string(kFragment) + "\n");
+    a->useProgram();
+    b->useProgram();
+    other.useProgram();
+    ASSERT_TRUE(a->isBuilt());
+    EXPECT_EQ(a->program(), b->program());
+    EXPECT_NE(a->program(), other.program());
+    EXPECT_EQ(GLProgramCache::programCount(context), before + 2);
+
+    // Each user sets its own uniforms before it draws.
+    drawQuad(*a, Color(1, 0, 0, 1));
+    EXPECT_TRUE(zktest::rgbaNear(centre(), {255, 0, 0, 255}, kTolerance));
+    drawQuad(*b, Color(0, 0, 1, 1));
+    EXPECT_TRUE(zktest::rgbaNear(centre(), {0, 0, 255, 255}, kTolerance));
+
+    // The program lives while a user does, and goes with the last one.
+    const uint32_t shared = a->program();
+    delete a;
+    EXPECT_EQ(GL_TRUE, Driver::GL()->glIsProgram(shared));
+    drawQuad(*b, Color(0, 1, 0, 1));
+    EXPECT_TRUE(zktest::rgbaNear(centre(), {0, 255, 0, 255}, kTolerance));
+    delete b;
+    EXPECT_EQ(GL_FALSE, Driver::GL()->glIsProgram(shared));
+    EXPECT_EQ(GLProgramCache::programCount(context), before + 1);
+
+    // A failed build is not kept: the next user tries (and logs) again.
+    zktest::LogRecorder log;
+    GLShader broken1(kVertex, kBrokenFragment);
+    GLShader broken2(kVertex, kBrokenFragment);
+    broken1.useProgram();
+    broken2.useProgram();
+    EXPECT_EQ(log.count("Shader frag error"), 2u);
+    EXPECT_EQ(GLProgramCache::programCount(context), before + 1);
+}
+
+TEST(GLProgramCache, ContextsKeepTheirOwnProgramsAndTakeThemAlong) {
+    GLContext* first = GLContextGet(8, 8, nullptr);
+    ASSERT_NE(first, nullptr);
+    GLContextMakeCurrent(first);
+    GLShader* inFirst = new GLShader(kVertex, kFragment);
+    inFirst->useProgram();
+    ASSERT_TRUE(inFirst->isBuilt());
+    const EGLContext firstContext = first->context;
+    EXPECT_EQ(GLProgramCache::programCount(firstContext), 1u);
+    {
+        zktest::GLTestContext second(8, 8);
+        ASSERT_TRUE(second.ok());
+        GLShader inSecond(kVertex, kFragment);
+        inSecond.useProgram();
+        ASSERT_TRUE(inSecond.isBuilt());
+        EXPECT_EQ(GLProgramCache::programCount(second.context()->context), 1u);
+    }
+    GLContextMakeCurrent(first);
+    EXPECT_EQ(GLProgramCache::programCount(firstContext), 1u) << "another context's end leaves this one's";
+    // The context goes first: its programs go with it, and the shader that
+    // outlives it releases nothing in the context made next.
+    GLContextDoneUse(first);
+    EXPECT_EQ(GLProgramCache::programCount(firstContext), 0u);
+    zktest::GLTestContext third(8, 8);
+    ASSERT_TRUE(third.ok());
+    GLShader inThird(kVertex, kFragment);
+    inThird.useProgram();
+    const uint32_t program = inThird.program();
+    delete inFirst;
+    EXPECT_EQ(GL_TRUE, Driver::GL()->glIsProgram(program));
+    EXPECT_EQ(GLProgramCache::programCount(third.context()->context), 1u);
 }
 
 } // namespace

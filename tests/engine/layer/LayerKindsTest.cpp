@@ -88,6 +88,36 @@ TEST(RenderCameraLayer, FocalLengthsPerFrameFromNumberOrDataFile) {
     }
 }
 
+// A focal length of 0 or below gave an angle of view of 0 or a mirrored
+// projection: it is refused with a log line and the camera keeps its view.
+TEST(RenderCameraLayer, FocalLengthsThatAreNotPositiveAreRefused) {
+    zktest::TemplateFolder folder;
+    folder.writeData("negative.json", "[1000, -5, 1200]");
+    zktest::TemplateScene scene(folder);
+    for (const char* json : {"{\"focal\":0}", "{\"focal\":-1500}", "{\"focal\":\"negative.json\"}"}) {
+        SCOPED_TRACE(json);
+        zktest::LogRecorder log;
+        RenderCameraLayer camera(&scene.renderer);
+        rapidjson::Document d = zktest::parseJson(json);
+        camera.loadFromJson(d, &scene.config);
+        EXPECT_TRUE(camera.focalLengths().empty());
+        camera.prepareForFrame(TimeUnit(int64_t(1), 25.0));
+        EXPECT_FLOAT_EQ(camera.getFov(), 45);
+        EXPECT_GT(camera.getProjectionMatrix().m[5], 0);
+        EXPECT_TRUE(log.contains("is not positive; ignored"));
+    }
+    for (float focal : {0.0f, -1500.0f, NAN}) {
+        SCOPED_TRACE(focal);
+        zktest::LogRecorder log;
+        RenderCameraLayer camera(&scene.renderer);
+        camera.setFocalLength(1500, true);
+        camera.setFocalLength(focal, true);
+        EXPECT_NEAR(camera.getFocalLength(), 1500, 0.05f);
+        EXPECT_GT(camera.getProjectionMatrix().m[5], 0);
+        EXPECT_TRUE(log.contains("is not positive; ignored"));
+    }
+}
+
 // A null layer never prepares itself, even when drawn directly.
 class CountingNull : public RenderNullLayer {
 public:

@@ -4,10 +4,12 @@
 #include "LayerTestTemplate.h"
 
 #include "media/AVSource.h"
+#include "engine/render/DynamicComp.h"
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/RenderCameraLayer.h"
 #include "engine/render/RenderComp.h"
 #include "engine/render/RenderNullLayer.h"
+#include "engine/render/TimeData.h"
 
 #include <gtest/gtest.h>
 
@@ -141,19 +143,41 @@ TEST(LayerManager, MovingNextToAReferenceInTheSameList) {
     EXPECT_EQ(ids(*comp), "b c a");
 }
 
+// clearLayer and clearGroup used to leave the camera list and the active
+// camera pointing at the dropped layer: the next frame used freed memory.
 TEST(LayerManager, RemovedCameraIsNoLongerTheCompositionsCamera) {
-    CompScene s;
-    RenderComp* comp = s.makeComp("cams");
-    rapidjson::Document doc = zktest::parseJson("{\"layers\":[{\"uuid\":\"cam\",\"type\":4,\"range\":[0,50]}]}");
-    comp->loadFromJson(doc, &s.scene.config);
-    comp->prepareForFrame(TimeUnit(int64_t(0), 25.0));
-    RenderLayer* camera = comp->layer("cam");
-    ASSERT_EQ(static_cast<RenderLayer*>(comp->cameraLayer()), camera);
-    EXPECT_TRUE(comp->removeLayer(camera));
-    EXPECT_FALSE(comp->removeLayer(camera));
-    EXPECT_TRUE(comp->cameras().empty());
-    EXPECT_EQ(comp->cameraLayer(), comp->getDefaultCamera());
-    delete camera;
+    struct Case {
+        const char* path;
+        void (*remove)(RenderComp* comp, RenderComp* other, RenderLayer* camera);
+    };
+    const Case kCases[] = {
+        {"removeLayer", [](RenderComp* comp, RenderComp*, RenderLayer* camera) { EXPECT_TRUE(comp->removeLayer(camera)); }},
+        {"clearGroup", [](RenderComp* comp, RenderComp*, RenderLayer*) { comp->clearGroup(LayerGroupNormal); }},
+        {"clearLayer", [](RenderComp* comp, RenderComp*, RenderLayer*) { comp->clearLayer(); }},
+        {"moved elsewhere",
+         [](RenderComp*, RenderComp* other, RenderLayer* camera) { other->addLayer(camera, false, LayerGroupNormal); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        CompScene s;
+        RenderComp* comp = s.makeComp("cams");
+        RenderComp* other = s.makeComp("other");
+        rapidjson::Document doc = zktest::parseJson("{\"layers\":[{\"uuid\":\"cam\",\"type\":4,\"range\":[0,50]}]}");
+        comp->loadFromJson(doc, &s.scene.config);
+        comp->prepareForFrame(TimeUnit(int64_t(0), 25.0));
+        RenderLayer* camera = comp->layer("cam");
+        ASSERT_EQ(static_cast<RenderLayer*>(comp->cameraLayer()), camera);
+        c.remove(comp, other, camera);
+        EXPECT_FALSE(comp->removeLayer(camera));
+        EXPECT_TRUE(comp->cameras().empty());
+        EXPECT_EQ(comp->activeCamera(), nullptr);
+        EXPECT_EQ(comp->cameraLayer(), comp->getDefaultCamera());
+        other->removeLayer(camera);
+        delete camera;
+        // The caller deleted the layer it was given back: the next frame must not reach it.
+        comp->prepareForFrame(TimeUnit(int64_t(1), 25.0));
+        EXPECT_EQ(comp->cameraLayer(), comp->getDefaultCamera());
+    }
 }
 
 TEST(LayerManager, LayersThatLeftAListOutliveTheirComposition) {
@@ -331,6 +355,97 @@ TEST(RenderComp, NestsThroughCompositionSources) {
     ASSERT_NE(nestedCopy, nullptr);
     EXPECT_NE(nestedCopy, inner);
     EXPECT_NE(nestedCopy->layer("deep"), nullptr);
+}
+
+RenderAVLayer* timedLayer(RenderComp* comp, const std::string& source, double start, double in, double length) {
+    RenderAVLayer* layer = new RenderAVLayer(comp);
+    comp->addLayer(layer, false, LayerGroupNormal);
+    layer->setSourceID(source, true);
+    layer->setLayerStartTime(TimeUnit(start, 25.0));
+    layer->setLayerInPoint(TimeUnit(in, 25.0));
+    layer->setLayerDuration(TimeUnit(length, 25.0));
+    return layer;
+}
+
+TimeData span(double in, double out, double start, double clipStart = -1, double clipEnd = -1, bool flag = false,
+              float volume = 1.0f) {
+    TimeData t;
+    t.inPoint = in;
+    t.outPoint = out;
+    t.start = start;
+    t.clipStart = clipStart;
+    t.clipEnd = clipEnd;
+    t.flag = flag;
+    t.volume = volume;
+    return t;
+}
+
+TEST(RenderComp, SourceTimeRangeCollectsWhereEachSourceIsSeen) {
+    CompScene s;
+    RenderManager& renderer = s.scene.renderer;
+    for (const char* id : {"s1", "s3", "s4"}) renderer.createSolidSource(Color(1, 0, 0, 1), 4, 4, id, "");
+    VeReplaceableAssetInfo looped;
+    looped.loop = 1;
+    looped.volume = 0.5f;
+    looped.clipStart = 1;
+    looped.clipEnd = 3;
+    renderer.source("s1")->sourceExtraAttribute() = looped;
+    RenderComp* inner = s.makeComp("inner");
+    ASSERT_EQ(renderer.createCompSource(inner, "inner-src", ""), "inner-src");
+
+    RenderComp* outer = s.makeComp("outer");
+    timedLayer(outer, "s1", 0, 0.2, 0.4);
+    timedLayer(outer, "inner-src", 0.4, 0.4, 1.0);
+    RenderAVLayer* stretched = timedLayer(inner, "s3", 0, 0.1, 0.2);
+    stretched->setStretch(2);
+    timedLayer(inner, "s4", 0, 0, 0.005);  // seen for 5 ms only
+    RenderNullLayer* null = new RenderNullLayer(inner);
+    inner->addLayer(null, false, LayerGroupNormal);
+
+    std::map<std::string, std::vector<TimeData>> spans;
+    outer->sourceTimeRange(spans, span(0, 0.8, 0, -1, -1, false, 1.0f));
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans["s1"], (std::vector<TimeData>{span(0.2, 0.6, 0.2, 1, 3, true, 0.5f)}));
+    EXPECT_EQ(spans["inner-src"], (std::vector<TimeData>{span(0.4, 0.8, 0)}));
+    // Inside the composition's span, shifted by where it starts; stretched time is muted.
+    EXPECT_EQ(spans["s3"], (std::vector<TimeData>{span(0.5, 0.7, 0.1, -1, -1, false, 0.0f)}));
+    EXPECT_EQ(spans.count("s4"), 0u);
+
+    EXPECT_TRUE(span(0.2, 0.6, 0.2) == span(0.2 + 5e-7, 0.6, 0.2));
+    EXPECT_FALSE(span(0.2, 0.6, 0.2) == span(0.2, 0.6, 0.2, -1, -1, true));
+    EXPECT_FALSE(span(0.2, 0.6, 0.2) == span(0.2, 0.6, 0.2, -1, -1, false, 0.9f));
+}
+
+TEST(RenderComp, DigCompForDynamicSourcesFindsEachSlotOnce) {
+    CompScene s;
+    RenderManager& renderer = s.scene.renderer;
+    DynamicSourceComp* slotA = new DynamicSourceComp(&renderer, 100, 100, 50, "slotA");
+    DynamicSourceComp* slotB = new DynamicSourceComp(&renderer, 100, 100, 50, "slotB");
+    DynamicComp* segment = new DynamicComp(&renderer, 100, 100, 50, "segment", DynamicElementSegment);
+    RenderComp* plain = s.makeComp("plain");
+    ASSERT_EQ(renderer.comp("slotA"), slotA);
+    for (RenderComp* c : std::vector<RenderComp*>{slotA, slotB, segment, plain}) {
+        ASSERT_EQ(renderer.createCompSource(c, c->name() + "-src", ""), c->name() + "-src");
+    }
+    // The part shows slot A twice and, through a plain composition, slot B;
+    // the nested segment shows slot A again.
+    RenderComp* part = s.makeComp("part");
+    RenderAVLayer* first = timedLayer(part, "slotA-src", 0, 0, 1);
+    timedLayer(part, "slotA-src", 0, 0, 1);
+    timedLayer(part, "plain-src", 0, 0, 1);
+    timedLayer(part, "segment-src", 0, 0, 1);
+    RenderAVLayer* viaPlain = timedLayer(plain, "slotB-src", 0, 0, 1);
+    timedLayer(segment, "slotA-src", 0, 0, 1);
+    // A slot's own layers are not searched.
+    timedLayer(slotA, "slotB-src", 0, 0, 1);
+
+    std::vector<DynamicSourceComp*> comps;
+    std::vector<RenderAVLayer*> layers;
+    part->digCompForDynamicSources(comps, layers);
+    EXPECT_EQ(comps, (std::vector<DynamicSourceComp*>{slotA, slotB}));
+    EXPECT_EQ(layers, (std::vector<RenderAVLayer*>{first, viaPlain}));
+    EXPECT_TRUE(segment->isDynamic());
+    EXPECT_FALSE(plain->isDynamic());
 }
 
 // Two compositions that show each other used to send every walk through the

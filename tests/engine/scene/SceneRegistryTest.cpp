@@ -148,6 +148,37 @@ TEST_F(SceneRegistryTest, ReplaceAVSourceMovesEveryLayer) {
 
 // Asset records become sources; picture sequences get generated names, and
 // every name from the template stays inside its assets folder.
+// A solid of side 2^30 went straight to the driver, which aborted; 16384 x
+// 16384 silently took a gigabyte. Solids are bounded like compositions.
+TEST_F(SceneRegistryTest, SolidSizesAreBoundedLikeCompositions) {
+    struct Case {
+        int width, height;
+        bool made;
+    };
+    const int side = Config::kMaxCompositionSide;
+    const Case kCases[] = {{16, 16, true},   {side, 1, true},       {side + 1, 1, false},
+                           {16384, 16384, false}, {1 << 30, 4, false}, {4, -1, false}};
+    CachedScene scene;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        LogRecorder log;
+        const std::string id = "solid" + std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(scene.renderer->createSolidSource(Color(1, 0, 0, 1), c.width, c.height, id, "").empty(), !c.made);
+        EXPECT_EQ(log.contains("is out of range; no source made"), !c.made);
+    }
+    // From a template: the asset makes no source, the rest of the scene still draws.
+    SceneTemplate t;
+    t.writeConfig(R"({"type":1,"main":"main","fps":25,
+      "comps":[{"name":"main","size":[32,32],"duration":20,"layers":[
+        {"type":1,"source":"huge","range":[0,20]}]}],
+      "assets":[{"key":"huge","type":4,"name":"#FFFF0000","size":[1073741824,1073741824]}]})");
+    Config config(t.folder());
+    ASSERT_TRUE(config.isValid());
+    RenderManager renderer(&config, false, 0u, -1);
+    EXPECT_TRUE(RenderManager::loadTemplateAsset(&renderer, &config).empty());
+    EXPECT_EQ(renderer.source(config.prefix() + "huge"), nullptr);
+}
+
 TEST_F(SceneRegistryTest, TemplateAssetsAndSequenceNames) {
     SceneTemplate t;
     t.writeConfig(R"({"type":1,"main":"main","fps":25,

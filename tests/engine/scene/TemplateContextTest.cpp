@@ -262,6 +262,28 @@ TEST_F(TemplateContextTest, ClearUnusedSourceDropsTheUnusedPrecomposition) {
     EXPECT_TRUE(pixelNear(at(again.drawFrame(0), 36, 36), kYellow, kTolerance));
 }
 
+// Two composition assets showing one composition, one of them unused: the
+// sweep deleted the composition through the unused one while the used one
+// still drew it (use after free at the next draw).
+TEST_F(TemplateContextTest, ClearUnusedSourceKeepsACompositionAnotherSourceShows) {
+    SceneTemplate t;
+    writeTemplate(t);
+    std::string json = templateJson();
+    const std::string pre = R"({"key":"pre","type":3,"name":"inner"},)";
+    json.insert(json.find(pre) + pre.size(), R"({"key":"pre_twin","type":3,"name":"inner"},)");
+    t.writeConfig(json);
+    LoadedTemplate scene(t, glContext()->context());
+    RenderContext& ctx = *scene.context;
+    ASSERT_NE(ctx.source(scene.name("pre_twin")), nullptr);
+    ctx.clearUnusedSource(true);
+    EXPECT_EQ(ctx.source(scene.name("pre_twin")), nullptr);
+    ASSERT_NE(ctx.source(scene.name("pre")), nullptr);
+    ASSERT_NE(ctx.comp(scene.name("inner")), nullptr);
+    EXPECT_EQ(ctx.source(scene.name("pre"))->sourceComp(), ctx.comp(scene.name("inner")));
+    EXPECT_EQ(ctx.comp(scene.name("spare")), nullptr);
+    EXPECT_TRUE(pixelNear(at(scene.drawFrame(0), 36, 36), kYellow, kTolerance));
+}
+
 TEST_F(TemplateContextTest, WatermarkShowsOnExactlyItsFrames) {
     SceneTemplate t;
     writeTemplate(t);

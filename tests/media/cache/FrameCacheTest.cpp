@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 using namespace cachetest;
 using ZKVideoEngine::Core::SourceTimes;
@@ -262,6 +263,44 @@ TEST(FrameCache, MemoryPictureIsCopiedByItsEntry) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->width, 32);
     EXPECT_EQ(picture->height, 16);
+}
+
+TEST(FrameCache, MemoryPictureEntryGoesWithItsLastSource) {
+    // Memory-picture entries used to stay, each with its copy of the bytes:
+    // 50 sources made and deleted left 50 entries.
+    std::ifstream in(fixture("quadrants.png"), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    SourceManager cache(0);
+    cache.setSourceTimeGenerator([](const TimeUnit&, SourceTimes& times) {
+        times["memory"].push_back(0.0);
+        times["second"].push_back(0.0);
+    });
+    SourceManager::SourceInfo info;
+    info.key = "memory";
+    info.imageData = reinterpret_cast<const unsigned char*>(bytes.data());
+    info.imageSize = bytes.size();
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NE(cache.addSource(info), nullptr);
+        // Loaders queued for the picture while it goes.
+        cache.setFrameIndex(round);
+        ASSERT_NE(cache.getDataFromManager("memory", 0.0), nullptr);
+        cache.deleteSource("memory");
+    }
+    ASSERT_TRUE(cache.waitForLoaders(kSettle));
+    EXPECT_EQ(cache.entryCount(), 0u);
+    EXPECT_EQ(cache.usedBytes(), 0);
+
+    // Two sources of one picture each have their entry; one going keeps the other's.
+    SourceManager::SourceInfo second = info;
+    second.key = "second";
+    ASSERT_NE(cache.addSource(info), nullptr);
+    ASSERT_NE(cache.addSource(second), nullptr);
+    EXPECT_EQ(cache.entryCount(), 2u);
+    cache.deleteSource("memory");
+    EXPECT_EQ(cache.entryCount(), 1u);
+    EXPECT_NE(cache.getDataFromManager("second", 0.0), nullptr);
 }
 
 namespace {

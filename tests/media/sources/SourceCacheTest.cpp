@@ -53,3 +53,33 @@ TEST_F(SourceCache, FileSourcesShowFramesFromTheCache) {
     EXPECT_EQ(codedIndex(shownColour(seq, 8, 8)), 4);
     EXPECT_EQ(zktest::glError(), 0u);
 }
+
+TEST_F(SourceCache, RotatedSourcesEachKeepTheirOwnTurnedFrame) {
+    // Sources on one rotated file used to draw through their entry's single
+    // rotation pass: a redraw of the same frame showed the other source's
+    // frame, and removing the cache's entries deleted the pass they drew with.
+    SourceScene scene(15, false, true);
+    SourceManager* cache = scene.renderer->sourceManager();
+    ASSERT_NE(cache, nullptr);
+    scene.renderer->createAVFileSource(fixture("rotated.mp4"), "a", 0, "");
+    scene.renderer->createAVFileSource(fixture("rotated.mp4"), "b", 0, "");
+    AVSource* a = scene.source("a");
+    AVSource* b = scene.source("b");
+    ASSERT_TRUE(a->valid);
+    EXPECT_EQ(a->width(false), 48); // a quarter turn
+    EXPECT_EQ(a->height(false), 64);
+    RenderAVLayer* layerA = scene.layerFor("a");
+    RenderAVLayer* layerB = scene.layerFor("b");
+
+    a->update(layerA, TimeUnit(int64_t(3), 15.0), false);
+    b->update(layerB, TimeUnit(int64_t(10), 15.0), false);
+    a->update(layerA, TimeUnit(int64_t(3), 15.0), false); // the same frame: nothing new to draw
+    EXPECT_EQ(codedIndex(shownColour(a, 48, 64)), 3);
+    EXPECT_EQ(codedIndex(shownColour(b, 48, 64)), 10);
+
+    cache->removeAllSource();
+    a->update(layerA, TimeUnit(int64_t(4), 15.0), false);
+    EXPECT_EQ(codedIndex(shownColour(a, 48, 64)), 3); // nothing new without the cache's entry
+    EXPECT_EQ(codedIndex(shownColour(b, 48, 64)), 10);
+    EXPECT_EQ(zktest::glError(), 0u);
+}

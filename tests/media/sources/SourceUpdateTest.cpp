@@ -32,6 +32,7 @@ using zktest::Rgba8;
 namespace {
 
 const int kPictureTolerance = 1;
+const int kVideoTolerance = 3;
 
 class SourceUpdate : public zktest::GLTest {};
 
@@ -186,17 +187,28 @@ TEST_F(SourceUpdate, GifAndVideoSequence) {
     }
 
     VideoSequenceData sequence;
-    sequence.items = {{fixture("seq-a.mp4"), 2.0}, {fixture("small.mp4"), 1.0}};
+    sequence.items = {{fixture("seq-a.mp4"), 2.0}, {fixture("small-blue0.mp4"), 1.0}};
     scene.renderer->createVideoSequenceSource(sequence, "clips", nullptr);
-    const TimeCase kClips[] = {
-        {"first clip", 0.5, true, 0, -1, -1, false, false, 0.5},
-        {"second clip", 2.5, true, 0, -1, -1, false, false, 2.5},
+    // The second clip is 32 x 24 (blue 0, the first clip's blue is 128) and
+    // lands in the corner of the first clip's texture. The check used to read
+    // the centre, which keeps the first clip's frame, at frame 7 of both.
+    struct ClipCase {
+        TimeCase time;
+        int x, y, index, blue;
     };
-    for (const TimeCase& c : kClips) {
-        SCOPED_TRACE(c.name);
-        AVSource* s = prepareAndUpdate(scene, "clips", c);
-        // The second clip is smaller; its frame 7 still fills the centre.
-        EXPECT_EQ(codedIndex(shownColour(s, 64, 48)), 7);
+    const ClipCase kClips[] = {
+        {{"first clip", 0.5, true, 0, -1, -1, false, false, 0.5}, 32, 24, 7, 128},
+        // 0.25 s into the second clip: its frame 3.
+        {{"second clip", 2.25, true, 0, -1, -1, false, false, 2.25}, 16, 12, 3, 0},
+    };
+    for (const ClipCase& c : kClips) {
+        SCOPED_TRACE(c.time.name);
+        AVSource* s = prepareAndUpdate(scene, "clips", c.time);
+        const GLTexture shown = s->glTexture();
+        ASSERT_NE(shown.id, 0u);
+        const Rgba8 pixel = zktest::readTexture(shown.id, 64, 48).at(c.x, c.y);
+        EXPECT_EQ(codedIndex(pixel), c.index);
+        EXPECT_NEAR(pixel.b, c.blue, kVideoTolerance);
     }
 }
 

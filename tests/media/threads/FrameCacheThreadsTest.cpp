@@ -146,3 +146,44 @@ TEST(FrameCacheThreads, EvictionNeverWaitsForARunningDecode) {
     EXPECT_EQ(stalled->backgroundProvider, nullptr);
     EXPECT_EQ(stalled->frames.size(), 0u);
 }
+
+TEST(FrameCacheThreads, LookupNeverWaitsForAHostCallOnALoader) {
+    // The delegate relay used to call the host under its lock: a look-up on
+    // the GL thread and deleteSource (holding the weights lock) waited for
+    // as long as a loader was inside the host's callback.
+    SourceManager cache(0);
+    StallingDelegate first;  // told first: its key sorts first
+    StallingDelegate second;
+    second.stall.store(false);
+    VideoSequenceData sequence;
+    sequence.items = {{fixture("seq-a.mp4"), 1.0}, {fixture("seq-b.mp4"), 1.0}};
+    SourceManager::SourceInfo a;
+    a.key = "a";
+    a.fileType = 5;
+    a.videoSequence = &sequence;
+    a.videoSequenceDelegate = &first;
+    SourceManager::SourceInfo b = a;
+    b.key = "b";
+    b.videoSequenceDelegate = &second;
+    SourceData* entry = cache.addSource(a);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(cache.addSource(b), entry);
+    cache.setSourceTimeGenerator([](const TimeUnit& t, SourceTimes& times) {
+        times["a"].push_back(t.frame(false) / 30.0);
+    });
+    cache.setFrameIndex(1);
+    ASSERT_TRUE(first.entered.wait());
+
+    auto glThreadWork = std::async(std::launch::async, [&] {
+        const bool shown = cache.getDataFromManager("b", 0.5) != nullptr;
+        cache.deleteSource("b");
+        return shown;
+    });
+    const bool finished = glThreadWork.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    first.release.signal();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(glThreadWork.get());
+    ASSERT_TRUE(cache.waitForLoaders(kSettle));
+    cache.deleteSource("a");
+    EXPECT_EQ(entry->frames.size(), 0u);
+}

@@ -11,6 +11,8 @@ namespace Core {
 
 // 1 GiB: a 16384 x 16384 RGBA picture, far beyond any texture a device takes.
 constexpr size_t kMaxPixelBufferBytes = size_t(1) << 30;
+// The longest picture side decoded: no device takes a longer texture side.
+constexpr unsigned kMaxPictureSide = 16384;
 
 // rows x rowBytes, or false when either is not positive, the product
 // overflows or it exceeds kMaxPixelBufferBytes.

@@ -173,16 +173,17 @@ void AVSource::updateGif(RenderAVLayer* layer, const TimeUnit& time) {
 }
 
 void AVSource::updateImage(RenderAVLayer*, const TimeUnit&) {
-    if (mTexture.id != 0) return;
+    if (mTexture.id != 0 || mPictureFailed) return;
     if (SourceManager* cache = frameCache()) {
         updateFromCache(cache, 0, false);
-        return;
-    }
-    if (mMainFile.empty() && mImageData) {
+    } else if (mMainFile.empty() && mImageData) {
         updateImageTexture(mImageData, mImageSize, &mTexture, nullptr, nullptr);
     } else {
         updateImageTexture(mMainFile, &mTexture, nullptr, nullptr);
     }
+    // A picture that does not decode is not decoded again every frame; a
+    // release or a new probe tries again.
+    mPictureFailed = mTexture.id == 0;
 }
 
 void AVSource::updateImageSequence(RenderAVLayer* layer, const TimeUnit& time) {

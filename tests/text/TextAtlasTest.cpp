@@ -1,0 +1,133 @@
+// The glyph atlas: the grid of cells with their gaps and stroke margins,
+// fill coverage in alpha and stroke coverage in red.
+
+#include "TextFixtures.h"
+
+#include "text/TextBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ZKVideoEngine::Core;
+using namespace zktest;
+
+namespace {
+
+using Layout = std::vector<TextBuilder::LayoutData>;
+
+struct Coverage {
+    bool fill = false;
+    bool stroke = false;
+    bool other = false; // green or blue set
+};
+
+Coverage coverageOf(const TextBuilder::ImageDataS& atlas) {
+    Coverage c;
+    for (int y = 0; y < atlas.height; ++y) {
+        for (int x = 0; x < atlas.width; ++x) {
+            const uint32_t p = pixelOf(atlas, x, y);
+            c.fill |= (p >> 24) != 0;
+            c.stroke |= ((p >> 16) & 0xFF) != 0;
+            c.other |= (p & 0xFFFF) != 0;
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+TEST(TextAtlas, GridGapsAndMargins) {
+    const float kStroke = 2;
+    auto b = builderFrom(R"({"default":"Ab\nC","size":36,"width":2})");
+    Layout layout;
+    ImagePtr atlas(b->cacheTextureAndLayout(layout));
+    ASSERT_TRUE(atlas);
+    ASSERT_EQ(layout.size(), 3u);
+    EXPECT_EQ(atlas->valid, 1);
+    EXPECT_EQ(atlas->colorFormat, 2);
+    EXPECT_EQ(atlas->stride, int64_t(atlas->width) * 4);
+
+    // Four characters read (the line break counts): a 2 x 2 grid.
+    const TextBuilder::FontMetrics& m = b->lastFontMetrics();
+    const float margin = 2 * kStroke;
+    const float pitch = margin + (m.ascent + m.yMax) + 1;
+    const float x1 = margin + float(layout[0].cellWidth) + 1;
+    const struct {
+        float x, y;
+    } kCells[] = {{0, 0}, {x1, 0}, {0, pitch}};
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const TextBuilder::LayoutData& d = layout[k];
+        EXPECT_NEAR(d.atlasRect.getLeft(), kCells[k].x, 1e-3);
+        EXPECT_NEAR(d.atlasRect.getTop(), kCells[k].y, 1e-3);
+        EXPECT_NEAR(d.atlasRect.getSize().x, margin + d.cellWidth, 1e-3);
+        EXPECT_NEAR(d.atlasRect.getSize().y, margin + d.cellHeight, 1e-3);
+    }
+    const float row0 = x1 + margin + float(layout[1].cellWidth) + 1;
+    EXPECT_EQ(atlas->width, int(std::ceil(row0)));
+    EXPECT_EQ(atlas->height, 2 * int(std::ceil(pitch)));
+
+    // The ink of "A" lies inside its cell, shifted by the stroke width.
+    const Rect& a = layout[0].atlasRect;
+    const Rect& box = layout[0].glyphBox;
+    const int cx = int(kStroke + box.getCenterX());
+    const int cy = int(a.getTop() + kStroke + box.getBottom() - 2);
+    EXPECT_GT(pixelOf(*atlas, cx - 10, cy) >> 24, 200u) << "left leg of A";
+}
+
+TEST(TextAtlas, RowsOfTheGrid) {
+    struct Case {
+        const char* text;
+        int rows;
+    };
+    // Five characters: 3 x 3, two rows used; six: three rows, the last empty.
+    const Case kCases[] = {{"AAAAA", 2}, {"AAAAAA", 3}, {"A", 1}, {"AAAA", 2}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        auto b = builderFrom(R"({"size":20})");
+        b->setContent(c.text);
+        Layout layout;
+        ImagePtr atlas(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(atlas);
+        const TextBuilder::FontMetrics& m = b->lastFontMetrics();
+        EXPECT_EQ(atlas->height, c.rows * int(std::ceil(m.ascent + m.yMax + 1)));
+    }
+}
+
+TEST(TextAtlas, StrokeCoverageOnlyFromATenthOfAPixel) {
+    struct Case {
+        const char* json;
+        bool stroke;
+        float margin;
+    };
+    const Case kCases[] = {
+        {R"({"default":"Ab","size":30})", false, 0},
+        {R"({"default":"Ab","size":30,"width":2})", true, 4},
+        {R"({"default":"Ab","size":30,"width":0.11})", true, 0.22f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.json);
+        auto b = builderFrom(c.json);
+        Layout layout;
+        ImagePtr atlas(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(atlas);
+        const Coverage cov = coverageOf(*atlas);
+        EXPECT_TRUE(cov.fill);
+        EXPECT_EQ(cov.stroke, c.stroke);
+        EXPECT_FALSE(cov.other);
+        EXPECT_NEAR(layout[0].atlasRect.getSize().x - layout[0].cellWidth, c.margin, 1e-4);
+    }
+    // Below 0.1 the cells keep their margin but hold no stroke.
+    auto b = builderFrom(R"({"default":"Ab","size":30})");
+    b->setStrokeWidth(0.05f);
+    Layout layout;
+    ImagePtr atlas(b->cacheTextureAndLayout(layout));
+    ASSERT_TRUE(atlas);
+    EXPECT_FALSE(coverageOf(*atlas).stroke);
+    EXPECT_NEAR(layout[0].atlasRect.getSize().x - layout[0].cellWidth, 0.1, 1e-4);
+    b->setStrokeWidth(0.1f);
+    atlas.reset(b->cacheTextureAndLayout(layout));
+    ASSERT_TRUE(atlas);
+    EXPECT_TRUE(coverageOf(*atlas).stroke);
+}

@@ -1,0 +1,175 @@
+#include "text/FontFace.h"
+
+#include FT_OUTLINE_H
+#include FT_BBOX_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <hb-ot.h>
+
+#include <cstring>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+// OS/2 fsSelection bit 7: the typographic metrics are the ones to use.
+constexpr FT_UShort kUseTypoMetrics = 1u << 7;
+
+std::string orEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+// Off: kerning and the optional ligatures, so that Latin text keeps one cell
+// per letter and no pair spacing. Everything a script needs stays on.
+const hb_feature_t kFeatures[] = {
+    {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+};
+
+} // namespace
+
+bool FontFace::countFaces(const std::string& path, int& count, int& error) {
+    count = 0;
+    FT_Library library = nullptr;
+    error = FT_Init_FreeType(&library);
+    if (error != 0) return false;
+    FT_Face probe = nullptr;
+    error = FT_New_Face(library, path.c_str(), -1, &probe);
+    if (error == 0 && probe != nullptr) {
+        count = static_cast<int>(probe->num_faces);
+        FT_Done_Face(probe);
+    }
+    FT_Done_FreeType(library);
+    return error == 0;
+}
+
+FontFace* FontFace::open(const std::string& path, int index, int& error) {
+    std::unique_ptr<FontFace> face(new FontFace());
+    face->mPath = path;
+    face->mIndex = index;
+    error = FT_Init_FreeType(&face->mLibrary);
+    if (error != 0) return nullptr;
+    error = FT_New_Face(face->mLibrary, path.c_str(), index, &face->mFace);
+    if (error != 0 || face->mFace == nullptr) {
+        face->mFace = nullptr;
+        return nullptr;
+    }
+    // Bitmap-only faces have nothing to lay out or stroke.
+    if (!FT_IS_SCALABLE(face->mFace) || face->mFace->units_per_EM == 0) {
+        error = 0;
+        return nullptr;
+    }
+    face->mFamily = orEmpty(face->mFace->family_name);
+    face->mStyle = orEmpty(face->mFace->style_name);
+    face->mPostScript = orEmpty(FT_Get_Postscript_Name(face->mFace));
+    face->readMetrics();
+
+    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
+    hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index));
+    hb_blob_destroy(blob);
+    face->mFont = hb_font_create(hbFace);
+    hb_face_destroy(hbFace);
+    hb_ot_font_set_funcs(face->mFont);
+    hb_font_set_scale(face->mFont, face->mMetrics.unitsPerEm, face->mMetrics.unitsPerEm);
+    face->mBuffer = hb_buffer_create();
+    return face.release();
+}
+
+FontFace::~FontFace() {
+    if (mBuffer != nullptr) hb_buffer_destroy(mBuffer);
+    if (mFont != nullptr) hb_font_destroy(mFont);
+    if (mFace != nullptr) FT_Done_Face(mFace);
+    if (mLibrary != nullptr) FT_Done_FreeType(mLibrary);
+}
+
+void FontFace::readMetrics() {
+    DesignMetrics& m = mMetrics;
+    m.unitsPerEm = mFace->units_per_EM;
+    m.ascent = mFace->ascender;
+    m.descent = -mFace->descender;
+    m.lineGap = mFace->height - mFace->ascender + mFace->descender;
+    if (const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(mFace, FT_SFNT_HHEA))) {
+        m.ascent = hhea->Ascender;
+        m.descent = -hhea->Descender;
+        m.lineGap = hhea->Line_Gap;
+    }
+    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(mFace, FT_SFNT_OS2))) {
+        if (os2->version != 0xFFFF) {
+            if ((os2->fsSelection & kUseTypoMetrics) != 0) {
+                m.ascent = os2->sTypoAscender;
+                m.descent = -os2->sTypoDescender;
+                m.lineGap = os2->sTypoLineGap;
+            }
+            if (os2->version >= 2) {
+                m.xHeight = os2->sxHeight;
+                m.capHeight = os2->sCapHeight;
+            }
+            m.strikethroughPosition = os2->yStrikeoutPosition;
+            m.strikethroughThickness = os2->yStrikeoutSize;
+        }
+    }
+    if (const auto* vhea = static_cast<const TT_VertHeader*>(FT_Get_Sfnt_Table(mFace, FT_SFNT_VHEA))) {
+        m.vAscent = vhea->Ascender;
+        m.vDescent = vhea->Descender;
+    }
+    m.xMin = static_cast<int>(mFace->bbox.xMin);
+    m.yMin = static_cast<int>(mFace->bbox.yMin);
+    m.xMax = static_cast<int>(mFace->bbox.xMax);
+    m.yMax = static_cast<int>(mFace->bbox.yMax);
+    m.underlinePosition = mFace->underline_position;
+    m.underlineThickness = mFace->underline_thickness;
+}
+
+void FontFace::shape(const char* text, size_t textLength, size_t start, size_t length, hb_script_t script,
+                     hb_direction_t direction, std::vector<ShapedGlyph>& out) {
+    hb_buffer_clear_contents(mBuffer);
+    hb_buffer_add_utf8(mBuffer, text, static_cast<int>(textLength), static_cast<unsigned>(start),
+                       static_cast<int>(length));
+    hb_buffer_set_script(mBuffer, script);
+    hb_buffer_set_direction(mBuffer, direction);
+    hb_buffer_set_language(mBuffer, hb_language_get_default());
+    hb_shape(mFont, mBuffer, kFeatures, sizeof(kFeatures) / sizeof(kFeatures[0]));
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(mBuffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(mBuffer, &count);
+    out.reserve(out.size() + count);
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph g;
+        g.glyphId = infos[i].codepoint;
+        g.cluster = infos[i].cluster;
+        g.xAdvance = positions[i].x_advance;
+        g.xOffset = positions[i].x_offset;
+        g.yOffset = positions[i].y_offset;
+        out.push_back(g);
+    }
+}
+
+const FontFace::Glyph& FontFace::glyph(uint32_t glyphId) {
+    auto found = mGlyphs.find(glyphId);
+    if (found != mGlyphs.end()) return *found->second;
+    std::unique_ptr<Glyph> g(new Glyph());
+    const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
+    if (FT_Load_Glyph(mFace, glyphId, flags) == 0 && mFace->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Outline& o = mFace->glyph->outline;
+        if (o.n_points > 0 && o.n_contours > 0) {
+            g->points.assign(o.points, o.points + o.n_points);
+            g->tags.assign(o.tags, o.tags + o.n_points);
+            g->contourEnds.assign(o.contours, o.contours + o.n_contours);
+            FT_BBox box;
+            if (FT_Outline_Get_BBox(&o, &box) == 0) {
+                g->x0 = static_cast<double>(box.xMin);
+                g->y0 = static_cast<double>(box.yMin);
+                g->x1 = static_cast<double>(box.xMax);
+                g->y1 = static_cast<double>(box.yMax);
+            }
+        }
+    }
+    const Glyph& result = *g;
+    mGlyphs.emplace(glyphId, std::move(g));
+    return result;
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

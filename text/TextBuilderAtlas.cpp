@@ -1,0 +1,124 @@
+// The glyph atlas of TextBuilder: every laid-out character's fill coverage
+// (alpha) and stroke coverage (red) in a square grid of cells.
+
+#include "core/Log.h"
+#include "text/FontFace.h"
+#include "text/TextBuilderPass.h"
+#include "text/TextImage.h"
+#include "text/TextRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+TextBuilder::ImageDataS* TextBuilder::imageData(TextImage& image) const {
+    if (image.empty()) return nullptr;
+    ImageDataS* data = new ImageDataS();
+    data->width = image.width();
+    data->height = image.height();
+    data->stride = image.stride();
+    data->pixels = reinterpret_cast<unsigned char*>(image.release());
+    return data;
+}
+
+TextBuilder::ImageDataS* TextBuilder::cacheTextureAndLayout(std::vector<LayoutData>& layout) {
+    if (!checkPass(mFontSize)) return nullptr;
+    FontFace* opened = nullptr;
+    FontFace* face = acquireFace(opened);
+    if (face == nullptr) return nullptr;
+    ImageDataS* atlas = nullptr;
+    if (mAdapt && mTextType == kBoxText) {
+        float size = adaptStartSize();
+        float characterSpace = float(mCharacterSpace);
+        float lineSpace = float(mLineSpace);
+        float strokeWidth = mStrokeWidth;
+        for (;;) {
+            const int result =
+                cacheTextureAndLayout(face, &atlas, layout, size, characterSpace, lineSpace, strokeWidth);
+            // A pass that fails at one size fails at every size.
+            if (result != 0) break;
+            if (!shrink(size, characterSpace, lineSpace, strokeWidth)) break;
+        }
+    } else {
+        cacheTextureAndLayout(face, &atlas, layout, mFontSize, float(mCharacterSpace), float(mLineSpace),
+                              mStrokeWidth);
+    }
+    releaseFace(opened);
+    return atlas;
+}
+
+int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, std::vector<LayoutData>& layout,
+                                       float size, float characterSpace, float lineSpace, float strokeWidth) {
+    if (!checkPass(size)) return -1;
+    if (face == nullptr) return -1;
+    layout.clear();
+    Shaped shaped;
+    const int result = shapeAndLayout(face, size, characterSpace, lineSpace, shaped);
+    if (result != 1) return result;
+    if (shaped.layout.empty()) return 255;
+
+    const size_t records = shaped.characters.size();
+    const size_t n = size_t(std::ceil(std::sqrt(double(records))));
+    const double margin = 2.0 * strokeWidth;
+    const double rowPitch = margin + (double(shaped.metrics.ascent) + double(shaped.metrics.yMax)) + 1;
+    const size_t rows = std::min(n, records / n + 1);
+
+    // Cells row by row, n to a row, each followed by a 1-pixel gap.
+    std::vector<double> cellX(shaped.layout.size());
+    double widest = 0;
+    double x = 0;
+    for (size_t k = 0; k < shaped.layout.size(); ++k) {
+        if (k % n == 0) x = 0;
+        LayoutData& d = shaped.layout[k];
+        const double y = double(k / n) * rowPitch;
+        cellX[k] = x;
+        d.atlasRect = Rect(float(x), float(y), float(margin + d.cellWidth), float(margin + d.cellHeight));
+        x += margin + d.cellWidth + 1;
+        widest = std::max(widest, std::ceil(x));
+    }
+    const double height = double(rows) * std::ceil(rowPitch);
+
+    TextImage fill;
+    if (!fill.create(int64_t(widest), int64_t(height))) {
+        androidLogE("TextBuilder: no atlas of %.0f x %.0f pixels", widest, height);
+        return -1;
+    }
+    TextRaster raster(face->library());
+    auto placeCell = [&](size_t k) {
+        return TextPath::Transform::translation(strokeWidth + cellX[k], double(k / n) * rowPitch + strokeWidth);
+    };
+    for (size_t k = 0; k < shaped.layout.size(); ++k) {
+        raster.fill(fill, shaped.characters[shaped.sources[k]].outline, placeCell(k), 0xFF000000u);
+    }
+    if (strokeWidth >= 0.1f) {
+        TextImage stroke;
+        if (!stroke.create(fill.width(), fill.height())) {
+            androidLogE("TextBuilder: no atlas of %.0f x %.0f pixels", widest, height);
+            return -1;
+        }
+        for (size_t k = 0; k < shaped.layout.size(); ++k) {
+            raster.stroke(stroke, shaped.characters[shaped.sources[k]].outline, placeCell(k), strokeWidth,
+                          0xFF000000u);
+        }
+        // The stroke's alpha moves into the red channel of the fill.
+        uint32_t* f = fill.pixels();
+        const uint32_t* s = stroke.pixels();
+        for (size_t i = 0, count = size_t(fill.width()) * size_t(fill.height()); i < count; ++i) f[i] |= s[i] >> 8;
+    }
+    ImageDataS* atlas = imageData(fill);
+    if (atlas == nullptr) return -1;
+    if (atlasOut != nullptr) {
+        *atlasOut = atlas;
+    } else {
+        freeImageData(atlas);
+    }
+    layout = shaped.layout;
+    return 1;
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

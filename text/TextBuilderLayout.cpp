@@ -1,0 +1,420 @@
+// Shaping and line breaking of TextBuilder, and the alignment of laid-out
+// lines with the animators' offsets.
+
+#include "core/Affine.h"
+#include "core/Log.h"
+#include "text/FontFace.h"
+#include "text/TextBuilderPass.h"
+
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+constexpr double kUnlimited = 2147483647.0;
+
+// Length of the valid UTF-8 sequence at text[i], 0 when it is not one
+// (overlong forms, surrogates and values past U+10FFFF are not).
+size_t utf8Length(const unsigned char* text, size_t size, size_t i, uint32_t& codepoint) {
+    const unsigned char c = text[i];
+    if (c < 0x80) {
+        codepoint = c;
+        return 1;
+    }
+    size_t n = 0;
+    uint32_t min = 0;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2; min = 0x80; codepoint = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3; min = 0x800; codepoint = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4; min = 0x10000; codepoint = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > size) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((text[i + k] & 0xC0) != 0x80) return 0;
+        codepoint = (codepoint << 6) | (text[i + k] & 0x3F);
+    }
+    if (codepoint < min || codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF)) return 0;
+    return n;
+}
+
+bool neutralScript(hb_script_t script) {
+    return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+}
+
+struct Run {
+    size_t start;
+    size_t end;
+    hb_script_t script;
+};
+
+hb_direction_t directionOf(hb_script_t script) {
+    return hb_script_get_horizontal_direction(script) == HB_DIRECTION_RTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+}
+
+// Splits [start, end) into runs of one script. Marks stay with what they
+// follow; other neutral characters (spaces, digits, punctuation) join the
+// run they stand in, and those between two scripts the neighbour written in
+// the line's direction (that of its first script), so a space between a
+// Latin and an Arabic word stays between them.
+void scriptRuns(const unsigned char* text, size_t size, size_t start, size_t end, std::vector<Run>& runs) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    Run run{start, start, HB_SCRIPT_COMMON};
+    hb_direction_t lineDirection = HB_DIRECTION_LTR;
+    size_t strongEnd = start;
+    size_t i = start;
+    while (i < end) {
+        uint32_t cp = 0;
+        const size_t n = utf8Length(text, size, i, cp);
+        const hb_script_t script = hb_unicode_script(unicode, cp);
+        if (!neutralScript(script)) {
+            if (neutralScript(run.script)) {
+                run.script = script;
+                if (runs.empty()) lineDirection = directionOf(script);
+            } else if (script != run.script) {
+                const size_t split = directionOf(run.script) == lineDirection ? i : strongEnd;
+                run.end = split;
+                runs.push_back(run);
+                run = Run{split, split, script};
+            }
+            strongEnd = i + n;
+        } else if (script == HB_SCRIPT_INHERITED && strongEnd == i) {
+            strongEnd = i + n;
+        }
+        i += n;
+    }
+    run.end = end;
+    if (run.end > run.start) runs.push_back(run);
+}
+
+} // namespace
+
+int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace, float lineSpace, Shaped& shaped) {
+    const FontFace::DesignMetrics& dm = face->designMetrics();
+    const double scale = double(size) / dm.unitsPerEm;
+    FontMetrics& m = shaped.metrics;
+    m.size = size;
+    m.ascent = float(dm.ascent * scale);
+    m.vAscent = float(dm.vAscent * scale);
+    m.descent = float(dm.descent * scale);
+    m.vDescent = float(dm.vDescent * scale);
+    m.lineGap = float(dm.lineGap * scale);
+    m.xHeight = float(dm.xHeight * scale);
+    m.capHeight = float(dm.capHeight * scale);
+    m.xMin = float(dm.xMin * scale);
+    m.yMin = float(dm.yMin * scale);
+    m.xMax = float(dm.xMax * scale);
+    m.yMax = float(dm.yMax * scale);
+    m.underlinePosition = float(dm.underlinePosition * scale);
+    m.underlineThickness = float(dm.underlineThickness * scale);
+    m.strikethroughPosition = float(dm.strikethroughPosition * scale);
+    m.strikethroughThickness = float(dm.strikethroughThickness * scale);
+    mLastMetrics = m;
+
+    const double baselineDistance = mStandardLineSpace ? 1.2 * size : double(lineSpace);
+    double columnAdvance = double(m.vAscent) - double(m.vDescent);
+    if (columnAdvance < 1) columnAdvance = double(m.ascent) + double(m.descent);
+    const double spacePixels = double(characterSpace) / 1000.0 * size;
+    const bool vertical = mDirection == kVertical;
+
+    const char* text = mContent.c_str();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    const size_t length = std::strlen(text);
+    for (size_t i = 0; i < length;) {
+        uint32_t cp = 0;
+        const size_t n = utf8Length(bytes, length, i, cp);
+        if (n == 0) {
+            androidLogE("TextBuilder: text is not valid UTF-8 (%zu bytes)", length);
+            return 255;
+        }
+        i += n;
+    }
+
+    shaped.characters.clear();
+    std::vector<FontFace::ShapedGlyph> glyphs;
+    std::vector<Run> runs;
+    std::vector<uint32_t> starts;
+    unsigned counted = 0;
+    bool full = false;
+    auto addCharacter = [&](CharacterData&& c) {
+        const bool control = c.byteCount == 1 && (*c.text == '\n' || *c.text == '\r');
+        if (!control) {
+            if (counted >= mMaxCount) {
+                full = true;
+                return;
+            }
+            ++counted;
+        }
+        shaped.characters.push_back(std::move(c));
+    };
+
+    size_t lineStart = 0;
+    while (lineStart <= length && !full) {
+        const char* newline = static_cast<const char*>(std::memchr(text + lineStart, '\n', length - lineStart));
+        const size_t lineEnd = newline != nullptr ? size_t(newline - text) : length;
+        runs.clear();
+        scriptRuns(bytes, length, lineStart, lineEnd, runs);
+        for (const Run& run : runs) {
+            if (full) break;
+            glyphs.clear();
+            const hb_direction_t direction = directionOf(run.script);
+            face->shape(text, length, run.start, run.end - run.start, run.script, direction, glyphs);
+            // Cluster starts in text order give each cluster its byte count.
+            starts.clear();
+            for (const FontFace::ShapedGlyph& g : glyphs) starts.push_back(g.cluster);
+            std::sort(starts.begin(), starts.end());
+            starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+            for (size_t g = 0; g < glyphs.size() && !full;) {
+                const uint32_t cluster = glyphs[g].cluster;
+                CharacterData c;
+                c.text = text + cluster;
+                const auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
+                c.byteCount = uint32_t((next != starts.end() ? *next : run.end) - cluster);
+                c.multiByte = bytes[cluster] >= 0x80;
+                c.characterSpace = spacePixels;
+                c.outline.scale = scale;
+                int32_t pen = 0;
+                for (; g < glyphs.size() && glyphs[g].cluster == cluster; ++g) {
+                    TextPath::Part part;
+                    part.glyph = &face->glyph(glyphs[g].glyphId);
+                    part.x = (pen + glyphs[g].xOffset) * scale;
+                    part.y = -glyphs[g].yOffset * scale;
+                    c.outline.parts.push_back(part);
+                    pen += glyphs[g].xAdvance;
+                }
+                const double advance = pen * scale;
+                double bx0, by0, bx1, by1;
+                c.outline.unplacedBox(bx0, by0, bx1, by1);
+                if (vertical && c.multiByte) {
+                    // Upright in the column: turned a quarter back, the picture turns it again.
+                    c.cellWidth = double(m.ascent) + double(m.yMax);
+                    c.cellHeight = std::max({advance, bx1, bx1 - bx0});
+                    c.outline.placement = TextPath::Transform::translation(m.ascent, c.cellHeight)
+                                              .then(TextPath::Transform::quarterTurn(-1));
+                } else {
+                    c.outline.placement =
+                        TextPath::Transform::translation(std::max(-bx0, 0.0), std::max(double(m.ascent), -by0));
+                }
+                c.outline.placedBox(c.x0, c.y0, c.x1, c.y1);
+                if (!(vertical && c.multiByte)) {
+                    c.cellWidth = std::max(c.x1, advance);
+                    c.cellHeight = double(m.ascent) + double(m.yMax);
+                }
+                addCharacter(std::move(c));
+            }
+        }
+        if (newline == nullptr || full) break;
+        CharacterData lineBreak;
+        lineBreak.text = newline;
+        lineBreak.byteCount = 1;
+        lineBreak.lineBreak = true;
+        lineBreak.characterSpace = spacePixels;
+        addCharacter(std::move(lineBreak));
+        lineStart = lineEnd + 1;
+    }
+
+    if (shaped.characters.empty()) {
+        androidLogE("TextBuilder(gpu): No available character");
+        return 255;
+    }
+
+    shaped.layout.clear();
+    shaped.sources.clear();
+    shaped.overflow = false;
+    int result = 1;
+    if (mTextType == kBoxText) {
+        layoutBox(shaped, size, baselineDistance, columnAdvance, result);
+    } else {
+        layoutPoint(shaped, baselineDistance, columnAdvance);
+    }
+    if (result != 1) return result;
+    for (size_t k = 0; k < shaped.layout.size(); ++k) {
+        LayoutData& d = shaped.layout[k];
+        const CharacterData& c = shaped.characters[shaped.sources[k]];
+        d.glyphBox = Rect(float(c.x0), float(c.y0), float(c.x1 - c.x0), float(c.y1 - c.y0));
+        d.cellWidth = c.cellWidth;
+        d.cellHeight = c.cellHeight;
+        d.ascent = m.ascent;
+        d.descent = m.descent;
+        d.lineGap = m.lineGap;
+        d.capHeight = m.capHeight;
+        d.text = c.text;
+        d.characterSpace = c.characterSpace;
+        d.byteCount = c.byteCount;
+    }
+    if (shaped.overflow && mAdapt) return 0;
+    return 1;
+}
+
+void TextBuilder::layoutBox(Shaped& shaped, float size, double baselineDistance, double columnAdvance,
+                            int& result) const {
+    const bool vertical = mDirection == kVertical;
+    if (mBoxWidth == 0 || mBoxHeight == 0) {
+        androidLogE("TextBuilder(gpu): Box size is zero");
+        result = 255;
+        return;
+    }
+    const double along = vertical ? mBoxHeight : mBoxWidth;
+    const double across = vertical ? mBoxWidth : mBoxHeight;
+    double ox = mBoxX;
+    double oy = mBoxY;
+    if (vertical) {
+        Affine turn;
+        turn.setRotate(-90);
+        const Vec2 origin = turn.getTransform(Vec2(float(mBoxX) + float(mBoxWidth), float(mBoxY)));
+        ox = origin.x;
+        oy = origin.y;
+    }
+    shaped.originX = ox;
+    shaped.originY = oy;
+    const FontMetrics& m = shaped.metrics;
+    double x = ox;
+    double baseline = oy + 0.7 * size;
+    unsigned line = 0;
+    bool atLineStart = true;
+    for (size_t i = 0; i < shaped.characters.size(); ++i) {
+        const CharacterData& c = shaped.characters[i];
+        const bool upright = vertical && c.multiByte;
+        const double width = upright ? double(m.ascent) : c.cellWidth;
+        if (atLineStart && baseline > oy + across) {
+            shaped.overflow = true;
+            return;
+        }
+        if (c.lineBreak) {
+            baseline += baselineDistance;
+            x = ox;
+            atLineStart = true;
+            ++line;
+            continue;
+        }
+        if (x + width > ox + along) {
+            if (baseline + baselineDistance > oy + across) {
+                shaped.overflow = true;
+                return;
+            }
+            ++line;
+            x = ox;
+            baseline += baselineDistance;
+        }
+        LayoutData d;
+        const double top = upright ? baseline - 0.8 * size : baseline - double(m.ascent);
+        d.layoutRect = Rect(float(x), float(top), float(c.cellWidth), float(c.cellHeight));
+        d.line = static_cast<uint16_t>(std::min(line, 0xFFFFu));
+        shaped.layout.push_back(d);
+        shaped.sources.push_back(i);
+        x += (upright ? columnAdvance : c.cellWidth) + c.characterSpace;
+        atLineStart = false;
+    }
+}
+
+void TextBuilder::layoutPoint(Shaped& shaped, double baselineDistance, double columnAdvance) const {
+    const bool vertical = mDirection == kVertical;
+    const double along = mCanvasWidth != 0 ? double(vertical ? mCanvasHeight : mCanvasWidth) : kUnlimited;
+    const double across = mCanvasHeight != 0 ? double(vertical ? mCanvasWidth : mCanvasHeight) : kUnlimited;
+    const FontMetrics& m = shaped.metrics;
+    double x = 0;
+    double lineOffset = 0;
+    unsigned line = 0;
+    for (size_t i = 0; i < shaped.characters.size(); ++i) {
+        const CharacterData& c = shaped.characters[i];
+        const bool upright = vertical && c.multiByte;
+        double top = -double(m.ascent);
+        if (vertical) {
+            if (!c.multiByte) {
+                top = -(double(m.ascent) + double(m.descent)) / 2;
+            } else {
+                const double h =
+                    m.vAscent > 0.1f ? double(m.vAscent) - double(m.vDescent) : c.cellHeight;
+                top = -h / 2;
+            }
+        }
+        if (c.lineBreak || x + c.cellWidth > along) {
+            if (lineOffset + baselineDistance + double(m.ascent) > across) {
+                shaped.overflow = true;
+                return;
+            }
+            x = 0;
+            lineOffset += baselineDistance;
+            ++line;
+            if (c.lineBreak) continue;
+        }
+        LayoutData d;
+        d.layoutRect = Rect(float(x), float(top + lineOffset), float(c.cellWidth), float(c.cellHeight));
+        d.line = static_cast<uint16_t>(std::min(line, 0xFFFFu));
+        shaped.layout.push_back(d);
+        shaped.sources.push_back(i);
+        x += (upright ? columnAdvance : c.cellWidth) + c.characterSpace;
+    }
+}
+
+bool TextBuilder::layoutWithAnim(std::vector<LayoutData>& layout, const std::vector<AnimationData>& animation) const {
+    if (layout.empty()) {
+        androidLogE("layout_datas empty");
+        return false;
+    }
+    const bool vertical = mDirection == kVertical;
+    const AnimationData still;
+    auto anim = [&](size_t k) -> const AnimationData& { return k < animation.size() ? animation[k] : still; };
+    Vec2 offset;
+    size_t first = 0;
+    bool firstLine = true;
+    while (first < layout.size()) {
+        size_t end = first;
+        while (end < layout.size() && layout[end].line == layout[first].line) ++end;
+        if (!firstLine) {
+            Vec2 mean;
+            for (size_t k = first; k < end; ++k) {
+                const Vec2& ls = anim(k).lineSpacing;
+                mean.x += vertical ? ls.y : ls.x;
+                mean.y += vertical ? ls.x : ls.y;
+            }
+            const float count = float(end - first);
+            offset.x += mean.x / count - layout[first].lineSpacingBase.x;
+            offset.y += mean.y / count - layout[first].lineSpacingBase.y;
+        }
+        float pen = offset.x;
+        float left = 0;
+        float right = 0;
+        for (size_t k = first; k < end; ++k) {
+            LayoutData& d = layout[k];
+            Vec2 delta(anim(k).tracking.x - d.trackingBase.x, anim(k).tracking.y - d.trackingBase.y);
+            if (k == first) delta.x = 0;
+            d.placedRect = d.layoutRect;
+            d.placedRect.setPoint(Vec2(pen + d.layoutRect.getLeft() + delta.x, offset.y + d.layoutRect.getTop()));
+            pen += delta.x + delta.y;
+            left = k == first ? d.placedRect.getLeft() : std::min(left, d.placedRect.getLeft());
+            right = k == first ? d.placedRect.getRight() : std::max(right, d.placedRect.getRight());
+        }
+        const LayoutData& last = layout[end - 1];
+        if (vertical && last.multiByte()) {
+            right -= std::max(0.f, float(last.cellWidth) - (last.ascent + last.descent));
+        }
+        const float width = right - left;
+        float shift = 0;
+        const float along = float(vertical ? mBoxHeight : mBoxWidth);
+        if (mAlignment == kAlignCenter) {
+            shift = mTextType == kBoxText ? (along - width) / 2 : -width / 2;
+        } else if (mAlignment == kAlignEnd) {
+            shift = mTextType == kBoxText ? along - width : -width;
+        }
+        for (size_t k = first; k < end; ++k) {
+            Rect& r = layout[k].placedRect;
+            r.setLeft(r.getLeft() + shift);
+        }
+        first = end;
+        firstLine = false;
+    }
+    return true;
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,167 @@
+#include "text/TextRaster.h"
+
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+// FreeType outlines count points and contours in shorts.
+constexpr size_t kMaxOutlinePoints = std::numeric_limits<short>::max();
+// Points beyond this many pixels from the origin are not drawn: nothing of
+// them could reach a picture, and 26.6 arithmetic stays far from overflow.
+constexpr double kMaxCoordinate = 1 << 24;
+
+struct SpanTarget {
+    TextImage* image;
+    uint32_t color;
+};
+
+// colour · c + pixel · (1 − c) on all four channels at once, two 16-bit
+// lanes at a time, rounded to nearest (x / 255 as (x + 128 + (x + 128) / 256) / 256).
+inline uint32_t lerpWord(uint32_t pixel, uint32_t color, uint32_t c) {
+    const uint32_t rest = 255 - c;
+    uint32_t rb = (color & 0x00FF00FFu) * c + (pixel & 0x00FF00FFu) * rest + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((color >> 8) & 0x00FF00FFu) * c + ((pixel >> 8) & 0x00FF00FFu) * rest + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+void copySpans(int y, int count, const FT_Span* spans, void* user) {
+    SpanTarget* target = static_cast<SpanTarget*>(user);
+    TextImage& image = *target->image;
+    if (y < 0 || y >= image.height()) return;
+    uint32_t* row = image.pixels() + size_t(y) * size_t(image.width());
+    const uint32_t color = target->color;
+    for (int i = 0; i < count; ++i) {
+        const int start = spans[i].x < 0 ? 0 : spans[i].x;
+        const int end = std::min<int>(spans[i].x + spans[i].len, image.width());
+        const uint32_t c = spans[i].coverage;
+        if (c == 255) {
+            for (int x = start; x < end; ++x) row[x] = color;
+        } else {
+            for (int x = start; x < end; ++x) row[x] = lerpWord(row[x], color, c);
+        }
+    }
+}
+
+FT_Pos to26Dot6(double v) {
+    return static_cast<FT_Pos>(std::lround(v * 64.0));
+}
+
+} // namespace
+
+TextRaster::TextRaster(FT_Library library) : mLibrary(library) {
+    if (FT_Stroker_New(mLibrary, &mStroker) != 0) mStroker = nullptr;
+}
+
+TextRaster::~TextRaster() {
+    if (mStroker != nullptr) FT_Stroker_Done(mStroker);
+}
+
+size_t TextRaster::build(const TextPath& path, const TextPath::Transform& where, size_t first) {
+    mPoints.clear();
+    mTags.clear();
+    mContours.clear();
+    size_t i = first;
+    for (; i < path.parts.size(); ++i) {
+        const TextPath::Part& part = path.parts[i];
+        if (part.glyph == nullptr || part.glyph->empty()) continue;
+        const FontFace::Glyph& g = *part.glyph;
+        if (g.points.size() > kMaxOutlinePoints) continue;
+        if (mPoints.size() + g.points.size() > kMaxOutlinePoints) break;
+        // Font units (y up) to pixels (y down) at the part's place, then placed.
+        TextPath::Transform glyph;
+        glyph.a = path.scale;
+        glyph.d = -path.scale;
+        glyph.tx = part.x;
+        glyph.ty = part.y;
+        const TextPath::Transform m = where.then(path.placement).then(glyph);
+        const size_t base = mPoints.size();
+        bool inRange = true;
+        for (const FT_Vector& p : g.points) {
+            double x, y;
+            m.apply(static_cast<double>(p.x), static_cast<double>(p.y), x, y);
+            if (!(std::fabs(x) < kMaxCoordinate && std::fabs(y) < kMaxCoordinate)) inRange = false;
+            mPoints.push_back(FT_Vector{to26Dot6(x), to26Dot6(y)});
+        }
+        if (!inRange) {
+            mPoints.resize(base);
+            continue;
+        }
+        mTags.insert(mTags.end(), g.tags.begin(), g.tags.end());
+        for (short end : g.contourEnds) mContours.push_back(static_cast<short>(end + base));
+    }
+    return i;
+}
+
+void TextRaster::render(TextImage& image, FT_Outline& outline, uint32_t color) {
+    if (outline.n_points <= 0 || outline.n_contours <= 0 || image.empty()) return;
+    SpanTarget target{&image, color};
+    FT_Raster_Params params = {};
+    params.source = &outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = copySpans;
+    params.user = &target;
+    params.clip_box.xMin = 0;
+    params.clip_box.yMin = 0;
+    params.clip_box.xMax = image.width();
+    params.clip_box.yMax = image.height();
+    FT_Outline_Render(mLibrary, &outline, &params);
+}
+
+template <typename Draw>
+void TextRaster::eachOutline(const TextPath& path, const TextPath::Transform& where, Draw&& draw) {
+    size_t next = 0;
+    while (next < path.parts.size()) {
+        const size_t after = build(path, where, next);
+        if (!mPoints.empty()) {
+            FT_Outline outline = {};
+            outline.n_points = static_cast<short>(mPoints.size());
+            outline.n_contours = static_cast<short>(mContours.size());
+            outline.points = mPoints.data();
+            outline.tags = mTags.data();
+            outline.contours = mContours.data();
+            draw(outline);
+        }
+        next = after > next ? after : next + 1;
+    }
+}
+
+void TextRaster::fill(TextImage& image, const TextPath& path, const TextPath::Transform& where, uint32_t color) {
+    eachOutline(path, where, [&](FT_Outline& outline) { render(image, outline, color); });
+}
+
+void TextRaster::stroke(TextImage& image, const TextPath& path, const TextPath::Transform& where, double width,
+                        uint32_t color) {
+    if (mStroker == nullptr || !(width > 0)) return;
+    FT_Stroker_Set(mStroker, to26Dot6(width / 2), FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_VARIABLE,
+                   4 << 16);
+    eachOutline(path, where, [&](FT_Outline& outline) {
+        FT_UInt points = 0;
+        FT_UInt contours = 0;
+        if (FT_Stroker_ParseOutline(mStroker, &outline, 0) == 0 &&
+            FT_Stroker_GetCounts(mStroker, &points, &contours) == 0 && points > 0 && contours > 0 &&
+            points <= kMaxOutlinePoints && contours <= kMaxOutlinePoints) {
+            std::vector<FT_Vector> strokePoints(points);
+            std::vector<char> strokeTags(points);
+            std::vector<short> strokeContours(contours);
+            FT_Outline stroked = {};
+            stroked.points = strokePoints.data();
+            stroked.tags = strokeTags.data();
+            stroked.contours = strokeContours.data();
+            FT_Stroker_Export(mStroker, &stroked);
+            render(image, stroked, color);
+        }
+        FT_Stroker_Rewind(mStroker);
+    });
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,51 @@
+#pragma once
+// Draws character outlines into a TextImage with source-copy compositing:
+// under a coverage c the pixel becomes colour · c + pixel · (1 − c), so a
+// transparent colour cuts a shape out of what lies beneath. Coverage comes
+// from FreeType's anti-aliasing rasteriser (non-zero winding), strokes from
+// its stroker (butt caps, miter joins with limit 4).
+
+#include "text/TextImage.h"
+#include "text/TextPath.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_STROKER_H
+
+#include <vector>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+class TextRaster {
+public:
+    // The library of the face whose outlines are drawn.
+    explicit TextRaster(FT_Library library);
+    ~TextRaster();
+    TextRaster(const TextRaster&) = delete;
+    TextRaster& operator=(const TextRaster&) = delete;
+
+    // The path placed by its own placement, then by where; colour premultiplied.
+    void fill(TextImage& image, const TextPath& path, const TextPath::Transform& where, uint32_t color);
+    // A stroke of the given width in pixels along the placed path.
+    void stroke(TextImage& image, const TextPath& path, const TextPath::Transform& where, double width,
+                uint32_t color);
+
+private:
+    // Builds the path's outline in 26.6 pixels from part `first` on, as many
+    // parts as fit one FreeType outline; returns the next part to build.
+    size_t build(const TextPath& path, const TextPath::Transform& where, size_t first);
+    // Calls draw with each outline build makes of the placed path.
+    template <typename Draw>
+    void eachOutline(const TextPath& path, const TextPath::Transform& where, Draw&& draw);
+    void render(TextImage& image, FT_Outline& outline, uint32_t color);
+
+    FT_Library mLibrary;
+    FT_Stroker mStroker = nullptr;
+    std::vector<FT_Vector> mPoints;
+    std::vector<char> mTags;
+    std::vector<short> mContours;
+};
+
+} // namespace Core
+} // namespace ZKVideoEngine
