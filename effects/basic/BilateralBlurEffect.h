@@ -36,7 +36,7 @@ public:
 
     // Largest window, in preview pixels: the pass reads the square of it
     // for every pixel.
-    static const int kMaxWindow = 15;
+    static constexpr int kMaxWindow = 15;
     static constexpr float kSpatialSigma = 10;
 
 protected:

@@ -64,7 +64,7 @@ public:
     // Largest number of rows one reading takes: a data file longer than a
     // day of video at 60 fps is refused beyond that, so a hostile file cannot
     // make the effect hold unbounded memory.
-    static const size_t kMaxRows = 60 * 60 * 60 * 24;
+    static constexpr size_t kMaxRows = 60 * 60 * 60 * 24;
 
 private:
     struct Faults {

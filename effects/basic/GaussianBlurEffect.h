@@ -48,6 +48,8 @@ public:
     std::string getVertexFunction() const;
     std::string getFragmentFunction() const;
     int64_t sampleRadius() const { return mSampleRadius; }
+    // Whether the next draw generates the program anew.
+    bool programStale() const { return mProgram.stale(); }
     float sigma() const { return mSigma; }
 
 private:

@@ -18,7 +18,7 @@ public:
     // texture reads a template can ask of one pixel.
     static constexpr float kMaxSigma = 64;
     // Pairs whose coordinates travel as varyings.
-    static const int kVaryingPairs = 7;
+    static constexpr int kVaryingPairs = 7;
 
     // Taps on each side for a whole-number sigma: where the outermost weight
     // falls to 1/256 of the peak, made even; 0 (no blur) below 1.

@@ -41,7 +41,7 @@ public:
     size_t numParams() const { return mParams.size(); }
 
     // Most parameters one effect keeps.
-    static const size_t kMaxParams = 4096;
+    static constexpr size_t kMaxParams = 4096;
 
 private:
     void appendParams(const rapidjson::Value& array);

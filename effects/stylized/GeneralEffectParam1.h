@@ -39,7 +39,7 @@ struct ParameterValue {
     std::string text;
 
     // Longest layer-id text kept.
-    static const size_t kMaxText = 511;
+    static constexpr size_t kMaxText = 511;
 };
 
 class GeneralEffectParam1 {
@@ -69,7 +69,7 @@ public:
     const std::vector<ParameterValue>& values() const { return mValues; }
 
     // Most values one parameter keeps: a day at 60 fps.
-    static const size_t kMaxValues = 60 * 60 * 60 * 24;
+    static constexpr size_t kMaxValues = 60 * 60 * 60 * 24;
 
 private:
     // The value of the frame: position frame - start frame, clamped; null
