@@ -1,0 +1,96 @@
+#include "media/FFRgbaVideoEncoder.h"
+
+#include <climits>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace ZKVideoEngine {
+namespace Core {
+
+// Beyond this an RGBA frame's byte count no longer fits an int.
+const int kMaxSide = 16384;
+
+FFRgbaVideoEncoder::~FFRgbaVideoEncoder() {
+    sws_freeContext(mScaler);
+    av_frame_free(&mRgbaFrame);
+    av_frame_free(&mTargetFrame);
+    avcodec_free_context(&mContext);
+}
+
+int FFRgbaVideoEncoder::open(const AVCodec* codec, const Settings& settings, AVDictionary** options) {
+    if (codec == nullptr || mContext != nullptr) return AVERROR(EINVAL);
+    const double milliFps = static_cast<double>(settings.fps) * 1000.0;
+    if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxSide || settings.height > kMaxSide ||
+        !(milliFps >= 1.0) || milliFps > INT_MAX) {
+        return AVERROR(EINVAL);
+    }
+    mSettings = settings;
+    mContext = avcodec_alloc_context3(codec);
+    if (mContext == nullptr) return AVERROR(ENOMEM);
+    mContext->width = settings.width;
+    mContext->height = settings.height;
+    mContext->pix_fmt = settings.pixelFormat;
+    mContext->time_base = AVRational{1000, static_cast<int>(milliFps)};
+    mContext->framerate = av_inv_q(mContext->time_base);
+    mContext->gop_size = static_cast<int>(settings.fps);
+    mContext->bit_rate = settings.bitRate;
+    mContext->refs = 4;
+    mContext->sample_aspect_ratio = AVRational{1, 1};
+    if (settings.globalHeader) mContext->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int result = avcodec_open2(mContext, codec, options);
+    if (result < 0) avcodec_free_context(&mContext);
+    return result;
+}
+
+bool FFRgbaVideoEncoder::initScaler() {
+    if (mContext == nullptr) return false;
+    if (mScaler != nullptr) return true;
+    const int w = mSettings.width;
+    const int h = mSettings.height;
+    mScaler = sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, mContext->pix_fmt, mSettings.scalerFlags, nullptr,
+                             nullptr, nullptr);
+    mRgbaFrame = av_frame_alloc();
+    mTargetFrame = av_frame_alloc();
+    if (mScaler == nullptr || mRgbaFrame == nullptr || mTargetFrame == nullptr) return false;
+    mRgbaFrame->format = AV_PIX_FMT_RGBA;
+    mRgbaFrame->width = w;
+    mRgbaFrame->height = h;
+    mTargetFrame->format = mContext->pix_fmt;
+    mTargetFrame->width = w;
+    mTargetFrame->height = h;
+    return av_frame_get_buffer(mTargetFrame, 0) >= 0;
+}
+
+AVFrame* FFRgbaVideoEncoder::convert(const uint8_t* rgba, int64_t pts) {
+    if (mScaler == nullptr || rgba == nullptr) return nullptr;
+    // The encoder may still hold the previous picture: write into a fresh buffer then.
+    if (av_frame_make_writable(mTargetFrame) < 0) return nullptr;
+    av_image_fill_arrays(mRgbaFrame->data, mRgbaFrame->linesize, rgba, AV_PIX_FMT_RGBA, mSettings.width,
+                         mSettings.height, 1);
+    sws_scale(mScaler, mRgbaFrame->data, mRgbaFrame->linesize, 0, mSettings.height, mTargetFrame->data,
+              mTargetFrame->linesize);
+    mTargetFrame->pict_type = AV_PICTURE_TYPE_NONE;
+    mTargetFrame->pts = pts;
+    return mTargetFrame;
+}
+
+bool FFRgbaVideoEncoder::fits(const AVFrame* frame) const {
+    return mContext != nullptr && frame != nullptr && frame->width == mSettings.width &&
+           frame->height == mSettings.height && frame->format == mContext->pix_fmt;
+}
+
+int FFRgbaVideoEncoder::send(const AVFrame* frame) {
+    if (mContext == nullptr) return -1;
+    if (frame == nullptr) {
+        if (mDraining) return 0;
+        mDraining = true;
+        return avcodec_send_frame(mContext, nullptr);
+    }
+    if (mDraining) return AVERROR_EOF;
+    return avcodec_send_frame(mContext, frame);
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine
