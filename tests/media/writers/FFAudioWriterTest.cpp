@@ -57,7 +57,7 @@ TEST(FFAudioWriter, WritesAacOfTheRightLength) {
         EXPECT_EQ(number(streams[0], "sample_rate"), 44100);
         // Samples decoded back, encoder delay taken off by the container or not.
         const std::string samples = run("ffprobe -v error -select_streams a:0 -show_entries frame=nb_samples "
-                                        "-of csv=p=0 " + quoted(path) + " | awk '{s += $1} END {print s}'");
+                                        "-of csv=p=0 " + shellQuoted(path) + " | awk '{s += $1} END {print s}'");
         const double decoded = std::atof(samples.c_str());
         EXPECT_GE(decoded, kBlocks * 1024.0 - 1024);
         EXPECT_LE(decoded, kBlocks * 1024.0 + 2048);

@@ -33,7 +33,7 @@ EncodedClip demuxFixture() {
     const std::string path = folder.file("bframes.mp4");
     if (!exists(path)) {
         run("ffmpeg -v error -nostdin -y -f lavfi -i testsrc=s=64x48:r=15:d=2 -c:v libx264 -preset veryfast "
-            "-g 10 -bf 2 -x264-params b-adapt=0 -pix_fmt yuv420p " + quoted(path));
+            "-g 10 -bf 2 -x264-params b-adapt=0 -pix_fmt yuv420p " + shellQuoted(path));
     }
     AVFormatContext* input = nullptr;
     clip.path = path;
@@ -180,7 +180,7 @@ TEST(FFMuxer, VideoOnlyFilePlays) {
     EXPECT_EQ(number(streams[0], "nb_read_frames"), 30);
     EXPECT_NEAR(number(streams[0], "duration"), 2.0, 1e-3);
     int status = -1;
-    const std::string errors = run("ffmpeg -v error -nostdin -i " + quoted(path) + " -f null - 2>&1", &status);
+    const std::string errors = run("ffmpeg -v error -nostdin -i " + shellQuoted(path) + " -f null - 2>&1", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(errors, "");
 }

@@ -54,7 +54,7 @@ inline std::string run(const std::string& command, int* status = nullptr) {
     return out;
 }
 
-inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
+inline std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
 
 // One stream as ffprobe describes it: key=value pairs.
 using ProbedStream = std::map<std::string, std::string>;
@@ -62,7 +62,7 @@ using ProbedStream = std::map<std::string, std::string>;
 inline std::vector<ProbedStream> probeStreams(const std::string& path) {
     const std::string out = run("ffprobe -v error -count_frames -show_entries "
                                 "stream=codec_name,codec_type,nb_read_frames,sample_rate,channels,duration,pix_fmt "
-                                "-of compact=p=0 " + quoted(path) + " 2>/dev/null");
+                                "-of compact=p=0 " + shellQuoted(path) + " 2>/dev/null");
     std::vector<ProbedStream> streams;
     std::istringstream lines(out);
     std::string line;
@@ -94,7 +94,7 @@ inline std::string text(const ProbedStream& stream, const char* key) {
 // (decoder names the decoder to force, for VP8's alpha).
 inline std::vector<uint8_t> decodeRgba(const std::string& path, const std::string& decoder = std::string()) {
     const std::string forced = decoder.empty() ? std::string() : "-c:v " + decoder + " ";
-    const std::string out = run("ffmpeg -v error -nostdin " + forced + "-i " + quoted(path) +
+    const std::string out = run("ffmpeg -v error -nostdin " + forced + "-i " + shellQuoted(path) +
                                 " -f rawvideo -pix_fmt rgba - 2>/dev/null");
     return std::vector<uint8_t>(out.begin(), out.end());
 }
