@@ -9,8 +9,12 @@ extern "C" {
 namespace ZKVideoEngine {
 namespace Core {
 
+namespace {
+
 // Beyond this an RGBA frame's byte count no longer fits an int.
 const int kMaxSide = 16384;
+
+} // namespace
 
 FFRgbaVideoEncoder::~FFRgbaVideoEncoder() {
     sws_freeContext(mScaler);

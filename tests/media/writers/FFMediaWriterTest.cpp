@@ -85,26 +85,33 @@ void recordFFmpegLog(void* avcl, int level, const char* fmt, va_list args) {
     gFFmpegLog += line;
 }
 
-TEST(FFMediaWriter, BitRateFollowsSizeRateAndFactor) {
+TEST(FFMediaWriter, EncoderSettingsFollowSizeRateAndFactor) {
     ScratchFolder folder;
     struct Case {
-        float factor;
-        const char* reported; // x264's own report, in kbit/s
+        float fps, factor;
+        const char* bitRate; // x264's own report, in kbit/s
+        const char* keyInterval;
     };
-    // 1280 x 720 at 30 fps with the factor 0.25 asks for 6 912 000 bit/s.
-    const Case kCases[] = {{0.25f, "bitrate=6912 "}, {0.5f, "bitrate=13824 "}};
+    // 1280 x 720 at 30 fps with the factor 0.25 asks for 6 912 000 bit/s;
+    // 29.97 fps gives a key frame every 29 frames.
+    const Case kCases[] = {
+        {30.f, 0.25f, "bitrate=6912 ", "keyint=30 "},
+        {30.f, 0.5f, "bitrate=13824 ", "keyint=30 "},
+        {29.97f, 0.25f, "bitrate=6905 ", "keyint=29 "},
+    };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.reported);
+        SCOPED_TRACE(c.bitRate);
         gFFmpegLog.clear();
         av_log_set_callback(recordFFmpegLog);
         {
             FFMediaWriter writer(folder.file("rate.mp4"));
             writer.setBitrateControl(c.factor);
             int error = -1;
-            EXPECT_TRUE(writer.addVideoInput(1280, 720, 30.f, &error));
+            EXPECT_TRUE(writer.addVideoInput(1280, 720, c.fps, &error));
         }
         av_log_set_callback(av_log_default_callback);
-        EXPECT_NE(gFFmpegLog.find(c.reported), std::string::npos);
+        EXPECT_NE(gFFmpegLog.find(c.bitRate), std::string::npos);
+        EXPECT_NE(gFFmpegLog.find(c.keyInterval), std::string::npos);
     }
 }
 
@@ -203,10 +210,17 @@ TEST(FFMediaWriter, BadUseFailsWithALogLine) {
              return !w.addVideoInput(kWidth, kHeight, 0.f, &error) && error == MediaWriter::kSetupFailed;
          },
          false},
-        {"odd-size", "Fail to avcodec_open2",
+        {"negative-size", "Fail to avcodec_open2",
          [&](FFMediaWriter& w, const std::string&) {
              int error = 0;
              return !w.addVideoInput(-4, 7, kFps, &error) && error == MediaWriter::kSetupFailed;
+         },
+         false},
+        // 4:2:0 needs even sides.
+        {"odd-size", "Fail to avcodec_open2",
+         [&](FFMediaWriter& w, const std::string&) {
+             int error = 0;
+             return !w.addVideoInput(321, 240, kFps, &error) && error == MediaWriter::kSetupFailed;
          },
          false},
     };
