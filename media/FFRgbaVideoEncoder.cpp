@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace ZKVideoEngine {
@@ -28,6 +29,13 @@ int FFRgbaVideoEncoder::open(const AVCodec* codec, const Settings& settings, AVD
     const double milliFps = static_cast<double>(settings.fps) * 1000.0;
     if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxSide || settings.height > kMaxSide ||
         !(milliFps >= 1.0) || milliFps > INT_MAX) {
+        return AVERROR(EINVAL);
+    }
+    // Subsampled chroma needs sides it divides: refused here, before an
+    // encoder that would refuse them too (and x264 leaks when it does).
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(settings.pixelFormat);
+    if (descriptor == nullptr || settings.width % (1 << descriptor->log2_chroma_w) != 0 ||
+        settings.height % (1 << descriptor->log2_chroma_h) != 0) {
         return AVERROR(EINVAL);
     }
     mSettings = settings;
