@@ -37,15 +37,18 @@ bool FFAudioWriter::addAudioInput(int64_t bitRate, int sampleRate, int channelCo
         androidLogI("Could not find encoder: %s ", mAudioEncoderName.empty() ? "aac" : mAudioEncoderName.c_str());
         return false;
     }
-    mAudioStream = avformat_new_stream(mFormatContext, nullptr);
-    if (mAudioStream == nullptr) {
-        androidLogI("Fail to allocating output audio stream");
-        return false;
-    }
     mAudio = new FFAacEncoder();
     const bool globalHeader = (mFormatContext->oformat->flags & AVFMT_GLOBALHEADER) != 0;
     if (mAudio->open(codec, bitRate, sampleRate, channelCount, sampleFormat, timeBase, globalHeader) < 0) {
         androidLogI("Fail to avcodec_open2 audio_codec");
+        delete mAudio;
+        mAudio = nullptr;
+        return false;
+    }
+    // Added once the encoder is open, so a failed set-up leaves no empty stream.
+    mAudioStream = avformat_new_stream(mFormatContext, nullptr);
+    if (mAudioStream == nullptr) {
+        androidLogI("Fail to allocating output audio stream");
         delete mAudio;
         mAudio = nullptr;
         return false;

@@ -54,11 +54,6 @@ bool FFMediaWriter::addVideoInput(int width, int height, float fps, int* error) 
         androidLogI("Could not find encoder: libx264");
         return fail();
     }
-    mVideoStream = avformat_new_stream(mFormatContext, nullptr);
-    if (mVideoStream == nullptr) {
-        androidLogI("Fail to allocating output video stream");
-        return fail();
-    }
     FFRgbaVideoEncoder::Settings settings;
     settings.width = width;
     settings.height = height;
@@ -73,8 +68,15 @@ bool FFMediaWriter::addVideoInput(int width, int height, float fps, int* error) 
     const int result = mVideo->open(codec, settings, &options);
     av_dict_free(&options);
     char text[64];
-    if (result < 0 || avcodec_parameters_from_context(mVideoStream->codecpar, mVideo->context()) < 0) {
+    if (result < 0) {
         androidLogI("Fail to avcodec_open2 video_codec:%s", errorText(result, text));
+        return fail();
+    }
+    // The stream comes after the encoder: a failed set-up leaves no empty
+    // stream behind, so the file can still be written with audio alone.
+    mVideoStream = avformat_new_stream(mFormatContext, nullptr);
+    if (mVideoStream == nullptr || avcodec_parameters_from_context(mVideoStream->codecpar, mVideo->context()) < 0) {
+        androidLogI("Fail to allocating output video stream");
         return fail();
     }
     mVideoStream->time_base = mVideo->context()->time_base;
@@ -96,15 +98,18 @@ bool FFMediaWriter::addAudioInput(int64_t bitRate, int sampleRate, int channelCo
         androidLogI("Could not find encoder: AAC");
         return false;
     }
-    mAudioStream = avformat_new_stream(mFormatContext, nullptr);
-    if (mAudioStream == nullptr) {
-        androidLogI("Fail to allocating output audio stream");
-        return false;
-    }
     mAudio = new FFAacEncoder();
     const bool globalHeader = (mFormatContext->oformat->flags & AVFMT_GLOBALHEADER) != 0;
     if (mAudio->open(codec, bitRate, sampleRate, channelCount, sampleFormat, timeBase, globalHeader) < 0) {
         androidLogI("Fail to avcodec_open2 audio_codec");
+        delete mAudio;
+        mAudio = nullptr;
+        return false;
+    }
+    // Added once the encoder is open, so a failed set-up leaves no empty stream.
+    mAudioStream = avformat_new_stream(mFormatContext, nullptr);
+    if (mAudioStream == nullptr) {
+        androidLogI("Fail to allocating output audio stream");
         delete mAudio;
         mAudio = nullptr;
         return false;

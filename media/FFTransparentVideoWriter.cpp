@@ -92,11 +92,6 @@ bool FFTransparentVideoWriter::addVideo(const Setup& setup, int width, int heigh
         androidLogI("%s", setup.missingMessage);
         return fail();
     }
-    mVideoStream = avformat_new_stream(mFormatContext, nullptr);
-    if (mVideoStream == nullptr) {
-        androidLogI("Fail to allocating output video stream");
-        return fail();
-    }
     FFRgbaVideoEncoder::Settings settings;
     settings.width = width;
     settings.height = height;
@@ -110,10 +105,15 @@ bool FFTransparentVideoWriter::addVideo(const Setup& setup, int width, int heigh
     mVideo = new FFRgbaVideoEncoder();
     const int result = mVideo->open(codec, settings, &options);
     av_dict_free(&options);
-    if (result < 0 || avcodec_parameters_from_context(mVideoStream->codecpar, mVideo->context()) < 0) {
+    if (result < 0) {
         char text[64];
         av_strerror(result, text, sizeof(text));
         androidLogI("Fail to avcodec_open2 video_codec:%s", text);
+        return fail();
+    }
+    mVideoStream = avformat_new_stream(mFormatContext, nullptr);
+    if (mVideoStream == nullptr || avcodec_parameters_from_context(mVideoStream->codecpar, mVideo->context()) < 0) {
+        androidLogI("Fail to allocating output video stream");
         return fail();
     }
     mVideoStream->time_base = mVideo->context()->time_base;

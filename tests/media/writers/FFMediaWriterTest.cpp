@@ -115,34 +115,48 @@ TEST(FFMediaWriter, EncoderSettingsFollowSizeRateAndFactor) {
     }
 }
 
-TEST(FFMediaWriter, AudioOnlyWhenTheVideoEncoderIsMissing) {
+TEST(FFMediaWriter, AudioOnlyWhenTheVideoSetUpFails) {
+    struct Case {
+        const char* name;
+        const char* encoder;
+        int width;
+        const char* logged;
+    };
+    const Case kCases[] = {
+        {"missing encoder", "no-such-encoder", kWidth, "Could not find encoder: libx264"},
+        // The encoder refuses the size: its stream must not stay behind empty.
+        {"size refused", "", kWidth + 1, "Fail to avcodec_open2 video_codec"},
+    };
     ScratchFolder folder;
-    const std::string path = folder.file("audio-only.mp4");
-    zktest::LogRecorder log;
-    {
-        FFMediaWriter writer(path);
-        writer.setVideoEncoderName("no-such-encoder");
-        int error = 0;
-        EXPECT_FALSE(writer.addVideoInput(kWidth, kHeight, kFps, &error));
-        EXPECT_EQ(error, MediaWriter::kSetupFailed);
-        EXPECT_TRUE(log.contains("Could not find encoder: libx264"));
-        ASSERT_TRUE(writer.addAudioInput(128000, 44100, 2, AVRational{1, 44100}, AV_SAMPLE_FMT_S16));
-        // The has-video flag used to stay set here, and start built a scaler from a null encoder.
-        ASSERT_TRUE(writer.start());
-        const std::vector<uint8_t> pixels = rgbaPattern(kWidth, kHeight, 0);
-        int got = 0;
-        EXPECT_EQ(writer.writeVideoFrameData(pixels.data(), 0, 0, &got), -1);
-        EXPECT_EQ(writer.writeVideoFrame(nullptr, &got), -1);
-        for (int64_t s = 0; s < 44100; s += 1024) {
-            AVFrame* block = s16StereoBlock(s);
-            EXPECT_GE(writer.writeAudioFrame(block, 0, &got), 0);
-            av_frame_free(&block);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file("audio-only.mp4");
+        zktest::LogRecorder log;
+        {
+            FFMediaWriter writer(path);
+            writer.setVideoEncoderName(c.encoder);
+            int error = 0;
+            EXPECT_FALSE(writer.addVideoInput(c.width, kHeight, kFps, &error));
+            EXPECT_EQ(error, MediaWriter::kSetupFailed);
+            EXPECT_TRUE(log.contains(c.logged));
+            ASSERT_TRUE(writer.addAudioInput(128000, 44100, 2, AVRational{1, 44100}, AV_SAMPLE_FMT_S16));
+            // The has-video flag used to stay set here, and start built a scaler from a null encoder.
+            ASSERT_TRUE(writer.start());
+            const std::vector<uint8_t> pixels = rgbaPattern(kWidth, kHeight, 0);
+            int got = 0;
+            EXPECT_EQ(writer.writeVideoFrameData(pixels.data(), 0, 0, &got), -1);
+            EXPECT_EQ(writer.writeVideoFrame(nullptr, &got), -1);
+            for (int64_t s = 0; s < 44100; s += 1024) {
+                AVFrame* block = s16StereoBlock(s);
+                EXPECT_GE(writer.writeAudioFrame(block, 0, &got), 0);
+                av_frame_free(&block);
+            }
+            EXPECT_FALSE(writer.close());
         }
-        EXPECT_FALSE(writer.close());
+        const std::vector<ProbedStream> streams = probeStreams(path);
+        ASSERT_EQ(streams.size(), 1u);
+        EXPECT_EQ(text(streams[0], "codec_type"), "audio");
     }
-    const std::vector<ProbedStream> streams = probeStreams(path);
-    ASSERT_EQ(streams.size(), 1u);
-    EXPECT_EQ(text(streams[0], "codec_type"), "audio");
 }
 
 TEST(FFMediaWriter, BadUseFailsWithALogLine) {
