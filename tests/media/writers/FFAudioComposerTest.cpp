@@ -25,12 +25,15 @@ struct ComposerFixtures {
     std::string flac = folder.file("a440.flac");
     std::string wav = folder.file("b1000.wav");
     std::string silent = folder.file("video.mp4");
+    std::string cut = folder.file("cut.flac");
     ComposerFixtures() {
         run("ffmpeg -v error -nostdin -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 "
             "-c:a flac -frame_size 576 " + shellQuoted(flac));
         run("ffmpeg -v error -nostdin -y -f lavfi -i sine=frequency=1000:sample_rate=44100:duration=2 "
             "-c:a pcm_s16le " + shellQuoted(wav));
         run("ffmpeg -v error -nostdin -y -f lavfi -i color=s=32x32:d=1 -c:v libx264 " + shellQuoted(silent));
+        // Its header still promises 3 s.
+        run("head -c 20000 " + shellQuoted(flac) + " > " + shellQuoted(cut));
     }
 };
 
@@ -192,6 +195,17 @@ TEST(FFAudioComposer, FailuresEndTheExport) {
         setUpMix(composer);
         composer.setSamplePerFrame(0);
         EXPECT_FALSE(composer.exportAudio());
+        EXPECT_EQ(recorder.ends, 1);
+    }
+    {
+        // Reading ends early: the rest of the mix is silence, and the export still ends.
+        SCOPED_TRACE("file cut short");
+        Recorder recorder;
+        FFAudioComposer composer(&recorder);
+        ASSERT_NE(composer.addAudioTrack(fixtures().cut), nullptr);
+        EXPECT_TRUE(composer.exportAudio());
+        EXPECT_EQ(recorder.positions.size(), static_cast<size_t>(std::ceil(3.0 * kRate / 1024)));
+        EXPECT_LT(rmsDb(recorder.samples, 2.0, 2.9), -100);
         EXPECT_EQ(recorder.ends, 1);
     }
     {
