@@ -4,6 +4,7 @@
 // through the copying audio input. Used by one thread at a time.
 
 #include "media/FFAacEncoder.h"
+#include "media/FFOutputFile.h"
 
 #include <cstdint>
 #include <string>
@@ -39,16 +40,13 @@ public:
     void setAudioEncoderName(const std::string& name) { mAudioEncoderName = name; }
 
 private:
-    bool writable() const;
-
     std::string mPath;
     int mPacketCount = 0;
+    // Set only when the set-up worked.
     bool mHasAudio = false;
     AVStream* mAudioStream = nullptr;
     FFAacEncoder* mAudio = nullptr;
-    AVFormatContext* mFormatContext = nullptr;
-    bool mHeaderWritten = false;
-    bool mClosed = false;
+    FFOutputFile mOutput;
     std::string mAudioEncoderName;
 };
 

@@ -35,5 +35,15 @@ int FFWriteReadyPackets(AVCodecContext* encoder, AVFormatContext* output, AVStre
     return result;
 }
 
+int FFDrain(const std::function<int(int* gotPacket)>& writeNothing) {
+    int gotPacket = 1;
+    int result = 0;
+    while (gotPacket != 0) {
+        result = writeNothing(&gotPacket);
+        if (result < 0) return result;
+    }
+    return result;
+}
+
 } // namespace Core
 } // namespace ZKVideoEngine

@@ -2,6 +2,8 @@
 // Hands what an encoder has ready to the output container: every packet is
 // moved from the encoder's time base to the stream's and interleaved.
 
+#include <functional>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -17,6 +19,9 @@ namespace Core {
 // was written; packetCount (optional) counts them.
 int FFWriteReadyPackets(AVCodecContext* encoder, AVFormatContext* output, AVStream* stream, int* gotPacket,
                         int* packetCount, const char* receiveFailed, const char* writeFailed);
+
+// Calls a frame writer with no frame until it gives no packet or fails; its last code.
+int FFDrain(const std::function<int(int* gotPacket)>& writeNothing);
 
 } // namespace Core
 } // namespace ZKVideoEngine

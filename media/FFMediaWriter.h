@@ -6,6 +6,7 @@
 // Used by one thread at a time.
 
 #include "media/FFAacEncoder.h"
+#include "media/FFOutputFile.h"
 #include "media/FFRgbaVideoEncoder.h"
 #include "media/MediaWriter.h"
 
@@ -54,21 +55,18 @@ public:
     void setAudioEncoderName(const std::string& name) { mAudioEncoderName = name; }
 
 private:
-    bool writable(const char* what) const;
-
     std::string mPath;
     int mWidth = 0;
     int mHeight = 0;
+    // Set only when the set-up worked.
     bool mHasVideo = false;
     bool mHasAudio = false;
     AVStream* mVideoStream = nullptr;
     AVStream* mAudioStream = nullptr;
     FFRgbaVideoEncoder* mVideo = nullptr;
     FFAacEncoder* mAudio = nullptr;
-    AVFormatContext* mFormatContext = nullptr;
+    FFOutputFile mOutput;
     float mBitrateFactor = 0.25f;
-    bool mHeaderWritten = false;
-    bool mClosed = false;
     std::string mVideoEncoderName;
     std::string mAudioEncoderName;
 };

@@ -2,7 +2,6 @@
 
 #include "core/Log.h"
 #include "media/FFEncodedPackets.h"
-#include "media/FFLocalOutput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,21 +37,13 @@ MediaWriterType kindFromPath(const std::string& path) {
 } // namespace
 
 FFTransparentVideoWriter::FFTransparentVideoWriter(const std::string& path)
-    : MediaWriter(MediaWriterType::TransparentWebm), mPath(path), mKind(kindFromPath(path)) {
+    : MediaWriter(MediaWriterType::TransparentWebm), mPath(path), mOutput(path, "FFTransparentVideoWriter"),
+      mKind(kindFromPath(path)) {
     androidLogE("FFTransparentVideoWriter(): %s", mPath.c_str());
-    const int result = FFAllocLocalOutput(&mFormatContext, nullptr, mPath.c_str());
-    if (result < 0 || mFormatContext == nullptr) {
-        androidLogE("Could not create output context:%d", result);
-        mFormatContext = nullptr;
-    }
 }
 
 FFTransparentVideoWriter::~FFTransparentVideoWriter() {
     delete mVideo;
-    if (mFormatContext != nullptr) {
-        FFCloseLocalOutput(mFormatContext);
-        avformat_free_context(mFormatContext);
-    }
     androidLogI("FFTransparentVideoWriter release finish");
 }
 
@@ -82,10 +73,7 @@ bool FFTransparentVideoWriter::addVideo(const Setup& setup, int width, int heigh
     };
     mWidth = width;
     mHeight = height;
-    if (mFormatContext == nullptr || mHeaderWritten || mVideo != nullptr) {
-        androidLogI("FFTransparentVideoWriter: no video input can be added now");
-        return fail();
-    }
+    if (!mOutput.acceptsStreams("video") || mVideo != nullptr) return fail();
     const char* name = mVideoEncoderName.empty() ? setup.encoder : mVideoEncoderName.c_str();
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (codec == nullptr) {
@@ -98,7 +86,7 @@ bool FFTransparentVideoWriter::addVideo(const Setup& setup, int width, int heigh
     settings.fps = fps;
     settings.bitRate = static_cast<int64_t>(static_cast<float>(width) * static_cast<float>(height) * fps);
     settings.pixelFormat = setup.pixelFormat;
-    settings.globalHeader = (mFormatContext->oformat->flags & AVFMT_GLOBALHEADER) != 0 || FFIsMovFamily(mFormatContext);
+    settings.globalHeader = mOutput.wantsGlobalHeader() || mOutput.isMovFamily();
     settings.scalerFlags = setup.scalerFlags;
     AVDictionary* options = nullptr;
     for (int i = 0; i < setup.optionCount; ++i) av_dict_set(&options, setup.options[i][0], setup.options[i][1], 0);
@@ -111,37 +99,15 @@ bool FFTransparentVideoWriter::addVideo(const Setup& setup, int width, int heigh
         androidLogI("Fail to avcodec_open2 video_codec:%s", text);
         return fail();
     }
-    mVideoStream = avformat_new_stream(mFormatContext, nullptr);
-    if (mVideoStream == nullptr || avcodec_parameters_from_context(mVideoStream->codecpar, mVideo->context()) < 0) {
-        androidLogI("Fail to allocating output video stream");
-        return fail();
-    }
-    mVideoStream->time_base = mVideo->context()->time_base;
-    mVideoStream->avg_frame_rate = mVideo->context()->framerate;
+    mVideoStream = mOutput.addEncodedStream(mVideo->context(), "Fail to allocating output video stream");
+    if (mVideoStream == nullptr) return fail();
     mHasVideo = true;
     if (error != nullptr) *error = 0;
     return true;
 }
 
 bool FFTransparentVideoWriter::start() {
-    if (mFormatContext == nullptr || mHeaderWritten || mClosed) {
-        androidLogI("FFTransparentVideoWriter: cannot start");
-        return false;
-    }
-    if (FFOpenLocalOutput(mFormatContext) < 0) {
-        androidLogI("Could not open output file");
-        return false;
-    }
-    AVDictionary* options = nullptr;
-    if (FFIsMovFamily(mFormatContext)) av_dict_set(&options, "movflags", "faststart", 0);
-    const int result = avformat_write_header(mFormatContext, &options);
-    av_dict_free(&options);
-    if (result < 0) {
-        androidLogI("Error occurred when write media header to output file");
-        FFCloseLocalOutput(mFormatContext);
-        return false;
-    }
-    mHeaderWritten = true;
+    if (!mOutput.start(true)) return false;
     if (mHasVideo && !mVideo->initScaler()) {
         androidLogI("FFTransparentVideoWriter: could not set up the RGBA conversion");
         mHasVideo = false;
@@ -149,18 +115,10 @@ bool FFTransparentVideoWriter::start() {
     return true;
 }
 
-bool FFTransparentVideoWriter::writable() const {
-    if (mClosed || !mHeaderWritten) {
-        androidLogI("FFTransparentVideoWriter: video frame %s", mClosed ? "after close" : "before start");
-        return false;
-    }
-    return true;
-}
-
 int FFTransparentVideoWriter::writeVideoFrameData(const uint8_t* rgba, int pts, int unused, int* gotPacket) {
     if (gotPacket != nullptr) *gotPacket = 0;
     if (!mHasVideo) return -1;
-    if (!writable() || rgba == nullptr) return AVERROR(EINVAL);
+    if (!mOutput.writable("video frame") || rgba == nullptr) return AVERROR(EINVAL);
     AVFrame* frame = mVideo->convert(rgba, pts);
     if (frame == nullptr) return AVERROR(ENOMEM);
     return writeVideoFrame(frame, gotPacket);
@@ -171,7 +129,7 @@ int FFTransparentVideoWriter::writeVideoFrameData(unsigned texture, int unused1,
 int FFTransparentVideoWriter::writeVideoFrame(AVFrame* frame, int* gotPacket) {
     if (gotPacket != nullptr) *gotPacket = 0;
     if (!mHasVideo || mVideo == nullptr) return -1;
-    if (!writable()) return AVERROR(EINVAL);
+    if (!mOutput.writable("video frame")) return AVERROR(EINVAL);
     if (frame != nullptr) {
         if (!mVideo->fits(frame)) {
             androidLogI("FFTransparentVideoWriter: video frame of %dx%d, format %d, does not fit the encoder",
@@ -185,37 +143,23 @@ int FFTransparentVideoWriter::writeVideoFrame(AVFrame* frame, int* gotPacket) {
         androidLogI("avcodec_encode_video2() error");
         return sent;
     }
-    return FFWriteReadyPackets(mVideo->context(), mFormatContext, mVideoStream, gotPacket, &mPacketCount,
+    return FFWriteReadyPackets(mVideo->context(), mOutput.context(), mVideoStream, gotPacket, &mPacketCount,
                                "avcodec_encode_video2() error", "av_interleaved_write_frame(): error");
 }
 
 int FFTransparentVideoWriter::flushVideoStream() {
-    int gotPacket = 1;
-    int result = 0;
-    while (gotPacket != 0) {
-        result = writeVideoFrame(nullptr, &gotPacket);
-        if (result < 0) return result;
-    }
-    return result;
+    return FFDrain([this](int* got) { return writeVideoFrame(nullptr, got); });
 }
 
 int FFTransparentVideoWriter::flush() { return mHasVideo ? flushVideoStream() : 0; }
 
 bool FFTransparentVideoWriter::close() {
     androidLogI("FFTransparentVideoWriter close()");
-    if (mClosed || !mHeaderWritten) {
-        androidLogI("FFTransparentVideoWriter Error occurred: %s", mClosed ? "already closed" : "close without a header");
-        mClosed = true;
-        return true;
-    }
-    const int drained = mHasVideo ? flushVideoStream() : 0;
+    const int drained = mOutput.open() && mHasVideo ? flushVideoStream() : 0;
     if (drained < 0) androidLogI("FFTransparentVideoWriter Flushing encoder failed");
-    mClosed = true;
-    const int result = av_write_trailer(mFormatContext);
-    if (result != 0) androidLogI("FFTransparentVideoWriter Error occurred");
-    FFCloseLocalOutput(mFormatContext);
-    androidLogI("FFTransparentVideoWriter finish to close and video mNumPacket: %d", mPacketCount);
-    return result != 0 || drained < 0;
+    const int trailer = mOutput.finish("FFTransparentVideoWriter Error occurred");
+    if (trailer <= 0) androidLogI("FFTransparentVideoWriter finish to close and video mNumPacket: %d", mPacketCount);
+    return trailer != 0 || drained < 0;
 }
 
 } // namespace Core

@@ -4,6 +4,7 @@
 // suffix names, normally webm. Frames come as straight RGBA. No audio.
 // Used by one thread at a time.
 
+#include "media/FFOutputFile.h"
 #include "media/FFRgbaVideoEncoder.h"
 #include "media/MediaWriter.h"
 
@@ -44,19 +45,17 @@ public:
 private:
     struct Setup;
     bool addVideo(const Setup& setup, int width, int height, float fps, int* error);
-    bool writable() const;
 
     std::string mPath;
     int mWidth = 0;
     int mHeight = 0;
+    // Set only when the set-up worked.
     bool mHasVideo = false;
     int mPacketCount = 0;
     AVStream* mVideoStream = nullptr;
     FFRgbaVideoEncoder* mVideo = nullptr;
-    AVFormatContext* mFormatContext = nullptr;
+    FFOutputFile mOutput;
     MediaWriterType mKind = MediaWriterType::TransparentWebm;
-    bool mHeaderWritten = false;
-    bool mClosed = false;
     std::string mVideoEncoderName;
 };
 
