@@ -66,6 +66,23 @@ int FFAacEncoder::open(const AVCodec* codec, int64_t bitRate, int sampleRate, in
     return 0;
 }
 
+FFAacEncoder* FFAacEncoder::openForOutput(const AVCodec* codec, FFOutputFile& output, int64_t bitRate,
+                                         int sampleRate, int channelCount, AVSampleFormat inputFormat,
+                                         AVRational timeBase, AVStream** stream) {
+    auto* encoder = new FFAacEncoder();
+    *stream = nullptr;
+    if (encoder->open(codec, bitRate, sampleRate, channelCount, inputFormat, timeBase, output.wantsGlobalHeader()) < 0) {
+        androidLogI("Fail to avcodec_open2 audio_codec");
+    } else {
+        *stream = output.addEncodedStream(encoder->context(), "Could not initialize stream parameters");
+    }
+    if (*stream == nullptr) {
+        delete encoder;
+        return nullptr;
+    }
+    return encoder;
+}
+
 int FFAacEncoder::frameSize() const { return mContext != nullptr ? mContext->frame_size : 0; }
 
 int FFAacEncoder::send(const AVFrame* frame) {

@@ -5,6 +5,8 @@
 // signed 16-bit blocks) are converted with libswresample on the way in.
 // Used by one thread at a time.
 
+#include "media/FFOutputFile.h"
+
 #include <cstdint>
 #include <string>
 
@@ -32,6 +34,12 @@ public:
     // Returns avcodec_open2's code (or a negative code of its own).
     int open(const AVCodec* codec, int64_t bitRate, int sampleRate, int channelCount,
              AVSampleFormat inputFormat, AVRational timeBase, bool globalHeader);
+
+    // An encoder opened for the output and its stream added after it (so a
+    // failed set-up leaves no empty stream); null, logged, on failure.
+    static FFAacEncoder* openForOutput(const AVCodec* codec, FFOutputFile& output, int64_t bitRate, int sampleRate,
+                                       int channelCount, AVSampleFormat inputFormat, AVRational timeBase,
+                                       AVStream** stream);
 
     AVCodecContext* context() const { return mContext; }
     // Samples per frame the encoder takes (the last frame may be shorter).

@@ -24,19 +24,10 @@ bool FFAudioWriter::addAudioInput(int64_t bitRate, int sampleRate, int channelCo
         androidLogI("Could not find encoder: %s ", mAudioEncoderName.empty() ? "aac" : mAudioEncoderName.c_str());
         return false;
     }
-    mAudio = new FFAacEncoder();
-    if (mAudio->open(codec, bitRate, sampleRate, channelCount, sampleFormat, timeBase, mOutput.wantsGlobalHeader()) < 0) {
-        androidLogI("Fail to avcodec_open2 audio_codec");
-    } else {
-        mAudioStream = mOutput.addEncodedStream(mAudio->context(), "Could not initialize stream parameters");
-    }
-    if (mAudioStream == nullptr) {
-        delete mAudio;
-        mAudio = nullptr;
-        return false;
-    }
-    mHasAudio = true;
-    return true;
+    mAudio = FFAacEncoder::openForOutput(codec, mOutput, bitRate, sampleRate, channelCount, sampleFormat, timeBase,
+                                         &mAudioStream);
+    mHasAudio = mAudio != nullptr;
+    return mHasAudio;
 }
 
 bool FFAudioWriter::addAudioInput(const AVCodecParameters* parameters) {

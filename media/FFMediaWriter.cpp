@@ -69,19 +69,10 @@ bool FFMediaWriter::addAudioInput(int64_t bitRate, int sampleRate, int channelCo
         androidLogI("Could not find encoder: AAC");
         return false;
     }
-    mAudio = new FFAacEncoder();
-    if (mAudio->open(codec, bitRate, sampleRate, channelCount, sampleFormat, timeBase, mOutput.wantsGlobalHeader()) < 0) {
-        androidLogI("Fail to avcodec_open2 audio_codec");
-    } else {
-        mAudioStream = mOutput.addEncodedStream(mAudio->context(), "Could not initialize stream parameters");
-    }
-    if (mAudioStream == nullptr) {
-        delete mAudio;
-        mAudio = nullptr;
-        return false;
-    }
-    mHasAudio = true;
-    return true;
+    mAudio = FFAacEncoder::openForOutput(codec, mOutput, bitRate, sampleRate, channelCount, sampleFormat, timeBase,
+                                         &mAudioStream);
+    mHasAudio = mAudio != nullptr;
+    return mHasAudio;
 }
 
 bool FFMediaWriter::addAudioInput(const AVCodecParameters* parameters) {
@@ -114,18 +105,7 @@ int FFMediaWriter::writeVideoFrame(AVFrame* frame, int* gotPacket) {
     if (gotPacket != nullptr) *gotPacket = 0;
     if (!mHasVideo || mVideo == nullptr) return -1;
     if (!mOutput.writable("video frame")) return AVERROR(EINVAL);
-    if (frame != nullptr && !mVideo->fits(frame)) {
-        androidLogI("FFMediaWriter: video frame of %dx%d, format %d, does not fit the encoder", frame->width,
-                    frame->height, frame->format);
-        return AVERROR(EINVAL);
-    }
-    const int sent = mVideo->send(frame);
-    if (sent < 0) {
-        androidLogI("avcodec_encode_video2() error");
-        return sent;
-    }
-    return FFWriteReadyPackets(mVideo->context(), mOutput.context(), mVideoStream, gotPacket, nullptr,
-                               "avcodec_encode_video2() error", "av_interleaved_write_frame(): error");
+    return mVideo->encodeTo(frame, mOutput.context(), mVideoStream, gotPacket, nullptr, "FFMediaWriter");
 }
 
 int FFMediaWriter::writeAudioFrame(AVFrame* frame, int64_t unused, int* gotPacket) {

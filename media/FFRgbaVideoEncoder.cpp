@@ -1,5 +1,8 @@
 #include "media/FFRgbaVideoEncoder.h"
 
+#include "core/Log.h"
+#include "media/FFEncodedPackets.h"
+
 #include <climits>
 
 extern "C" {
@@ -102,6 +105,25 @@ int FFRgbaVideoEncoder::send(const AVFrame* frame) {
     }
     if (mDraining) return AVERROR_EOF;
     return avcodec_send_frame(mContext, frame);
+}
+
+int FFRgbaVideoEncoder::encodeTo(AVFrame* frame, AVFormatContext* output, AVStream* stream, int* gotPacket,
+                                 int* packetCount, const char* owner) {
+    if (frame != nullptr) {
+        if (!fits(frame)) {
+            androidLogI("%s: video frame of %dx%d, format %d, does not fit the encoder", owner, frame->width,
+                        frame->height, frame->format);
+            return AVERROR(EINVAL);
+        }
+        if (mContext->codec_id != AV_CODEC_ID_H264) frame->quality = mContext->global_quality;
+    }
+    const int sent = send(frame);
+    if (sent < 0) {
+        androidLogI("avcodec_encode_video2() error");
+        return sent;
+    }
+    return FFWriteReadyPackets(mContext, output, stream, gotPacket, packetCount, "avcodec_encode_video2() error",
+                               "av_interleaved_write_frame(): error");
 }
 
 } // namespace Core

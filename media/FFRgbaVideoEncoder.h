@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
 
@@ -51,6 +52,11 @@ public:
 
     // Sends a frame (null drains; a second drain request is a no-op).
     int send(const AVFrame* frame);
+    // Encodes a frame (null drains), refusing one that does not fit, and
+    // writes what the encoder has ready to the stream (owner names the
+    // writer in log lines). Results as FFWriteReadyPackets.
+    int encodeTo(AVFrame* frame, AVFormatContext* output, AVStream* stream, int* gotPacket, int* packetCount,
+                 const char* owner);
 
 private:
     Settings mSettings;

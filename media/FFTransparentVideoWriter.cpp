@@ -130,21 +130,7 @@ int FFTransparentVideoWriter::writeVideoFrame(AVFrame* frame, int* gotPacket) {
     if (gotPacket != nullptr) *gotPacket = 0;
     if (!mHasVideo || mVideo == nullptr) return -1;
     if (!mOutput.writable("video frame")) return AVERROR(EINVAL);
-    if (frame != nullptr) {
-        if (!mVideo->fits(frame)) {
-            androidLogI("FFTransparentVideoWriter: video frame of %dx%d, format %d, does not fit the encoder",
-                        frame->width, frame->height, frame->format);
-            return AVERROR(EINVAL);
-        }
-        frame->quality = mVideo->context()->global_quality;
-    }
-    const int sent = mVideo->send(frame);
-    if (sent < 0) {
-        androidLogI("avcodec_encode_video2() error");
-        return sent;
-    }
-    return FFWriteReadyPackets(mVideo->context(), mOutput.context(), mVideoStream, gotPacket, &mPacketCount,
-                               "avcodec_encode_video2() error", "av_interleaved_write_frame(): error");
+    return mVideo->encodeTo(frame, mOutput.context(), mVideoStream, gotPacket, &mPacketCount, "FFTransparentVideoWriter");
 }
 
 int FFTransparentVideoWriter::flushVideoStream() {
