@@ -28,6 +28,8 @@ TEST(FFTransparentVideoWriter, AlphaSurvivesBothKinds) {
         {"alpha.mov", MediaWriterType::TransparentMov, "prores", "", 40.0, 45.0},
         {"alpha.MOV", MediaWriterType::TransparentMov, "prores", "", 40.0, 45.0},
         {"alpha.webm", MediaWriterType::TransparentWebm, "vp8", "libvpx", 30.0, 30.0},
+        // Every suffix but mov takes the VP8 kind, in the container the suffix names.
+        {"alpha.mkv", MediaWriterType::TransparentWebm, "vp8", "libvpx", 30.0, 30.0},
     };
     ScratchFolder folder;
     for (const Case& c : kCases) {
