@@ -1,6 +1,7 @@
 #include "media/FFAudioWriter.h"
 
 #include "WriterTestKit.h"
+#include "media/MediaFixtures.h"
 #include "support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,38 @@ TEST(FFAudioWriter, WritesAacOfTheRightLength) {
         EXPECT_GE(decoded, kBlocks * 1024.0 - 1024);
         EXPECT_LE(decoded, kBlocks * 1024.0 + 2048);
     }
+}
+
+TEST(FFAudioWriter, CopiesPacketsEncodedElsewhere) {
+    AVFormatContext* input = nullptr;
+    ASSERT_GE(avformat_open_input(&input, mediatest::fixture("tone.m4a").c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(input, nullptr), 0);
+    const AVStream* source = input->streams[0];
+    ScratchFolder folder;
+    const std::string path = folder.file("copy.m4a");
+    int packets = 0;
+    {
+        FFAudioWriter writer(path);
+        ASSERT_TRUE(writer.addAudioInput(source->codecpar));
+        ASSERT_TRUE(writer.start());
+        int got = 0;
+        // Frames are for an encoding input only.
+        EXPECT_EQ(writer.writeAudioFrame(nullptr, 0, &got), -1);
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(input, packet) >= 0) {
+            EXPECT_GE(writer.writeAudioPacket(packet, input->streams[packet->stream_index]), 0);
+            ++packets;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        EXPECT_FALSE(writer.close());
+        EXPECT_EQ(writer.getPacketCount(), packets);
+    }
+    avformat_close_input(&input);
+    const std::vector<ProbedStream> streams = probeStreams(path);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(text(streams[0], "codec_name"), "aac");
+    EXPECT_NEAR(number(streams[0], "duration"), 2.0, 1024 / 44100.0);
 }
 
 TEST(FFAudioWriter, FailuresReportAndLog) {
