@@ -136,8 +136,13 @@ void FFAudioComposer::setTrackVolume(size_t index, float volume) {
     if (AudioTrack* track = getAudioTrack(index)) track->setVolume(volume);
 }
 
+// Of this composer's own settings (they are fixed once an export is prepared).
+float FFAudioComposer::frameDuration() const {
+    return mSampleRate > 0 ? static_cast<float>(mSamplesPerFrame) / static_cast<float>(mSampleRate) : 0.f;
+}
+
 float FFAudioComposer::getPresentationTimeForSample(int64_t frameIndex) const {
-    return static_cast<float>(frameIndex) * mFrameDuration;
+    return static_cast<float>(frameIndex) * frameDuration();
 }
 
 bool FFAudioComposer::exportAudio() {
@@ -164,7 +169,6 @@ bool FFAudioComposer::prepareForExport() {
                     mSampleRate, mChannelCount);
         return false;
     }
-    mFrameDuration = static_cast<float>(mSamplesPerFrame) / static_cast<float>(mSampleRate);
     mFifo = av_audio_fifo_alloc(mSampleFormat, mChannelCount, 30 * mSamplesPerFrame);
     if (mFifo == nullptr) return false;
     float duration = mMaxDuration;
@@ -189,7 +193,7 @@ bool FFAudioComposer::exportLoop() {
     double t = 0;
     if (fillAudioFifoBuffer(0)) {
         while (mFrameCount < mTotalBlocks && !mStop && !mFailed) {
-            t += mFrameDuration;
+            t += frameDuration();
             const int drained = flushFifoBufferSink(false);
             const bool fed = fillAudioFifoBuffer(t);
             if (drained == AVERROR_EOF || drained < 0 || !fed) break;
@@ -200,16 +204,18 @@ bool FFAudioComposer::exportLoop() {
 }
 
 bool FFAudioComposer::fillAudioFifoBuffer(double seconds) {
-    bool tried = false;
+    bool feeding = false;
     for (AudioTrack* track : mTracks) {
         if (track->mFinished) continue;
         const int rate = track->mReader->getSampleRate();
         const auto limit = static_cast<int64_t>(static_cast<double>(track->mDuration) * rate);
         // Fed by samples, one output block ahead of the mix: sources whose
         // frames are shorter than a block are read as often as they need.
-        const auto target = std::min(limit, static_cast<int64_t>((seconds + mFrameDuration) * rate));
+        const auto target = std::min(limit, static_cast<int64_t>((seconds + frameDuration()) * rate));
+        // A track that is ahead of the mix counts as fed: only when every
+        // track has ended is there nothing more to feed.
+        feeding = true;
         while (!track->mFinished && track->mFedSamples < target) {
-            tried = true;
             if (!track->mReader->readNextAudioFrame()) {
                 androidLogE("track:%lu read finished", static_cast<unsigned long>(track->mIndex));
                 track->finish();
@@ -228,12 +234,9 @@ bool FFAudioComposer::fillAudioFifoBuffer(double seconds) {
                 track->finish();
             }
         }
-        if (!track->mFinished && track->mFedSamples >= limit) {
-            tried = true;
-            track->finish();
-        }
+        if (!track->mFinished && track->mFedSamples >= limit) track->finish();
     }
-    return tried;
+    return feeding;
 }
 
 int FFAudioComposer::flushFifoBufferSink(bool final) {
@@ -299,7 +302,7 @@ bool FFAudioComposer::deliverBlocks(bool final) {
                                    mChannelCount, mSampleFormat);
         }
         mOutputFrame->pts = static_cast<int64_t>(mFrameCount) * mSamplesPerFrame;
-        mCurrentTime = static_cast<float>(mFrameCount) * mFrameDuration;
+        mCurrentTime = static_cast<float>(mFrameCount) * frameDuration();
         if (mDelegate != nullptr) mDelegate->onAudioFrame(mOutputFrame, mOutputFrame->pts, false);
         ++mFrameCount;
     }

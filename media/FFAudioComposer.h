@@ -146,6 +146,8 @@ private:
     // false when the export should stop.
     bool deliverBlocks(bool final);
     void renumberTracks();
+    // Seconds per output block.
+    float frameDuration() const;
 
     AVFilterGraph* mGraph = nullptr;
     AVFilterContext* mSink = nullptr;
@@ -163,8 +165,6 @@ private:
     AVFrame* mOutputFrame = nullptr;
     std::vector<AudioTrack*> mTracks;
     std::atomic<bool> mStop{false};
-    // Of this composer's own settings, fixed when an export is prepared.
-    float mFrameDuration = 1024.f / 44100.f;
     // Blocks this export delivers: the output length in whole blocks.
     int64_t mTotalBlocks = 0;
     bool mGraphReady = false;

@@ -286,6 +286,25 @@ TEST(FFAudioComposer, TrackSettingsKeepTheirLimits) {
     EXPECT_FLOAT_EQ(composer.getOutPointForTrack(1), 3.25f);
 }
 
+TEST(FFAudioComposer, BlockTimesFollowEachComposersOwnSettings) {
+    // The block length used to be taken once for the whole process, from the
+    // first composer that asked.
+    Recorder recorder;
+    FFAudioComposer first(&recorder), second(&recorder);
+    second.setSampleRate(48000);
+    second.setSamplePerFrame(960);
+    EXPECT_FLOAT_EQ(first.getPresentationTimeForSample(10), 10 * 1024 / 44100.f);
+    EXPECT_FLOAT_EQ(second.getPresentationTimeForSample(10), 10 * 960 / 48000.f);
+
+    ASSERT_NE(second.addAudioTrack(fixtures().wav), nullptr);
+    ASSERT_TRUE(second.exportAudio());
+    EXPECT_EQ(recorder.positions.size(), static_cast<size_t>(std::ceil(2.0 * 48000 / 960)));
+    EXPECT_EQ(recorder.sizes.front(), 960);
+    // Settings are fixed once an export has been prepared.
+    second.setSampleRate(8000);
+    EXPECT_EQ(second.getSampleRate(), 48000);
+}
+
 TEST(FFAudioComposer, TrimmedTrackStartsAtItsTrimPoint) {
     // A 2 s cut of the 3 s tone from 1 s on: 2 s of output, the tone throughout.
     Recorder recorder;
