@@ -53,6 +53,7 @@ public:
     std::vector<int64_t> positions;
     std::vector<int> sizes;
     std::vector<float> samples;
+    int channels = 0;
 
     void onExportStart() override { ++starts; }
     void onAudioFrame(AVFrame* frame, int64_t position, bool finished) override {
@@ -65,15 +66,16 @@ public:
         EXPECT_EQ(ends, 0) << "a block after the end";
         positions.push_back(position);
         sizes.push_back(frame->nb_samples);
+        channels = frame->ch_layout.nb_channels;
         const auto* data = reinterpret_cast<const float*>(frame->extended_data[0]);
         samples.insert(samples.end(), data, data + frame->nb_samples);
         if (cancelAfter >= 0 && static_cast<int>(positions.size()) == cancelAfter) composer->killExport();
     }
 };
 
-double rmsDb(const std::vector<float>& values, double from, double to) {
+double rmsDb(const std::vector<float>& values, double from, double to, double rate = kRate) {
     double sum = 0;
-    const auto a = static_cast<size_t>(from * kRate), b = static_cast<size_t>(to * kRate);
+    const auto a = static_cast<size_t>(from * rate), b = static_cast<size_t>(to * rate);
     for (size_t i = a; i < b && i < values.size(); ++i) sum += double(values[i]) * values[i];
     return 10 * std::log10(sum / double(b - a) + 1e-20);
 }
@@ -293,6 +295,7 @@ TEST(FFAudioComposer, BlockTimesFollowEachComposersOwnSettings) {
     FFAudioComposer first(&recorder), second(&recorder);
     second.setSampleRate(48000);
     second.setSamplePerFrame(960);
+    second.setChannelCount(2);
     EXPECT_FLOAT_EQ(first.getPresentationTimeForSample(10), 10 * 1024 / 44100.f);
     EXPECT_FLOAT_EQ(second.getPresentationTimeForSample(10), 10 * 960 / 48000.f);
 
@@ -300,6 +303,9 @@ TEST(FFAudioComposer, BlockTimesFollowEachComposersOwnSettings) {
     ASSERT_TRUE(second.exportAudio());
     EXPECT_EQ(recorder.positions.size(), static_cast<size_t>(std::ceil(2.0 * 48000 / 960)));
     EXPECT_EQ(recorder.sizes.front(), 960);
+    EXPECT_EQ(recorder.channels, 2);
+    // The mono tone, resampled, on both channels at FFmpeg's usual 3 dB down.
+    EXPECT_NEAR(rmsDb(recorder.samples, 0.1, 1.9, 48000), 20 * std::log10(kAmplitude / std::sqrt(2.0)) - 3.01, 1.0);
     // Settings are fixed once an export has been prepared.
     second.setSampleRate(8000);
     EXPECT_EQ(second.getSampleRate(), 48000);
