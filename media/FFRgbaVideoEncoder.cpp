@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -64,11 +65,25 @@ bool FFRgbaVideoEncoder::initScaler() {
     if (mScaler != nullptr) return true;
     const int w = mSettings.width;
     const int h = mSettings.height;
-    mScaler = sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, mContext->pix_fmt, mSettings.scalerFlags, nullptr,
-                             nullptr, nullptr);
+    // Converting a large picture costs more than encoding it at the fast
+    // presets: the scaler cuts it into slices on threads of its own.
+    mScaler = sws_alloc_context();
     mRgbaFrame = av_frame_alloc();
     mTargetFrame = av_frame_alloc();
     if (mScaler == nullptr || mRgbaFrame == nullptr || mTargetFrame == nullptr) return false;
+    av_opt_set_int(mScaler, "srcw", w, 0);
+    av_opt_set_int(mScaler, "srch", h, 0);
+    av_opt_set_int(mScaler, "src_format", AV_PIX_FMT_RGBA, 0);
+    av_opt_set_int(mScaler, "dstw", w, 0);
+    av_opt_set_int(mScaler, "dsth", h, 0);
+    av_opt_set_int(mScaler, "dst_format", mContext->pix_fmt, 0);
+    av_opt_set_int(mScaler, "sws_flags", mSettings.scalerFlags, 0);
+    av_opt_set_int(mScaler, "threads", 0, 0);
+    if (sws_init_context(mScaler, nullptr, nullptr) < 0) {
+        sws_freeContext(mScaler);
+        mScaler = nullptr;
+        return false;
+    }
     mRgbaFrame->format = AV_PIX_FMT_RGBA;
     mRgbaFrame->width = w;
     mRgbaFrame->height = h;
@@ -82,10 +97,21 @@ AVFrame* FFRgbaVideoEncoder::convert(const uint8_t* rgba, int64_t pts) {
     if (mScaler == nullptr || rgba == nullptr) return nullptr;
     // The encoder may still hold the previous picture: write into a fresh buffer then.
     if (av_frame_make_writable(mTargetFrame) < 0) return nullptr;
+    // The caller's bytes, lent for this call only: a buffer that frees nothing,
+    // so that the scaler takes a reference instead of a copy.
+    const int size = av_image_get_buffer_size(AV_PIX_FMT_RGBA, mSettings.width, mSettings.height, 1);
+    av_frame_unref(mRgbaFrame);
+    mRgbaFrame->format = AV_PIX_FMT_RGBA;
+    mRgbaFrame->width = mSettings.width;
+    mRgbaFrame->height = mSettings.height;
+    mRgbaFrame->buf[0] = av_buffer_create(const_cast<uint8_t*>(rgba), size, [](void*, uint8_t*) {}, nullptr,
+                                          AV_BUFFER_FLAG_READONLY);
+    if (mRgbaFrame->buf[0] == nullptr) return nullptr;
     av_image_fill_arrays(mRgbaFrame->data, mRgbaFrame->linesize, rgba, AV_PIX_FMT_RGBA, mSettings.width,
                          mSettings.height, 1);
-    sws_scale(mScaler, mRgbaFrame->data, mRgbaFrame->linesize, 0, mSettings.height, mTargetFrame->data,
-              mTargetFrame->linesize);
+    const int scaled = sws_scale_frame(mScaler, mTargetFrame, mRgbaFrame);
+    av_frame_unref(mRgbaFrame);
+    if (scaled < 0) return nullptr;
     mTargetFrame->pict_type = AV_PICTURE_TYPE_NONE;
     mTargetFrame->pts = pts;
     return mTargetFrame;
