@@ -23,6 +23,11 @@ bool AudioReader::read(int* const* dest, int destCount, int64_t start, int n, bo
         start = 0;
     }
     if (n <= 0) return true;
+    if (numChannels <= 0) {
+        // Nothing to read from: what was asked for is silence.
+        clearChannels(dest, destCount, silence, n);
+        return false;
+    }
     std::vector<int*> targets(dest, dest + destCount);
     if (!readSamples(targets.data(), std::min(destCount, numChannels), silence, start, n)) return false;
     if (destCount > numChannels) {
