@@ -288,9 +288,11 @@ void AudioTrackManager::getNextAudioBlock(const AudioSourceChannelInfo& info) {
         info.clearActiveBufferRegion();
         return;
     }
-    // Read-ahead stages whose samples are late give up half a block from now.
-    const auto blockTime = std::chrono::microseconds(int64_t(500000.0 * n / mOutputSampleRate));
-    BufferingAudioSource::setPullDeadline(BufferingAudioSource::Clock::now() + blockTime);
+    // Read-ahead stages whose samples are late give up together, by default
+    // half a block from now.
+    const double wait = mMaxBlockWait.load() < 0 ? 0.5 * n / mOutputSampleRate : mMaxBlockWait.load();
+    BufferingAudioSource::setPullDeadline(BufferingAudioSource::Clock::now() +
+                                          std::chrono::microseconds(int64_t(wait * 1e6)));
     const int64_t pos = mPosition;
     for (AudioTrack& track : mTracks) mixTrack(track, pos, n, info.startSample);
     mMixer.getNextAudioBlock(info);

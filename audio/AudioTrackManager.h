@@ -101,6 +101,12 @@ public:
     std::string splitTrack(const std::string& id, float time);
     std::string copyTrack(const std::string& id);
 
+    // How long one mixed block may wait for late read-ahead. Negative (the
+    // default, for live output): half a block, so a slow file goes silent
+    // rather than stall the stream. An export that must lose nothing sets a
+    // longer wait.
+    void setMaxBlockWait(double seconds) { mMaxBlockWait.store(seconds); }
+
     double outputSampleRate() const { return mOutputSampleRate; }
     int outputChannels() const { return mOutputChannels; }
     TimeSliceThread* readAheadThread() { return &mReadAheadThread; }
@@ -127,6 +133,7 @@ private:
     std::list<AudioTrack> mTracks;
     CriticalSection mLock;
     int mBlockSize = 0;
+    std::atomic<double> mMaxBlockWait{-1.0};
     TimeSliceThread mReadAheadThread{"audio buffer"};
 };
 

@@ -138,7 +138,12 @@ int64_t BufferingAudioSource::getTotalLength() const { return mSource != nullptr
 
 bool BufferingAudioSource::isLooping() const { return mSource != nullptr && mSource->isLooping(); }
 
-int BufferingAudioSource::useTimeSlice() { return readNextBufferChunk() ? 1 : 100; }
+int BufferingAudioSource::useTimeSlice() {
+    if (!readNextBufferChunk()) return 100;
+    // Far behind (after a seek, or pulled faster than real time): straight on.
+    const int64_t ahead = mValidEnd.load() - mNextPlayPosition.load();
+    return ahead < mBuffer.getNumSamples() / 2 ? 0 : 1;
+}
 
 bool BufferingAudioSource::readNextBufferChunk() {
     if (!mPrepared.load() || mSource == nullptr) return false;

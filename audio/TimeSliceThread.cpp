@@ -125,6 +125,8 @@ void TimeSliceThread::run() {
                 }
                 if (client != nullptr) {
                     const int ms = client->useTimeSlice();
+                    // A client with more work at once is not made to wait for the round.
+                    if (ms == 0) waitMs = 0;
                     ScopedLock lock(mListLock);
                     if (ms < 0)
                         mClients.erase(std::remove(mClients.begin(), mClients.end(), client), mClients.end());

@@ -41,6 +41,8 @@ Mix pullAll(AudioTrackManager& manager, int maxBlocks) {
 TEST(AudioTrackManager, MixesFadesSpeedsAndEnds) {
     AudioTrackManager manager;
     manager.prepareToPlay(kBlock, kRate);
+    // Pulled faster than real time, as an export does: late read-ahead is waited for.
+    manager.setMaxBlockWait(0.5);
 
     AudioTrackInfo wav;
     wav.path = fixture("tone48k-stereo.wav");
