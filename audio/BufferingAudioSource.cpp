@@ -77,6 +77,7 @@ bool BufferingAudioSource::waitForNextAudioBlockReady(const AudioSourceChannelIn
     if (position + info.numSamples < 0) return false;
     if (!mSource->isLooping() && position > mSource->getTotalLength()) return false;
     const auto deadline = tHasDeadline ? tDeadline : Clock::now() + std::chrono::milliseconds(100);
+    bool asked = false;
     for (;;) {
         {
             ScopedLock lock(mPositionLock);
@@ -84,6 +85,9 @@ bool BufferingAudioSource::waitForNextAudioBlockReady(const AudioSourceChannelIn
         }
         const auto now = Clock::now();
         if (now >= deadline) return false;
+        // A stage with a full ring sleeps for a while: wake it for what is missing.
+        if (!asked) mThread.moveToFrontOfQueue(this);
+        asked = true;
         const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
         if (!mBufferReady.wait(std::max(1, ms))) return false;
     }
@@ -115,6 +119,9 @@ void BufferingAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info)
         if (count > first) info.buffer->copyFrom(c, info.startSample + validStart + first, mBuffer, c, 0, count - first);
     }
     mNextPlayPosition = position + n;
+    // Pulled faster than real time, the ring drains before the stage's next
+    // slice is due: bring that slice forward.
+    if (end - (position + n) < size / 2) mThread.moveToFrontOfQueue(this);
 }
 
 void BufferingAudioSource::setNextReadPosition(int64_t position) {

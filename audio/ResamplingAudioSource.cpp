@@ -88,16 +88,52 @@ void ResamplingAudioSource::createLowPass(double ratio) {
 }
 
 void ResamplingAudioSource::applyFilter(float* samples, int count, FilterState& s) const {
-    const double* k = mCoefficients;
+    const double b0 = mCoefficients[0], b1 = mCoefficients[1], b2 = mCoefficients[2];
+    const double a1 = mCoefficients[4], a2 = mCoefficients[5];
+    double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
     for (int i = 0; i < count; ++i) {
         const double x = samples[i];
-        const double y = k[0] * x + k[1] * s.x1 + k[2] * s.x2 - k[4] * s.y1 - k[5] * s.y2;
-        s.x2 = s.x1;
-        s.x1 = x;
-        s.y2 = s.y1;
-        s.y1 = y;
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         samples[i] = float(y);
     }
+    s = FilterState{x1, x2, y1, y2};
+}
+
+void ResamplingAudioSource::applyFilters(float* const* channels, int k, int offset, int count) {
+    // Two channels in one loop: their recursions overlap instead of waiting on each other.
+    int c = 0;
+    for (; c + 1 < k; c += 2) {
+        const double b0 = mCoefficients[0], b1 = mCoefficients[1], b2 = mCoefficients[2];
+        const double a1 = mCoefficients[4], a2 = mCoefficients[5];
+        FilterState& s = mFilterStates[size_t(c)];
+        FilterState& t = mFilterStates[size_t(c + 1)];
+        float* p = channels[c] + offset;
+        float* q = channels[c + 1] + offset;
+        double px1 = s.x1, px2 = s.x2, py1 = s.y1, py2 = s.y2;
+        double qx1 = t.x1, qx2 = t.x2, qy1 = t.y1, qy2 = t.y2;
+        for (int i = 0; i < count; ++i) {
+            const double x = p[i], u = q[i];
+            const double y = b0 * x + b1 * px1 + b2 * px2 - a1 * py1 - a2 * py2;
+            const double v = b0 * u + b1 * qx1 + b2 * qx2 - a1 * qy1 - a2 * qy2;
+            px2 = px1;
+            px1 = x;
+            py2 = py1;
+            py1 = y;
+            qx2 = qx1;
+            qx1 = u;
+            qy2 = qy1;
+            qy1 = v;
+            p[i] = float(y);
+            q[i] = float(v);
+        }
+        s = FilterState{px1, px2, py1, py2};
+        t = FilterState{qx1, qx2, qy1, qy2};
+    }
+    for (; c < k; ++c) applyFilter(channels[c] + offset, count, mFilterStates[size_t(c)]);
 }
 
 void ResamplingAudioSource::growRing(int newSize) {
@@ -143,36 +179,43 @@ void ResamplingAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info
             mInput->getNextAudioBlock(fill);
         else
             fill.clearActiveBufferRegion();
-        if (ratio > 1.0001)
-            for (int c = 0; c < k; ++c) applyFilter(mBuffer.getWritePointer(c, end), count, mFilterStates[size_t(c)]);
+        if (ratio > 1.0001) applyFilters(mBuffer.getArrayOfWritePointers(), k, end, count);
         mSamplesInBuffer += count;
         end += count;
     }
 
+    // Each channel walks the same positions; the walk is repeated per channel
+    // so the inner loop stays simple.
     float* out[32] = {};
-    const float* in[32] = {};
-    for (int c = 0; c < k && c < 32; ++c) {
-        out[c] = info.buffer->getWritePointer(c, info.startSample);
-        in[c] = mBuffer.getReadPointer(c);
-    }
     int pos = mBufferPos;
     double offset = mSubSampleOffset;
-    for (int i = 0; i < n; ++i) {
-        const float alpha = float(offset);
-        const int next = pos + 1 == size ? 0 : pos + 1;
-        for (int c = 0; c < k && c < 32; ++c) out[c][i] = in[c][pos] + alpha * (in[c][next] - in[c][pos]);
-        offset += ratio;
-        while (offset >= 1.0) {
-            if (++pos >= size) pos = 0;
-            --mSamplesInBuffer;
-            offset -= 1.0;
+    int consumed = 0;
+    for (int c = 0; c < k && c < 32; ++c) {
+        out[c] = info.buffer->getWritePointer(c, info.startSample);
+        const float* in = mBuffer.getReadPointer(c);
+        float* o = out[c];
+        pos = mBufferPos;
+        offset = mSubSampleOffset;
+        consumed = 0;
+        for (int i = 0; i < n; ++i) {
+            const int next = pos + 1 == size ? 0 : pos + 1;
+            o[i] = in[pos] + float(offset) * (in[next] - in[pos]);
+            offset += ratio;
+            if (offset >= 1.0) {
+                const int step = int(offset);
+                offset -= step;
+                pos += step;
+                if (pos >= size) pos -= size;
+                consumed += step;
+            }
         }
     }
+    mSamplesInBuffer -= consumed;
     mBufferPos = pos;
     mSubSampleOffset = offset;
 
     if (ratio < 0.9999) {
-        for (int c = 0; c < k; ++c) applyFilter(out[c], n, mFilterStates[size_t(c)]);
+        applyFilters(out, k, 0, n);
     } else if (ratio <= 1.0001) {
         // Keep the filter's history on the output, so a later change of ratio starts smoothly.
         for (int c = 0; c < k; ++c) {

@@ -38,6 +38,8 @@ private:
     };
     void createLowPass(double ratio);
     void applyFilter(float* samples, int count, FilterState& state) const;
+    // The first k channels, from offset for count samples.
+    void applyFilters(float* const* channels, int k, int offset, int count);
     // Grows the ring, keeping its samples in order from the buffer position.
     void growRing(int newSize);
     void lockRatio() const;

@@ -103,6 +103,14 @@ void SonicAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info) {
     float* right = channels > 1 ? info.buffer->getWritePointer(1, info.startSample) : nullptr;
     const float pitch = mPitch;
 
+    // Unchanged tempo and pitch with nothing held: the input passes straight through.
+    if (isUnity(pitch) && isUnity(mSpeed) && mQueue[0].empty() && sonicSamplesAvailable(mStream) == 0) {
+        if (mInput != nullptr)
+            mInput->getNextAudioBlock(info);
+        else
+            info.clearActiveBufferRegion();
+        return;
+    }
     if (isUnity(pitch) && mQueue[0].empty()) {
         while (sonicSamplesAvailable(mStream) < n) pullInput(channels);
         sonicReadChannelsFromStream(mStream, left, right, n);
