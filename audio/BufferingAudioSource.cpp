@@ -96,6 +96,14 @@ bool BufferingAudioSource::waitForNextAudioBlockReady(const AudioSourceChannelIn
 void BufferingAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info) {
     if (info.buffer == nullptr || info.numSamples <= 0) return;
     waitForNextAudioBlockReady(info);
+    if (copyHeldSamples(info)) {
+        // Pulled faster than real time, the ring drains before the stage's
+        // next slice is due: bring that slice forward.
+        mThread.moveToFrontOfQueue(this);
+    }
+}
+
+bool BufferingAudioSource::copyHeldSamples(const AudioSourceChannelInfo& info) {
     ScopedLock lock(mPositionLock);
     const int n = info.numSamples;
     const int64_t position = mNextPlayPosition.load();
@@ -105,7 +113,7 @@ void BufferingAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info)
     if (validStart == validEnd) {
         // Nothing held: silence, and the stream waits at the missing place.
         info.clearActiveBufferRegion();
-        return;
+        return false;
     }
     if (validStart > 0) info.buffer->clear(info.startSample, validStart);
     if (validEnd < n) info.buffer->clear(info.startSample + validEnd, n - validEnd);
@@ -119,9 +127,7 @@ void BufferingAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info)
         if (count > first) info.buffer->copyFrom(c, info.startSample + validStart + first, mBuffer, c, 0, count - first);
     }
     mNextPlayPosition = position + n;
-    // Pulled faster than real time, the ring drains before the stage's next
-    // slice is due: bring that slice forward.
-    if (end - (position + n) < size / 2) mThread.moveToFrontOfQueue(this);
+    return end - (position + n) < size / 2;
 }
 
 void BufferingAudioSource::setNextReadPosition(int64_t position) {

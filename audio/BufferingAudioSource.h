@@ -52,6 +52,8 @@ private:
     bool readNextBufferChunk();
     void readBufferSection(int64_t start, int count, int bufferOffset);
     bool waitForNextAudioBlockReady(const AudioSourceChannelInfo& info);
+    // Copies what the ring holds of the block; true when the ring runs low.
+    bool copyHeldSamples(const AudioSourceChannelInfo& info);
 
     PositionableAudioSource* mSource;
     TimeSliceThread& mThread;

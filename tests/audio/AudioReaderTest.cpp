@@ -199,3 +199,20 @@ TEST(AudioSequenceReader, PlaysContinuouslyAcrossItemsOfDifferentRates) {
     std::vector<float> last(all.begin() + 2 * 44100 + 2, all.end() - 2);
     EXPECT_LT(maxError(last, 2 * 44100 + 2, 44100, 440), 6e-3);
 }
+
+TEST(AudioSequenceReader, MissingItemIsSilentAndTheRestPlays) {
+    AudioSequenceData data;
+    data.sampleRate = 44100;
+    data.channels = 1;
+    data.items = {{1.0, fixture("seq-a.wav")}, {1.0, fixture("no-such.wav")}, {1.0, fixture("random.mp3")},
+                  {1.0, fixture("seq-a.wav")}};
+    AudioSequenceReader reader(data);
+    ASSERT_TRUE(reader.valid());
+    // One read over all four items.
+    std::vector<float> left(size_t(reader.lengthInSamples)), right(left.size());
+    float* dest[2] = {left.data(), right.data()};
+    EXPECT_FALSE(reader.read(dest, 2, 0, int(left.size())));
+    EXPECT_GT(audiotest::peak(left.data(), 44100), 0.1);
+    EXPECT_EQ(audiotest::peak(left.data() + 44100, 2 * 44100), 0.0);
+    EXPECT_GT(audiotest::peak(left.data() + 3 * 44100, 44100), 0.1);
+}
