@@ -43,6 +43,8 @@ bool infoIsSound(const AudioTrackInfo& info) {
         androidLogE("audio track %s refused: volume %f", info.path.c_str(), info.volume);
         return false;
     }
+    // Kept, as a muted track may be turned up later, but said.
+    if (info.volume == 0) androidLogI("audio track %s: volume 0, silent", info.path.c_str());
     return true;
 }
 

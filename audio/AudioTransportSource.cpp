@@ -72,6 +72,9 @@ void AudioTransportSource::setSource(PositionableAudioSource* source, int aheadS
 void AudioTransportSource::start() {
     if (mPlaying.load() || mMaster == nullptr) return;
     ScopedLock lock(mLock);
+    // A fresh start plays at the gain asked for, not ramping from whatever
+    // gain the transport had before it first sounded (1 by default).
+    if (mStopped.load()) mLastGain = mGain.load();
     mPlaying = true;
     mStopped = false;
     mInputAtEnd = false;

@@ -111,6 +111,20 @@ TEST(AudioTransportSource, RampsGainStopsAndEnds) {
     EXPECT_TRUE(transport.hasStreamFinished());
 }
 
+// A transport given a gain below 1 before it first sounded used to ramp
+// down from full level over its first block.
+TEST(AudioTransportSource, FirstBlockPlaysAtTheGainAskedFor) {
+    ConstantSource source(1.f);
+    AudioTransportSource transport;
+    transport.setSource(&source, 0, nullptr, 0, 2);
+    transport.prepareToPlay(256, 44100);
+    transport.setGain(0.f);
+    transport.start();
+    AudioBuffer<float> out(2, 256);
+    transport.getNextAudioBlock(AudioSourceChannelInfo(out));
+    EXPECT_EQ(audiotest::peak(out.getReadPointer(0), 256), 0.0);
+}
+
 TEST(AudioTransportSource, PositionsCountSourceSecondsAtTheTrackSpeed) {
     ConstantSource source(0.f);
     AudioTransportSource transport;

@@ -134,6 +134,19 @@ TEST(AudioFFmpegReader, AacKeepsItsFirstFrameAndTheDecoderTrimsPriming) {
     EXPECT_GT(audiotest::peak(start[0].data() + 2048, 2048), 0.05);
 }
 
+TEST(AudioFFmpegReader, MaxLevelsSpanTheTone) {
+    AudioFFmpegReader reader(fixture("tone4608.flac").c_str());
+    Range<float> levels[2];
+    reader.readMaxLevels(1000, 20000, levels, 2);
+    for (const Range<float>& r : levels) {
+        EXPECT_NEAR(r.minimum, -audiotest::kSineAmplitude, 1e-3);
+        EXPECT_NEAR(r.maximum, audiotest::kSineAmplitude, 1e-3);
+    }
+    reader.readMaxLevels(0, 0, levels, 2);
+    EXPECT_EQ(levels[0].minimum, 0.f);
+    EXPECT_EQ(levels[1].maximum, 0.f);
+}
+
 TEST(AudioFFmpegReader, BadFilesAreNotValid) {
     for (const char* name : {"random.mp3", "truncated.wav", "empty.wav", "no-such-file.wav"}) {
         SCOPED_TRACE(name);

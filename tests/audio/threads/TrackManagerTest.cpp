@@ -185,6 +185,21 @@ TEST(AudioTrackManager, BadInputIsLoggedAndSilent) {
     EXPECT_TRUE(manager.addTrack(fixture("random.mp3"), 0.f).empty());
     EXPECT_TRUE(log.contains("++ invalid audio source"));
 
+    // A muted track is kept (it may be turned up), said, and silent.
+    log.clear();
+    AudioTrackInfo muted;
+    muted.path = fixture("tone44k.wav");
+    muted.volume = 0.f;
+    const std::string mutedId = manager.addTrack(muted);
+    ASSERT_FALSE(mutedId.empty());
+    EXPECT_TRUE(log.contains("volume 0, silent"));
+    manager.start();
+    Mix silent = pullAll(manager, 10);
+    EXPECT_EQ(audiotest::peak(silent.left.data(), int(silent.left.size())), 0.0);
+    manager.stop();
+    ASSERT_TRUE(manager.removeTrack(mutedId));
+    manager.setPosition(0.f);
+
     // Refused settings on a good track log, change nothing and keep it sounding.
     const std::string id = manager.addTrack(fixture("tone44k.wav"), 0.f);
     ASSERT_FALSE(id.empty());
