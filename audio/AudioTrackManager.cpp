@@ -332,24 +332,20 @@ bool AudioTrackManager::setTrackSpeed(const std::string& id, float speed) {
         androidLogE("audio track %s: speed %f refused", id.c_str(), speed);
         return false;
     }
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return false;
-    AudioTrackInfo& info = track->info;
-    const float in = info.inPoint, old = info.speed;
-    info.startTime = in - (in - info.startTime) * old / speed;
-    // An out point of 0 means none: it stays none.
-    if (info.outPoint > 0) info.outPoint = in + old * (info.outPoint - in) / speed;
-    info.speed = speed;
-    track->transport->setSpeed(speed);
-    track->needsRepositioning = true;
-    return true;
+    return editTrack(id, [speed](AudioTrack& track) {
+        AudioTrackInfo& info = track.info;
+        const float in = info.inPoint, old = info.speed;
+        info.startTime = in - (in - info.startTime) * old / speed;
+        // An out point of 0 means none: it stays none.
+        if (info.outPoint > 0) info.outPoint = in + old * (info.outPoint - in) / speed;
+        info.speed = speed;
+        track.transport->setSpeed(speed);
+        track.needsRepositioning = true;
+    });
 }
 
 float AudioTrackManager::getTrackSpeed(const std::string& id) const {
-    ScopedLock lock(mLock);
-    const AudioTrack* track = findTrack(id);
-    return track != nullptr ? track->info.speed : 0.f;
+    return readTrack(id, 0.f, [](const AudioTrack& t) { return t.info.speed; });
 }
 
 bool AudioTrackManager::setTrackPitch(const std::string& id, float pitch) {
@@ -357,18 +353,14 @@ bool AudioTrackManager::setTrackPitch(const std::string& id, float pitch) {
         androidLogE("audio track %s: pitch %f refused", id.c_str(), pitch);
         return false;
     }
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return false;
-    track->info.pitch = pitch;
-    track->transport->setPitch(pitch);
-    return true;
+    return editTrack(id, [pitch](AudioTrack& t) {
+        t.info.pitch = pitch;
+        t.transport->setPitch(pitch);
+    });
 }
 
 float AudioTrackManager::getTrackPitch(const std::string& id) const {
-    ScopedLock lock(mLock);
-    const AudioTrack* track = findTrack(id);
-    return track != nullptr ? track->info.pitch : 1.f;
+    return readTrack(id, 1.f, [](const AudioTrack& t) { return t.info.pitch; });
 }
 
 bool AudioTrackManager::setTrackGain(const std::string& id, float gain) {
@@ -376,95 +368,75 @@ bool AudioTrackManager::setTrackGain(const std::string& id, float gain) {
         androidLogE("audio track %s: volume %f refused", id.c_str(), gain);
         return false;
     }
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return false;
-    track->info.volume = gain;
-    track->transport->setGain(gain);
-    return true;
+    return editTrack(id, [gain](AudioTrack& t) {
+        t.info.volume = gain;
+        t.transport->setGain(gain);
+    });
 }
 
 float AudioTrackManager::getTrackGain(const std::string& id) const {
-    ScopedLock lock(mLock);
-    const AudioTrack* track = findTrack(id);
-    return track != nullptr ? track->info.volume : 0.f;
+    return readTrack(id, 0.f, [](const AudioTrack& t) { return t.info.volume; });
 }
 
 bool AudioTrackManager::setTrackFadeInTime(const std::string& id, float seconds) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return false;
-    track->info.fadeIn = seconds;
-    return true;
+    return editTrack(id, [seconds](AudioTrack& t) { t.info.fadeIn = seconds; });
 }
 
 float AudioTrackManager::getTrackFadeInTime(const std::string& id) const {
-    ScopedLock lock(mLock);
-    const AudioTrack* track = findTrack(id);
-    return track != nullptr ? track->info.fadeIn : 0.f;
+    return readTrack(id, 0.f, [](const AudioTrack& t) { return t.info.fadeIn; });
 }
 
 bool AudioTrackManager::setTrackFadeOutTime(const std::string& id, float seconds) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return false;
-    track->info.fadeOut = seconds;
-    return true;
+    return editTrack(id, [seconds](AudioTrack& t) { t.info.fadeOut = seconds; });
 }
 
 float AudioTrackManager::getTrackFadeOutTime(const std::string& id) const {
-    ScopedLock lock(mLock);
-    const AudioTrack* track = findTrack(id);
-    return track != nullptr ? track->info.fadeOut : 0.f;
+    return readTrack(id, 0.f, [](const AudioTrack& t) { return t.info.fadeOut; });
 }
 
 bool AudioTrackManager::setTrackLoop(const std::string& id, bool loop) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return false;
-    track->info.loop = loop;
-    track->readerSource->setLooping(loop);
-    return true;
+    return editTrack(id, [loop](AudioTrack& t) {
+        t.info.loop = loop;
+        t.readerSource->setLooping(loop);
+    });
 }
 
 bool AudioTrackManager::getTrackLoop(const std::string& id) const {
-    ScopedLock lock(mLock);
-    const AudioTrack* track = findTrack(id);
-    return track != nullptr && track->info.loop;
+    return readTrack(id, false, [](const AudioTrack& t) { return t.info.loop; });
 }
 
 bool AudioTrackManager::setTrackStartTime(const std::string& id, float seconds) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return false;
-    track->info.startTime = seconds;
-    track->needsRepositioning = true;
-    return true;
+    return editTrack(id, [seconds](AudioTrack& t) {
+        t.info.startTime = seconds;
+        t.needsRepositioning = true;
+    });
 }
 
 bool AudioTrackManager::setTrackInPoint(const std::string& id, float seconds) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return false;
-    track->info.inPoint = seconds;
-    track->needsRepositioning = true;
-    return true;
+    return editTrack(id, [seconds](AudioTrack& t) {
+        t.info.inPoint = seconds;
+        t.needsRepositioning = true;
+    });
 }
 
 bool AudioTrackManager::setTrackOutPoint(const std::string& id, float seconds) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return false;
-    track->info.outPoint = seconds;
-    return true;
+    return editTrack(id, [seconds](AudioTrack& t) { t.info.outPoint = seconds; });
 }
 
 bool AudioTrackManager::setTrackVolumeRange(const std::string& id, float from, float to, float gain) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return false;
-    track->gainRanges.push_back({from, to, gain});
-    return true;
+    return editTrack(id, [=](AudioTrack& t) { t.gainRanges.push_back({from, to, gain}); });
+}
+
+bool AudioTrackManager::moveTrackTo(const std::string& id, float time) {
+    // The whole placement moves with the in point; the clip range stays.
+    return editTrack(id, [time](AudioTrack& t) {
+        AudioTrackInfo& info = t.info;
+        const float shift = time - info.inPoint;
+        info.startTime += shift;
+        info.inPoint = time;
+        if (info.outPoint > 0) info.outPoint += shift;
+        t.needsRepositioning = true;
+    });
 }
 
 bool AudioTrackManager::updateTrackInfo(const std::string& id, const AudioTrackInfo& info) {

@@ -97,6 +97,9 @@ public:
     bool setTrackInPoint(const std::string& id, float seconds);
     bool setTrackOutPoint(const std::string& id, float seconds);
     bool setTrackVolumeRange(const std::string& id, float from, float to, float gain);
+    // Places the track so that it sounds from `time`, keeping its length and
+    // what it plays.
+    bool moveTrackTo(const std::string& id, float time);
     bool updateTrackInfo(const std::string& id, const AudioTrackInfo& info);
     std::string splitTrack(const std::string& id, float time);
     std::string copyTrack(const std::string& id);
@@ -115,6 +118,21 @@ public:
     static constexpr int kStopRamp = 256;
 
 private:
+    // Runs f on the first track with the id under the lock; false when none.
+    template <typename F>
+    bool editTrack(const std::string& id, F&& f) {
+        ScopedLock lock(mLock);
+        AudioTrack* track = findTrack(id);
+        if (track == nullptr) return false;
+        f(*track);
+        return true;
+    }
+    template <typename T, typename F>
+    T readTrack(const std::string& id, T fallback, F&& f) const {
+        ScopedLock lock(mLock);
+        const AudioTrack* track = findTrack(id);
+        return track != nullptr ? f(*track) : fallback;
+    }
     AudioTrack* findTrack(const std::string& id);
     const AudioTrack* findTrack(const std::string& id) const;
     float maxOutPointLocked() const;

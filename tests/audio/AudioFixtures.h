@@ -1,25 +1,16 @@
 #pragma once
 // Paths of the files made by make-fixtures.sh and measurements of tones.
 
-#include "audio/AudioBuffer.h"
+#include "../media/MediaFixtures.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <fstream>
-#include <string>
-#include <vector>
 
 namespace audiotest {
 
-inline std::string fixture(const std::string& name) { return std::string(ZK_TEST_FIXTURE_DIR) + "/" + name; }
-
-// A number that FFmpeg's own tools counted, written beside a fixture.
-inline int64_t fixtureCount(const std::string& name) {
-    std::ifstream in(fixture(name));
-    int64_t value = -1;
-    in >> value;
-    return value;
-}
+// The fixture folder is each test program's own (ZK_TEST_FIXTURE_DIR).
+using mediatest::fixture;
+using mediatest::fixtureCount;
 
 // Frequency from the first to the last rising zero crossing, each placed
 // between its two samples; 0 when fewer than two crossings.

@@ -253,6 +253,11 @@ TEST(AudioTrackManager, TrackEditsKeepIdsAndPointsSound) {
     EXPECT_FLOAT_EQ(manager.getTrackInfo(id)->outPoint, 2.5f);
     EXPECT_FLOAT_EQ(manager.getTrackInfo(second)->inPoint, 2.5f);
     EXPECT_FLOAT_EQ(manager.getTrackInfo(second)->outPoint, 5.f);
+    // A move keeps the length and what plays at the in point.
+    ASSERT_TRUE(manager.moveTrackTo(second, 4.f));
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(second)->inPoint, 4.f);
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(second)->outPoint, 6.5f);
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(second)->startTime, 2.5f);
     const std::string copy = manager.copyTrack(id);
     ASSERT_FALSE(copy.empty());
     EXPECT_NE(copy, id);
