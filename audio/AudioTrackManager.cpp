@@ -81,7 +81,7 @@ std::string AudioTrackManager::addTrack(AudioTrackInfo& info, AudioReader* reade
         else
             reader = new AudioFFmpegReader(info.path.c_str());
     }
-    if (!reader->valid()) {
+    if (!reader->valid() || !(reader->sampleRate > 0) || reader->lengthInSamples <= 0) {
         androidLogE("++ invalid audio source %s", info.path.c_str());
         delete reader;
         return "";
@@ -262,8 +262,9 @@ void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int star
         return;
     }
     float gain = info.volume;
-    const int64_t fadeIn = int64_t(rate * info.fadeIn);
-    const int64_t fadeOut = int64_t(rate * info.fadeOut);
+    // Negative lengths would invert the signal: they count as no fade.
+    const int64_t fadeIn = std::max<int64_t>(0, int64_t(rate * std::max(0.f, info.fadeIn)));
+    const int64_t fadeOut = std::max<int64_t>(0, int64_t(rate * std::max(0.f, info.fadeOut)));
     if (pos < firstSample + fadeIn) {
         gain = std::min(1.f, float(pos + n - firstSample) / float(fadeIn)) * info.volume;
     } else if (pos > endSample - fadeOut) {

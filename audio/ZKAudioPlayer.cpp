@@ -2,8 +2,10 @@
 
 #include <android/log.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 const char* const kTag = "oboe player";
@@ -46,30 +48,31 @@ void ZKAudioPlayer::openStream() {
 }
 
 void ZKAudioPlayer::setAudioManager(ZKVideoEngine::Audio::AudioBlockProvider* audioManager) {
-    std::lock_guard<std::mutex> lock(mPullMutex);
     mAudioManager.store(audioManager);
+    // A callback numbered after this point reads the new manager; one
+    // numbered before it may still be using the old one: wait for it.
+    const uint64_t started = mCallbacksStarted.load();
+    while (mCallbacksFinished.load() < started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 oboe::DataCallbackResult ZKAudioPlayer::onAudioReady(oboe::AudioStream* stream, void* audioData, int32_t numFrames) {
     const int channels = stream->getChannelCount();
     float* out = static_cast<float*>(audioData);
     const size_t total = size_t(numFrames) * size_t(channels);
-    if (mPaused.load() || numFrames <= 0) {
-        std::memset(out, 0, total * sizeof(float));
-        return oboe::DataCallbackResult::Continue;
-    }
-    std::lock_guard<std::mutex> lock(mPullMutex);
+    const uint64_t number = mCallbacksStarted.fetch_add(1) + 1;
     ZKVideoEngine::Audio::AudioBlockProvider* manager = mAudioManager.load();
-    if (manager == nullptr) {
+    if (mPaused.load() || numFrames <= 0 || manager == nullptr) {
         std::memset(out, 0, total * sizeof(float));
-        return oboe::DataCallbackResult::Continue;
+    } else {
+        std::vector<float*> block = manager->getNextBlock(static_cast<unsigned long>(numFrames));
+        for (int ch = 0; ch < channels; ++ch) {
+            const float* source = size_t(ch) < block.size() ? block[size_t(ch)] : nullptr;
+            for (int32_t i = 0; i < numFrames; ++i)
+                out[size_t(i) * channels + ch] = source != nullptr ? source[i] : 0.f;
+        }
+        for (float* array : block) std::free(array);
     }
-    std::vector<float*> block = manager->getNextBlock(static_cast<unsigned long>(numFrames));
-    for (int ch = 0; ch < channels; ++ch) {
-        const float* source = size_t(ch) < block.size() ? block[size_t(ch)] : nullptr;
-        for (int32_t i = 0; i < numFrames; ++i) out[size_t(i) * channels + ch] = source != nullptr ? source[i] : 0.f;
-    }
-    for (float* array : block) std::free(array);
+    mCallbacksFinished.store(number);
     return oboe::DataCallbackResult::Continue;
 }
 

@@ -4,14 +4,17 @@
 // and otherwise one block pulled from the bound audio manager, interleaved.
 //
 // The callback runs on the stream's thread; the GL thread sets paused and
-// binds or unbinds the manager. Binding waits for a running callback, so the
-// player never pulls from a manager that is gone once unbound.
+// binds or unbinds the manager. Binding waits for a callback that may still
+// hold the previous manager, so the player never pulls from a manager that
+// is gone once unbound. Callbacks number themselves instead of taking a lock,
+// so a stream that calls back without pause cannot starve the binding.
 
 #include "audio/AudioBlockProvider.h"
 
 #include <oboe/Oboe.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 class ZKAudioPlayer : public oboe::AudioStreamCallback {
@@ -43,6 +46,8 @@ private:
     oboe::ManagedStream mStream;
     std::atomic<ZKVideoEngine::Audio::AudioBlockProvider*> mAudioManager;
     std::atomic<bool> mPaused{true};
-    std::mutex mPullMutex;     // held by a callback while it pulls
+    // Callbacks run one at a time; the last started and the last finished.
+    std::atomic<uint64_t> mCallbacksStarted{0};
+    std::atomic<uint64_t> mCallbacksFinished{0};
     std::mutex mStreamMutex;   // serialises stream replacement
 };

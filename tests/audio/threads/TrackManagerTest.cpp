@@ -185,6 +185,25 @@ TEST(AudioTrackManager, BadInputIsLoggedAndSilent) {
     EXPECT_TRUE(manager.addTrack(fixture("random.mp3"), 0.f).empty());
     EXPECT_TRUE(log.contains("++ invalid audio source"));
 
+    // Negative fades used to give negative gains, inverting the signal: they count as none.
+    {
+        AudioTrackManager plain;
+        plain.prepareToPlay(kBlock, kRate);
+        plain.setMaxBlockWait(0.5);
+        AudioTrackInfo info;
+        info.path = fixture("tone44k.wav");
+        info.fadeIn = -1.f;
+        info.fadeOut = -0.5f;
+        ASSERT_FALSE(plain.addTrack(info).empty());
+        plain.start();
+        Mix mix = pullAll(plain, 8);
+        AudioFFmpegReader file(fixture("tone44k.wav").c_str());
+        std::vector<float> expected(8 * kBlock);
+        float* dest[1] = {expected.data()};
+        file.read(dest, 1, 0, 8 * kBlock);
+        for (int i = 0; i < 8 * kBlock; ++i) ASSERT_NEAR(mix.left[size_t(i)], expected[size_t(i)], 1e-5) << i;
+    }
+
     // A muted track is kept (it may be turned up), said, and silent.
     log.clear();
     AudioTrackInfo muted;
@@ -196,7 +215,6 @@ TEST(AudioTrackManager, BadInputIsLoggedAndSilent) {
     manager.start();
     Mix silent = pullAll(manager, 10);
     EXPECT_EQ(audiotest::peak(silent.left.data(), int(silent.left.size())), 0.0);
-    manager.stop();
     ASSERT_TRUE(manager.removeTrack(mutedId));
     manager.setPosition(0.f);
 
