@@ -159,7 +159,6 @@ bool AudioFFmpegReader::seekTo(int64_t start) {
     mReadIndex = 0;
     avcodec_flush_buffers(mCodec);
     mDemuxerEnded = false;
-    mDecoderDrained = false;
     AVStream* stream = mFormat->streams[mStreamIndex];
     const int64_t us = int64_t(double(start) / sampleRate * 1000000.0);
     const int64_t target = mStreamStart + av_rescale_q(us, AVRational{1, 1000000}, stream->time_base);
@@ -221,7 +220,9 @@ void AudioFFmpegReader::takeFrame(AVFrame* frame) {
 }
 
 bool AudioFFmpegReader::decodeNextBlock() {
-    for (int attempt = 0; attempt < kDecodeAttempts * 4; ++attempt) {
+    // Attempts count the packets of this stream only: a video file may hold
+    // many packets of other streams between two of its audio packets.
+    for (int attempt = 0; attempt < kDecodeAttempts;) {
         int result = avcodec_receive_frame(mCodec, mFrame);
         if (result == 0) {
             takeFrame(mFrame);
@@ -231,7 +232,6 @@ bool AudioFFmpegReader::decodeNextBlock() {
         }
         if (result == AVERROR_EOF) {
             // Past its end the file reads as silence.
-            mDecoderDrained = true;
             makeSilentBlock();
             return true;
         }
@@ -256,6 +256,7 @@ bool AudioFFmpegReader::decodeNextBlock() {
             return false;
         }
         if (mPacket->stream_index == mStreamIndex) {
+            ++attempt;
             result = avcodec_send_packet(mCodec, mPacket);
             if (result < 0 && result != AVERROR_INVALIDDATA) {
                 std::printf("Could not send packet for decoding (error '%d')\n", result);

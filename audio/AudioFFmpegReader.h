@@ -60,7 +60,6 @@ private:
     // a seek lands on the sample asked for, not on the packet found.
     int64_t mSkipUntil = -1;
     bool mDemuxerEnded = false;
-    bool mDecoderDrained = false;
 };
 
 } // namespace Audio
