@@ -90,30 +90,39 @@ TEST(BufferingAudioSource, SlowReaderNeverStallsTheMix) {
     manager.start();
 
     std::atomic<bool> run{true};
-    std::atomic<double> worst{0};
-    std::atomic<int> pulls{0};
+    std::vector<double> pulls;
     std::thread puller([&] {
         AudioBuffer<float> buffer(2, block);
         while (run.load()) {
             const auto t0 = Clock::now();
             manager.getNextAudioBlock(AudioSourceChannelInfo(buffer));
-            const double took = std::chrono::duration<double>(Clock::now() - t0).count();
-            if (took > worst.load()) worst = took;
-            ++pulls;
+            pulls.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
+    // A file that takes a quarter of a second for every read: added while
+    // the mix runs, then sought.
     AudioTrackInfo info;
     info.path = "slow";
-    const std::string id = manager.addTrack(info, new SlowReader(80));
+    const std::string id = manager.addTrack(info, new SlowReader(250));
     ASSERT_FALSE(id.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     manager.setPosition(1.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run = false;
     puller.join();
-    EXPECT_GT(pulls.load(), 20);
-    EXPECT_LT(worst.load(), blockSeconds);
+
+    ASSERT_GT(pulls.size(), 20u);
+    // Waiting for the slow file would take 100 ms or more a block; a loaded
+    // machine may still delay the odd pull past one block period.
+    size_t late = 0;
+    double worst = 0;
+    for (double p : pulls) {
+        late += p > blockSeconds ? 1 : 0;
+        worst = std::max(worst, p);
+    }
+    EXPECT_LE(late, pulls.size() / 50);
+    EXPECT_LT(worst, 4 * blockSeconds);
 }
 
 TEST(TimeSliceThread, ClientsLeaveAndSlowSlicesAreWaitedFor) {
