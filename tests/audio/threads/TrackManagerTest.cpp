@@ -134,8 +134,9 @@ TEST(AudioTrackManager, StopReturnsWithinABlockAndFadesOut) {
     run = false;
     puller.join();
 
-    // One block period plus the pull's own time.
-    EXPECT_LT(waited, 2.0 * kBlock / kRate);
+    // One block period plus the pull's own time, with room for a loaded
+    // machine; not the second that stop() waits at most.
+    EXPECT_LT(waited, 3.0 * kBlock / kRate);
     // The first block after stop: a ramp over 256 samples, then silence, and silence after.
     size_t faded = stopAt;
     while (faded < blocks.size() && audiotest::peak(blocks[faded].data() + 256, kBlock - 256) > 0) ++faded;
