@@ -50,6 +50,7 @@ void RenderManager::construct(Config* config) {
 }
 
 RenderManager::~RenderManager() {
+    deleteAudioManager();
     RenderComp::unprepare();
     clearLayerSource();
     for (auto& entry : mComps) delete entry.second;
