@@ -100,36 +100,110 @@ bool RenderPass::hasAnimation() {
     return false;
 }
 
-void RenderPass::makeQuadBuffer(uint32_t& buffer, const float* vertices, size_t bytes) {
-    if (buffer) return;
+PassProgram::PassProgram(std::function<ShaderSource()> source) : mSource(std::move(source)) {}
+
+PassProgram::~PassProgram() {
+    delete mShader;
+}
+
+bool PassProgram::use() {
+    if (stale()) {
+        delete mShader;
+        const ShaderSource source = mSource();
+        mShader = new GLShader(source.vertex, source.fragment);
+        mShader->addAttributeBinding("position", 0);
+        mShader->addAttributeBinding("inCoords", 1);
+        mStale = false;
+    }
+    mShader->useProgram();
+    return mShader->isBuilt();
+}
+
+void PassProgram::release() {
+    delete mShader;
+    mShader = nullptr;
+    mStale = true;
+}
+
+PassQuad::~PassQuad() {
+    release();
+}
+
+void PassQuad::make(const float* vertices) {
+    if (mBuffer) return;
     OpenGLSuite* gl = Driver::GL();
-    gl->glGenBuffers(1, &buffer);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STATIC_DRAW);
+    gl->glGenBuffers(1, &mBuffer);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
+    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(16 * sizeof(float)), vertices, GL_STATIC_DRAW);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void RenderPass::drawQuad(GLShader* shader, uint32_t buffer, unsigned mode) {
+void PassQuad::release() {
+    if (mBuffer) Driver::GL()->glDeleteBuffers(1, &mBuffer);
+    mBuffer = 0;
+}
+
+void PassQuad::draw(GLShader& shader) const {
+    Driver::GL()->glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
+    shader.setAttribute2fv(0, nullptr, 16);
+    shader.setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
+    Driver::GL()->glDrawArrays(mOrder == Fan ? GL_TRIANGLE_FAN : GL_TRIANGLE_STRIP, 0, 4);
+}
+
+HostBinding::HostBinding() {
     OpenGLSuite* gl = Driver::GL();
-    gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    if (shader->isBuilt()) {
-        shader->setAttribute2fv(0, nullptr, 16);
-        shader->setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
-        gl->glDrawArrays(mode, 0, 4);
-        shader->disableVertexAttributeArray(0);
-        shader->disableVertexAttributeArray(1);
-    }
-    shader->unuseProgram();
+    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &mFramebuffer);
+    gl->glGetIntegerv(GL_VIEWPORT, mViewport);
+}
+
+HostBinding::~HostBinding() {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(mFramebuffer));
+    gl->glViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
+}
+
+void RenderPass::setContractState() {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glDisable(GL_STENCIL_TEST);
+    gl->glDisable(GL_SCISSOR_TEST);
+    gl->glDepthFunc(GL_LESS);
+    gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl->glUseProgram(0);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glClearColor(0, 0, 0, 0);
 }
 
-void RenderPass::releaseQuad(GLShader*& shader, uint32_t& buffer) {
-    delete shader;
-    shader = nullptr;
-    if (buffer) Driver::GL()->glDeleteBuffers(1, &buffer);
-    buffer = 0;
+void RenderPass::drawProgram(PassProgram& program, const PassTextures& textures, const SetUniforms& uniforms,
+                             const DrawGeometry& geometry) {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glDisable(GL_BLEND);
+    if (program.use()) {
+        GLShader& shader = *program.shader();
+        for (size_t unit = 0; unit < textures.size(); ++unit) {
+            shader.setUniformTexture(textures[unit].sampler, GL_TEXTURE_2D, static_cast<int>(textures[unit].id),
+                                     static_cast<int>(unit));
+        }
+        if (uniforms) uniforms(shader);
+        geometry(shader);
+        shader.disableVertexAttributeArray(0);
+        shader.disableVertexAttributeArray(1);
+    }
+    gl->glUseProgram(0);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Unit 0 is unbound too when nothing was bound on it, as the passes
+    // always left it.
+    for (size_t unit = textures.empty() ? 1 : textures.size(); unit-- > 0;) {
+        gl->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void RenderPass::drawQuad(PassProgram& program, const PassQuad& quad, const PassTextures& textures,
+                          const SetUniforms& uniforms) {
+    drawProgram(program, textures, uniforms, [&quad](GLShader& shader) { quad.draw(shader); });
 }
 
 } // namespace Core

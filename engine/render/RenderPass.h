@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -16,6 +19,105 @@ class Config;
 class GLRenderDestination;
 class GLShader;
 class RenderLayer;
+
+// The GL state contract.
+//
+// Every pass may assume this state on entry and leaves it on exit:
+//   - blending, depth test, stencil test and scissor test off
+//     (GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST), depth
+//     function GL_LESS, colour writes on for all four channels;
+//   - no program current, no array buffer bound, texture unit 0 active;
+//   - clear colour (0, 0, 0, 0);
+//   - the frame buffer and viewport the caller bound: the top of the
+//     renderer's destination stack. A pass that draws elsewhere pushes its
+//     destination and pops it, which binds the caller's again.
+// A pass sets what it needs for its own draw (a stencil test with its
+// function and operations, a depth function, a scissor box) and puts the
+// switches back before it returns; it does not read live state back.
+//
+// The one pass that stands outside the stack is the rotate pass of decoded
+// frames: it leaves frame buffer 0 bound, and its caller binds its own
+// destination again.
+//
+// The host's context is the boundary: the scene renderer's draw sets the
+// entry state above, and only a pass writing the host's own output reads
+// and gives back the host's binding (HostBinding below).
+
+// The texts of one GLSL program.
+struct ShaderSource {
+    std::string vertex;
+    std::string fragment;
+};
+
+// The program a pass draws with. It is built from the texts its pass
+// supplies, on first use and again after markStale(), with "position" bound
+// to attribute 0 and "inCoords" to 1.
+class PassProgram {
+public:
+    explicit PassProgram(std::function<ShaderSource()> source);
+    ~PassProgram();
+    PassProgram(const PassProgram&) = delete;
+    PassProgram& operator=(const PassProgram&) = delete;
+
+    // A setting that changes the texts changed: the next use builds anew.
+    void markStale() { mStale = true; }
+    bool stale() const { return mStale || !mShader; }
+    // Builds when stale and makes the program current; a program that did
+    // not build is current as 0 and answers false.
+    bool use();
+    // Deletes the program; the next use builds it again.
+    void release();
+    GLShader* shader() const { return mShader; }
+
+private:
+    std::function<ShaderSource()> mSource;
+    GLShader* mShader = nullptr;
+    bool mStale = true;
+};
+
+// A texture a program samples: bound on the unit of its place in the list.
+struct PassTexture {
+    const char* sampler;
+    uint32_t id;
+};
+using PassTextures = std::vector<PassTexture>;
+
+// A quad of four vertices of x, y, u, v floats (16 bytes a vertex) in a
+// static buffer, drawn as a fan or a strip with attributes 0 and 1.
+class PassQuad {
+public:
+    enum Order { Fan, Strip };
+    explicit PassQuad(Order order) : mOrder(order) {}
+    ~PassQuad();
+    PassQuad(const PassQuad&) = delete;
+    PassQuad& operator=(const PassQuad&) = delete;
+
+    // Fills the buffer once from 16 floats; later calls keep it.
+    void make(const float* vertices);
+    bool made() const { return mBuffer != 0; }
+    void release();
+    // With the program in use: binds the buffer, points the attributes and draws.
+    void draw(GLShader& shader) const;
+
+private:
+    Order mOrder;
+    uint32_t mBuffer = 0;
+};
+
+// The host's frame buffer and viewport, read when a pass is about to draw
+// into the host's own output and given back when it is done. Only the
+// boundary with the host's context reads GL state.
+class HostBinding {
+public:
+    HostBinding();
+    ~HostBinding();
+    HostBinding(const HostBinding&) = delete;
+    HostBinding& operator=(const HostBinding&) = delete;
+
+private:
+    int32_t mFramebuffer = 0;
+    int32_t mViewport[4] = {0, 0, 0, 0};
+};
 
 // Base of every drawing step: passes, effects, layer styles, masks, layers and
 // compositions. A pass draws one picture for one time from an input texture,
@@ -56,16 +158,23 @@ public:
     void setWidth(int width) { mWidth = width; }
     void setHeight(int height) { mHeight = height; }
 
+    // The entry state of the contract above, set at the boundary with a
+    // host's context.
+    static void setContractState();
+
 protected:
-    // For the passes that draw one quad of 4 vertices from a static buffer of
-    // x, y, u, v floats (16 bytes a vertex, attributes 0 and 1).
-    // Makes and fills the buffer when there is none; leaves no buffer bound.
-    static void makeQuadBuffer(uint32_t& buffer, const float* vertices, size_t bytes);
-    // Draws the quad with the program in use (when it built), then releases
-    // the program and leaves no buffer and no 2D texture on unit 0 bound.
-    static void drawQuad(GLShader* shader, uint32_t buffer, unsigned mode);
-    // Deletes the program and the buffer; both read as none afterwards.
-    static void releaseQuad(GLShader*& shader, uint32_t& buffer);
+    // The frame routine of a pass that draws with one program: builds it
+    // when stale and makes it current, binds the textures on units 0, 1 ...,
+    // lets the pass set its uniforms, draws its geometry with GL blending off
+    // and restores the contract. Nothing is set or drawn when the program did
+    // not build.
+    using SetUniforms = std::function<void(GLShader&)>;
+    using DrawGeometry = std::function<void(GLShader&)>;
+    static void drawProgram(PassProgram& program, const PassTextures& textures, const SetUniforms& uniforms,
+                            const DrawGeometry& geometry);
+    // The same over a quad.
+    static void drawQuad(PassProgram& program, const PassQuad& quad, const PassTextures& textures,
+                         const SetUniforms& uniforms);
 
     int mWidth;
     int mHeight;
