@@ -102,13 +102,11 @@ void RenderComp::makeDrawingObjects() {
     if (!mDestination) mDestination = new GLRenderDestination(w, h, static_cast<int>(readTexture()), false, -1);
     if (mDepthRenderbuffer == -1) {
         OpenGLSuite* gl = Driver::GL();
-        GLint previous = 0;
-        gl->glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
         GLuint name = 0;
         gl->glGenRenderbuffers(1, &name);
         gl->glBindRenderbuffer(GL_RENDERBUFFER, name);
         gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        gl->glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+        gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
         mDepthRenderbuffer = static_cast<int>(name);
     }
 }

@@ -172,6 +172,7 @@ void RenderPass::setContractState() {
     gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl->glUseProgram(0);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glClearColor(0, 0, 0, 0);
 }
@@ -191,11 +192,16 @@ void RenderPass::drawProgram(PassProgram& program, const PassTextures& textures,
         shader.disableVertexAttributeArray(0);
         shader.disableVertexAttributeArray(1);
     }
+    endDraw(textures.size());
+}
+
+void RenderPass::endDraw(size_t textureUnits) {
+    OpenGLSuite* gl = Driver::GL();
     gl->glUseProgram(0);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
     // Unit 0 is unbound too when nothing was bound on it, as the passes
     // always left it.
-    for (size_t unit = textures.empty() ? 1 : textures.size(); unit-- > 0;) {
+    for (size_t unit = textureUnits == 0 ? 1 : textureUnits; unit-- > 0;) {
         gl->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         gl->glBindTexture(GL_TEXTURE_2D, 0);
     }

@@ -26,7 +26,8 @@ class RenderLayer;
 //   - blending, depth test, stencil test and scissor test off
 //     (GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST), depth
 //     function GL_LESS, colour writes on for all four channels;
-//   - no program current, no array buffer bound, texture unit 0 active;
+//   - no program current, no array buffer and no render buffer bound,
+//     texture unit 0 active;
 //   - clear colour (0, 0, 0, 0);
 //   - the frame buffer and viewport the caller bound: the top of the
 //     renderer's destination stack. A pass that draws elsewhere pushes its
@@ -175,6 +176,10 @@ protected:
     // The same over a quad.
     static void drawQuad(PassProgram& program, const PassQuad& quad, const PassTextures& textures,
                          const SetUniforms& uniforms);
+    // The routine's last step, for passes that draw in steps of their own:
+    // no program, no array buffer, no 2D texture on units 0 to
+    // textureUnits - 1 (at least unit 0), unit 0 active.
+    static void endDraw(size_t textureUnits);
 
     int mWidth;
     int mHeight;

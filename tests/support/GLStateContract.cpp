@@ -48,6 +48,8 @@ GLStateContract::GLStateContract() {
     if (value != 0) wrong << "program " << value << " current; ";
     gl->glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
     if (value != 0) wrong << "array buffer " << value << " bound; ";
+    gl->glGetIntegerv(GL_RENDERBUFFER_BINDING, &value);
+    if (value != 0) wrong << "render buffer " << value << " bound; ";
     gl->glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
     if (value != GL_TEXTURE0) wrong << "texture unit " << value - GL_TEXTURE0 << " active; ";
     GLfloat clear[4] = {0, 0, 0, 0};

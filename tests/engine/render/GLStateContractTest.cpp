@@ -69,6 +69,8 @@ TEST_F(GLStateContractTest, EveryLeakOfTheNamedStateIsCaught) {
     GLRenderDestination other(4, 4, -1, true, -1);
     GLuint buffer = 0;
     gl->glGenBuffers(1, &buffer);
+    GLuint renderbuffer = 0;
+    gl->glGenRenderbuffers(1, &renderbuffer);
     GLShader program("void main(){gl_Position = vec4(0.0);}", "void main(){gl_FragColor = vec4(1.0);}");
     struct Case {
         const char* name;
@@ -84,6 +86,7 @@ TEST_F(GLStateContractTest, EveryLeakOfTheNamedStateIsCaught) {
         {"colour writes", [&] { gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); }, "colour writes off"},
         {"program", [&] { program.useProgram(); }, "current"},
         {"array buffer", [&] { gl->glBindBuffer(GL_ARRAY_BUFFER, buffer); }, "array buffer"},
+        {"render buffer", [&] { gl->glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer); }, "render buffer"},
         {"texture unit", [&] { gl->glActiveTexture(GL_TEXTURE1); }, "texture unit 1 active"},
         {"clear colour", [&] { gl->glClearColor(0, 0, 1, 1); }, "clear colour"},
         {"frame buffer", [&] { other.bindDestination(); }, "frame buffer"},
@@ -103,6 +106,7 @@ TEST_F(GLStateContractTest, EveryLeakOfTheNamedStateIsCaught) {
     }
     RenderPass::setContractState();
     gl->glDeleteBuffers(1, &buffer);
+    gl->glDeleteRenderbuffers(1, &renderbuffer);
 }
 
 TEST_F(GLStateContractTest, PassOfShaderTextAndUniformsKeepsTheContract) {
