@@ -3,6 +3,7 @@
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
+#include "engine/render/HostBinding.h"
 #include "engine/render/ShaderTemplate.h"
 
 #include <memory>

@@ -100,68 +100,6 @@ bool RenderPass::hasAnimation() {
     return false;
 }
 
-PassProgram::PassProgram(std::function<ShaderSource()> source) : mSource(std::move(source)) {}
-
-PassProgram::~PassProgram() {
-    delete mShader;
-}
-
-bool PassProgram::use() {
-    if (stale()) {
-        delete mShader;
-        const ShaderSource source = mSource();
-        mShader = new GLShader(source.vertex, source.fragment);
-        mShader->addAttributeBinding("position", 0);
-        mShader->addAttributeBinding("inCoords", 1);
-        mStale = false;
-    }
-    mShader->useProgram();
-    return mShader->isBuilt();
-}
-
-void PassProgram::release() {
-    delete mShader;
-    mShader = nullptr;
-    mStale = true;
-}
-
-PassQuad::~PassQuad() {
-    release();
-}
-
-void PassQuad::make(const float* vertices) {
-    if (mBuffer) return;
-    OpenGLSuite* gl = Driver::GL();
-    gl->glGenBuffers(1, &mBuffer);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
-    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(16 * sizeof(float)), vertices, GL_STATIC_DRAW);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void PassQuad::release() {
-    if (mBuffer) Driver::GL()->glDeleteBuffers(1, &mBuffer);
-    mBuffer = 0;
-}
-
-void PassQuad::draw(GLShader& shader) const {
-    Driver::GL()->glBindBuffer(GL_ARRAY_BUFFER, mBuffer);
-    shader.setAttribute2fv(0, nullptr, 16);
-    shader.setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
-    Driver::GL()->glDrawArrays(mOrder == Fan ? GL_TRIANGLE_FAN : GL_TRIANGLE_STRIP, 0, 4);
-}
-
-HostBinding::HostBinding() {
-    OpenGLSuite* gl = Driver::GL();
-    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &mFramebuffer);
-    gl->glGetIntegerv(GL_VIEWPORT, mViewport);
-}
-
-HostBinding::~HostBinding() {
-    OpenGLSuite* gl = Driver::GL();
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(mFramebuffer));
-    gl->glViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
-}
-
 void RenderPass::setContractState() {
     OpenGLSuite* gl = Driver::GL();
     gl->glDisable(GL_BLEND);

@@ -3,14 +3,14 @@
 #include "core/TimeUnit.h"
 #include "engine/gl/GLBase.h"
 #include "engine/gl/GLTexture.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/PassQuad.h"
 
 #include <rapidjson/document.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <vector>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -42,83 +42,7 @@ class RenderLayer;
 //
 // The host's context is the boundary: the scene renderer's draw sets the
 // entry state above, and only a pass writing the host's own output reads
-// and gives back the host's binding (HostBinding below).
-
-// The texts of one GLSL program.
-struct ShaderSource {
-    std::string vertex;
-    std::string fragment;
-};
-
-// The program a pass draws with. It is built from the texts its pass
-// supplies, on first use and again after markStale(), with "position" bound
-// to attribute 0 and "inCoords" to 1.
-class PassProgram {
-public:
-    explicit PassProgram(std::function<ShaderSource()> source);
-    ~PassProgram();
-    PassProgram(const PassProgram&) = delete;
-    PassProgram& operator=(const PassProgram&) = delete;
-
-    // A setting that changes the texts changed: the next use builds anew.
-    void markStale() { mStale = true; }
-    bool stale() const { return mStale || !mShader; }
-    // Builds when stale and makes the program current; a program that did
-    // not build is current as 0 and answers false.
-    bool use();
-    // Deletes the program; the next use builds it again.
-    void release();
-    GLShader* shader() const { return mShader; }
-
-private:
-    std::function<ShaderSource()> mSource;
-    GLShader* mShader = nullptr;
-    bool mStale = true;
-};
-
-// A texture a program samples: bound on the unit of its place in the list.
-struct PassTexture {
-    const char* sampler;
-    uint32_t id;
-};
-using PassTextures = std::vector<PassTexture>;
-
-// A quad of four vertices of x, y, u, v floats (16 bytes a vertex) in a
-// static buffer, drawn as a fan or a strip with attributes 0 and 1.
-class PassQuad {
-public:
-    enum Order { Fan, Strip };
-    explicit PassQuad(Order order) : mOrder(order) {}
-    ~PassQuad();
-    PassQuad(const PassQuad&) = delete;
-    PassQuad& operator=(const PassQuad&) = delete;
-
-    // Fills the buffer once from 16 floats; later calls keep it.
-    void make(const float* vertices);
-    bool made() const { return mBuffer != 0; }
-    void release();
-    // With the program in use: binds the buffer, points the attributes and draws.
-    void draw(GLShader& shader) const;
-
-private:
-    Order mOrder;
-    uint32_t mBuffer = 0;
-};
-
-// The host's frame buffer and viewport, read when a pass is about to draw
-// into the host's own output and given back when it is done. Only the
-// boundary with the host's context reads GL state.
-class HostBinding {
-public:
-    HostBinding();
-    ~HostBinding();
-    HostBinding(const HostBinding&) = delete;
-    HostBinding& operator=(const HostBinding&) = delete;
-
-private:
-    int32_t mFramebuffer = 0;
-    int32_t mViewport[4] = {0, 0, 0, 0};
-};
+// and gives back the host's binding (HostBinding).
 
 // Base of every drawing step: passes, effects, layer styles, masks, layers and
 // compositions. A pass draws one picture for one time from an input texture,
