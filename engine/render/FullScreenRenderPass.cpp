@@ -29,14 +29,6 @@ void main(){
    gl_FragColor = over(sourceColor, sourceColor.rgb, color, sourceColor.a);
 })";
 
-// x, y, u, v as a triangle fan over the whole viewport.
-const float kQuad[] = {
-    -1, 1, 0, 1,
-    -1, -1, 0, 0,
-    1, -1, 1, 0,
-    1, 1, 1, 1,
-};
-
 } // namespace
 
 FullScreenRenderPass::FullScreenRenderPass(RenderLayer* parent, bool flipVertically,
@@ -115,12 +107,8 @@ void FullScreenRenderPass::drawSelf(GLTexture texture, const TimeUnit&) {
         gl->glClearColor(0, 0, 0, 0);
         gl->glClear(GL_COLOR_BUFFER_BIT);
     }
-    mQuad.make(kQuad);
-    const float flip = texture.flipped == mFlipVertically ? 1.0f : -1.0f;
-    drawQuad(mProgram, mQuad, {{"texture", texture.id}}, [this, flip](GLShader& shader) {
-        shader.setUniform4f("color", mBackgroundColor);
-        shader.setUniform1f("flip", flip);
-    });
+    drawFullScreen(mProgram, mQuad, texture, texture.flipped != mFlipVertically,
+                   [this](GLShader& shader) { shader.setUniform4f("color", mBackgroundColor); });
 }
 
 } // namespace Core

@@ -6,6 +6,21 @@
 namespace ZKVideoEngine {
 namespace Core {
 
+namespace {
+
+const float kFullScreenFan[] = {
+    -1, 1, 0, 1,
+    -1, -1, 0, 0,
+    1, -1, 1, 0,
+    1, 1, 1, 1,
+};
+
+} // namespace
+
+const float* PassQuad::fullScreenFan() {
+    return kFullScreenFan;
+}
+
 PassQuad::~PassQuad() {
     release();
 }

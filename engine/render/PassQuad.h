@@ -17,6 +17,10 @@ public:
     PassQuad(const PassQuad&) = delete;
     PassQuad& operator=(const PassQuad&) = delete;
 
+    // The fan over the whole viewport, (u, v) running from (0, 0) at the
+    // bottom left to (1, 1) at the top right.
+    static const float* fullScreenFan();
+
     // Fills the buffer once from 16 floats; later calls keep it.
     void make(const float* vertices);
     bool made() const { return mBuffer != 0; }

@@ -133,6 +133,15 @@ void RenderPass::drawProgram(PassProgram& program, const PassTextures& textures,
     endDraw(textures.size());
 }
 
+void RenderPass::drawFullScreen(PassProgram& program, PassQuad& quad, GLTexture input, bool flip,
+                                const SetUniforms& uniforms) {
+    quad.make(PassQuad::fullScreenFan());
+    drawQuad(program, quad, {{"texture", input.id}}, [&](GLShader& shader) {
+        shader.setUniform1f("flip", flip ? -1.0f : 1.0f);
+        if (uniforms) uniforms(shader);
+    });
+}
+
 void RenderPass::endDraw(size_t textureUnits) {
     OpenGLSuite* gl = Driver::GL();
     gl->glUseProgram(0);

@@ -100,6 +100,11 @@ protected:
     // The same over a quad.
     static void drawQuad(PassProgram& program, const PassQuad& quad, const PassTextures& textures,
                          const SetUniforms& uniforms);
+    // The same over the whole viewport, as the full-screen passes and the
+    // effects draw: the input on unit 0 as "texture", "flip" -1 to read it
+    // the other way up (else 1), then the pass's own uniforms.
+    static void drawFullScreen(PassProgram& program, PassQuad& quad, GLTexture input, bool flip,
+                               const SetUniforms& uniforms);
     // The routine's last step, for passes that draw in steps of their own:
     // no program, no array buffer, no 2D texture on units 0 to
     // textureUnits - 1 (at least unit 0), unit 0 active.

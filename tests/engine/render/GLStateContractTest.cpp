@@ -34,12 +34,8 @@ class GainPass : public RenderPass {
 public:
     GainPass() : RenderPass(nullptr, false, 0, 0) {}
     void drawSelf(GLTexture texture, const TimeUnit&) override {
-        static const float kQuad[] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1};
-        mQuad.make(kQuad);
-        drawQuad(mProgram, mQuad, {{"texture", texture.id}}, [this, texture](GLShader& shader) {
-            shader.setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
-            shader.setUniform1f("gain", gain);
-        });
+        drawFullScreen(mProgram, mQuad, texture, texture.flipped,
+                       [this](GLShader& shader) { shader.setUniform1f("gain", gain); });
     }
     float gain = 0.5f;
 
