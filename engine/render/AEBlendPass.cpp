@@ -11,28 +11,16 @@ namespace {
 
 // The layer quad in layer pixels (y down) placed by the affine transform,
 // then moved into the composition's centred, y-up frame.
-const char* kVertexTemplate = R"(
-{{DEFINES}}
-attribute vec2 position;
-attribute vec2 inCoords;
+const char* kPlacement = R"(
 uniform float affine[6];
 uniform mat4 projection;
 uniform vec2 size;
 uniform vec2 viewPort;
-uniform float flip_source;
-varying vec2 textureCoords;
-#ifdef HAS_PREVIOUS
-varying vec4 location;
-#endif
-void main() {
+vec4 place(vec2 position) {
     vec2 p = position * size;
     vec2 q = vec2(affine[0] * p.x + affine[2] * p.y + affine[4],
                   affine[1] * p.x + affine[3] * p.y + affine[5]);
-    gl_Position = projection * vec4(q.x - viewPort.x / 2.0, viewPort.y / 2.0 - q.y, 0.0, 1.0);
-#ifdef HAS_PREVIOUS
-    location = gl_Position;
-#endif
-    textureCoords = vec2(inCoords.x, inCoords.y * sign(flip_source) + step(flip_source, 0.0));
+    return projection * vec4(q.x - viewPort.x / 2.0, viewPort.y / 2.0 - q.y, 0.0, 1.0);
 }
 )";
 
@@ -73,7 +61,7 @@ AEBlendPass::AEBlendPass(const AEBlendPass& other)
 AEBlendPass::~AEBlendPass() = default;
 
 ShaderSource AEBlendPass::shaderSource() const {
-    return BlendPassShader::source(kVertexTemplate, mPreviousTexture.id != 0 ? BlendPassShader::HasPrevious : 0, mBlendMode);
+    return BlendPassShader::source(kPlacement, mPreviousTexture.id != 0 ? BlendPassShader::HasPrevious : 0, mBlendMode);
 }
 
 void AEBlendPass::setViewSize(int width, int height) {

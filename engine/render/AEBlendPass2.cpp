@@ -9,24 +9,13 @@ namespace Core {
 
 namespace {
 
-const char* kVertexTemplate = R"(
-{{DEFINES}}
-attribute vec2 position;
-attribute vec2 inCoords;
+// The square -1..1 scaled to the layer's size and placed by its matrices.
+const char* kPlacement = R"(
 uniform mat4 projection;
 uniform mat4 transform;
 uniform vec2 size;
-uniform float flip_source;
-varying vec2 textureCoords;
-#ifdef HAS_PREVIOUS
-varying vec4 location;
-#endif
-void main() {
-    gl_Position = projection * transform * vec4(position * size * 0.5, 0.0, 1.0);
-#ifdef HAS_PREVIOUS
-    location = gl_Position;
-#endif
-    textureCoords = vec2(inCoords.x, inCoords.y * sign(flip_source) + step(flip_source, 0.0));
+vec4 place(vec2 position) {
+    return projection * transform * vec4(position * size * 0.5, 0.0, 1.0);
 }
 )";
 
@@ -55,8 +44,9 @@ AEBlendPass2::AEBlendPass2(const AEBlendPass2& other)
 AEBlendPass2::~AEBlendPass2() = default;
 
 ShaderSource AEBlendPass2::shaderSource() const {
-    return BlendPassShader::source(kVertexTemplate, (mPreviousTexture.id != 0 ? BlendPassShader::HasPrevious | BlendPassShader::KeepTransparentLayer : 0) |
-               (mAlphaToOutput ? BlendPassShader::LayerAlphaOut : BlendPassShader::SourceAlphaOut), mBlendMode);
+    int variant = mAlphaToOutput ? BlendPassShader::LayerAlphaOut : BlendPassShader::SourceAlphaOut;
+    if (mPreviousTexture.id != 0) variant |= BlendPassShader::HasPrevious | BlendPassShader::KeepTransparentLayer;
+    return BlendPassShader::source(kPlacement, variant, mBlendMode);
 }
 
 void AEBlendPass2::setPreviousTexture(GLTexture previous) {

@@ -9,6 +9,27 @@ namespace Core {
 
 namespace {
 
+// The placement text declares its uniforms and vec4 place(vec2 position),
+// the clip position of a corner of the quad.
+const char* kVertexTemplate = R"(
+{{DEFINES}}
+attribute vec2 position;
+attribute vec2 inCoords;
+uniform float flip_source;
+varying vec2 textureCoords;
+#ifdef HAS_PREVIOUS
+varying vec4 location;
+#endif
+{{PLACEMENT}}
+void main() {
+    gl_Position = place(position);
+#ifdef HAS_PREVIOUS
+    location = gl_Position;
+#endif
+    textureCoords = vec2(inCoords.x, inCoords.y * sign(flip_source) + step(flip_source, 0.0));
+}
+)";
+
 // Straight colours throughout.
 const char* kFragmentTemplate = R"(
 {{DEFINES}}
@@ -74,9 +95,9 @@ std::string BlendPassShader::blendCall(BlendMode mode) {
     return name.empty() ? "UnknownBlendMode" : name;
 }
 
-ShaderSource BlendPassShader::source(const char* vertexTemplate, int variant, BlendMode mode) {
+ShaderSource BlendPassShader::source(const char* placement, int variant, BlendMode mode) {
     const std::string defines = definesFor(variant);
-    return {ShaderTemplate::fill(vertexTemplate, {{"DEFINES", defines}}),
+    return {ShaderTemplate::fill(kVertexTemplate, {{"DEFINES", defines}, {"PLACEMENT", placement}}),
             ShaderTemplate::fill(kFragmentTemplate, {{"DEFINES", defines},
                                                      {"BLEND_FUNCTIONS", BlendModes::GetBlendDefineStr(mode)},
                                                      {"BLEND", blendCall(mode)}})};

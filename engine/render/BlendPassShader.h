@@ -12,8 +12,8 @@ namespace Core {
 class GLShader;
 
 // What the passes that mix a layer over the picture beneath with a blend mode
-// share: one fragment stage, the layer on unit 0 and the picture beneath on
-// unit 1.
+// share: the shader stages but for the placement of the quad, the layer on
+// unit 0 and the picture beneath on unit 1.
 class BlendPassShader {
 public:
     // Switches of the fragment stage, written into the defines.
@@ -33,9 +33,10 @@ public:
     // build fails and is logged, and nothing is drawn.
     static std::string blendCall(BlendMode mode);
 
-    // The vertex template's "{{DEFINES}}" and the shared fragment stage
-    // filled for the variant and the mode.
-    static ShaderSource source(const char* vertexTemplate, int variant, BlendMode mode);
+    // The shared vertex and fragment stages for the variant and the mode.
+    // placement is the pass's GLSL that puts the quad on screen: its
+    // uniforms and vec4 place(vec2 position), the clip position of a corner.
+    static ShaderSource source(const char* placement, int variant, BlendMode mode);
 
     // "texture" and, when previous has an id, "previousTexture".
     static PassTextures textures(GLTexture texture, GLTexture previous);
