@@ -41,8 +41,10 @@ class RenderLayer;
 // destination again.
 //
 // The host's context is the boundary: the scene renderer's draw sets the
-// entry state above, and only a pass writing the host's own output reads
-// and gives back the host's binding (HostBinding).
+// entry state above and returns with frame buffer 0 bound, as the emptied
+// destination stack leaves it; only a pass writing the host's own output
+// reads and gives back the host's binding (HostBinding). Nothing else reads
+// GL state back.
 
 // Base of every drawing step: passes, effects, layer styles, masks, layers and
 // compositions. A pass draws one picture for one time from an input texture,
