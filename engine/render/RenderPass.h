@@ -43,8 +43,8 @@ class RenderLayer;
 // The host's context is the boundary: the scene renderer's draw sets the
 // entry state above and returns with frame buffer 0 bound, as the emptied
 // destination stack leaves it; only a pass writing the host's own output
-// reads and gives back the host's binding (HostBinding). Nothing else reads
-// GL state back.
+// reads and gives back the host's binding (HostBinding). No pass reads the
+// state above back.
 
 // Base of every drawing step: passes, effects, layer styles, masks, layers and
 // compositions. A pass draws one picture for one time from an input texture,
