@@ -16,6 +16,11 @@
 #include "effects/basic/VignetteEffect.h"
 #include "effects/stylized/EffectFactory.h"
 #include "engine/render/RenderEffectManager.h"
+#include "engine/render/RenderLayerStyleManager.h"
+#include "effects/stylized/ColorOverlayLayerStyle.h"
+#include "effects/stylized/DropShadowLayerStyle.h"
+#include "effects/stylized/LayerStyleFactory.h"
+#include "effects/stylized/StrokeLayerStyle.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -39,6 +44,9 @@ using EdgeChokerEffectHelper = EffectFactory<EdgeChokerEffect>;
 using BilateralBlurEffectHelper = EffectFactory<BilateralBlurEffect>;
 using TintEffectHelper = EffectFactory<TintEffect>;
 using TritoneEffectHelper = EffectFactory<TritoneEffect>;
+using StrokeLayerStyleHelper = LayerStyleFactory<StrokeLayerStyle>;
+using DropShadowLayerStyleHelper = LayerStyleFactory<DropShadowLayerStyle>;
+using ColorOverlayLayerStyleHelper = LayerStyleFactory<ColorOverlayLayerStyle>;
 
 namespace {
 
@@ -75,12 +83,34 @@ const Registration kEffects[] = {
 
 #undef ZK_EFFECT_ROW
 
+struct StyleRegistration {
+    const char* key;
+    RenderLayerStyleManager::CreateFunction create;
+    RenderLayerStyleManager::CloneFunction clone;
+};
+
+#define ZK_STYLE_ROW(key, Helper) {key, &Helper::creatObjFunc, &Helper::cloneObjFunc}
+
+const StyleRegistration kLayerStyles[] = {
+    ZK_STYLE_ROW("frameFX/enabled", StrokeLayerStyleHelper),
+    ZK_STYLE_ROW("dropShadow/enabled", DropShadowLayerStyleHelper),
+    ZK_STYLE_ROW("solidFill/enabled", ColorOverlayLayerStyleHelper),
+};
+
+#undef ZK_STYLE_ROW
+
 const bool kRegistered = (registerBuiltinEffects(), true);
+const bool kStylesRegistered = (registerBuiltinLayerStyles(), true);
 
 } // namespace
 
 void registerBuiltinEffects() {
     for (const Registration& row : kEffects) RenderEffectManager::registerEffect(row.matchName, row.create, row.clone);
+}
+
+void registerBuiltinLayerStyles() {
+    for (const StyleRegistration& row : kLayerStyles)
+        RenderLayerStyleManager::registerLayerStyle(row.key, row.create, row.clone);
 }
 
 } // namespace Core

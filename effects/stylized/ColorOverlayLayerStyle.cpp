@@ -1,0 +1,80 @@
+#include "effects/stylized/ColorOverlayLayerStyle.h"
+
+#include "engine/gl/Driver.h"
+#include "engine/gl/GLShader.h"
+#include "engine/render/BlendModes.h"
+#include "engine/render/ShaderTemplate.h"
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+const char kFragment[] = R"(varying vec2 textureCoords;
+uniform sampler2D previousTexture;
+uniform vec4 color;
+{{BLEND_DEFINE}}
+void main() {
+    vec4 p = texture2D(previousTexture, textureCoords);
+    if (p.a == 0.0) {
+        gl_FragColor = p;
+        return;
+    }
+    float fa = color.a + (1.0 - color.a) * p.a;
+    vec3 blended = (1.0 - p.a) * color.rgb + p.a * {{BLEND_NAME}}(p.rgb, color.rgb);
+    gl_FragColor = vec4((1.0 - color.a / fa) * p.rgb + (color.a / fa) * blended, p.a);
+})";
+
+const float kQuad[16] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1};
+
+} // namespace
+
+ColorOverlayLayerStyle::ColorOverlayLayerStyle(RenderAVLayer* layer)
+    : RenderLayerStyle(layer, kStyleOrder), mRows("solidFill/enabled", {BlendModeNormal, 1, 1, 1, 1}) {}
+
+ColorOverlayLayerStyle::ColorOverlayLayerStyle(const ColorOverlayLayerStyle& other)
+    : RenderLayerStyle(other), mRows(other.mRows), mCurrent(other.mCurrent) {}
+
+ColorOverlayLayerStyle::~ColorOverlayLayerStyle() = default;
+
+void ColorOverlayLayerStyle::loadFromJson(const rapidjson::Value& value, Config* config) {
+    mRows.load(value, config);
+}
+
+void ColorOverlayLayerStyle::prepareForFrame(const TimeUnit& time) {
+    RenderPass::prepareForFrame(time);
+    if (const float* row = mRows.row(time.frame(false))) {
+        mCurrent.blendMode = LayerStyleRows::blendMode(row);
+        mCurrent.color.set(row[1], row[2], row[3], row[4]);
+    }
+    mQuad.make(kQuad);
+    if (mCurrent.blendMode != mProgramMode) {
+        mProgramMode = mCurrent.blendMode;
+        mProgram.markStale();
+    }
+}
+
+ShaderSource ColorOverlayLayerStyle::shaderSource() const {
+    return {ShaderTemplate::fullScreenVertex(),
+            ShaderTemplate::fill(kFragment, {{"BLEND_DEFINE", BlendModes::GetBlendDefineStr(mProgramMode)},
+                                             {"BLEND_NAME", BlendModes::GetBlendName(mProgramMode)}})};
+}
+
+void ColorOverlayLayerStyle::drawSelf(GLTexture input, const TimeUnit&) {
+    if (!mQuad.made()) return;
+    OpenGLSuite* gl = Driver::GL();
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    drawQuad(mProgram, mQuad, {{"previousTexture", input.id}}, [&](GLShader& shader) {
+        shader.setUniform1f("flip", input.flipped ? -1.0f : 1.0f);
+        shader.setUniform4f("color", mCurrent.color);
+    });
+}
+
+void ColorOverlayLayerStyle::unprepare() {
+    RenderPass::unprepare();
+    mProgram.release();
+    mQuad.release();
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

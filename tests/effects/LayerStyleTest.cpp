@@ -1,0 +1,257 @@
+// The layer styles on an opaque disc, drawn through a template: the stroke,
+// the colour overlay and the drop shadow each against the formulas they
+// draw, their order, their rows, and rows that are broken. GL on llvmpipe;
+// pixels compare within 2/255.
+
+#include "TemplateScene.h"
+
+#include "effects/stylized/ColorOverlayLayerStyle.h"
+#include "effects/stylized/DropShadowLayerStyle.h"
+#include "effects/stylized/StrokeLayerStyle.h"
+#include "engine/render/RenderLayerStyleManager.h"
+#include "support/LogRecorder.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace ZKVideoEngine::Core;
+
+namespace zktest {
+namespace {
+
+const int kTolerance = 2;
+const int kSize = 64;
+const float kRadius = 16;
+const float kDisc[4] = {0.2f, 0.6f, 0.9f, 1.0f};
+
+Image disc() {
+    Image img(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (std::hypot(x + 0.5f - kSize / 2.f, y + 0.5f - kSize / 2.f) < kRadius)
+                for (int c = 0; c < 4; ++c) img.at(x, y)[c] = kDisc[c];
+    return img;
+}
+
+std::string config(const std::string& styles) {
+    return R"({"type":1,"version":"2.1.0","main":"main","fps":25,
+  "assets":[{"key":"disc","type":1,"name":"disc.png","size":[64,64]}],
+  "comps":[{"name":"main","size":[64,64],"duration":40,"bg":"#00000000","layers":[
+    {"uuid":"disc","type":1,"source":"disc","range":[0,40],"layerStyles":[)" +
+           styles + "]}]}]}";
+}
+
+class LayerStyleTest : public GLTest {
+protected:
+    void load(const std::string& styles) {
+        scene.reset(new TemplateScene);
+        scene->addPicture("disc.png", disc());
+        scene->load(config(styles), kSize, kSize);
+    }
+    // (x, y) with y downward, as the composition lays it out.
+    static Rgba8 at(const Pixels& p, int x, int y) { return p.at(x, kSize - 1 - y); }
+    static float distance(int x, int y, float cx = kSize / 2.f) {
+        return std::hypot(x + 0.5f - cx, y + 0.5f - kSize / 2.f);
+    }
+    static Rgba8 rgba(float r, float g, float b, float a) {
+        auto q = [](float v) { return static_cast<uint8_t>(std::lround(v * 255)); };
+        return Rgba8{q(r), q(g), q(b), q(a)};
+    }
+    // The main composition is the renderer itself.
+    RenderAVLayer* discLayer() {
+        RenderAVLayer* layer = nullptr;
+        for (RenderLayer* l : scene->context().layers())
+            if (l->layerID() == "disc") layer = dynamic_cast<RenderAVLayer*>(l);
+        EXPECT_NE(layer, nullptr);
+        return layer;
+    }
+    static Rgba8 discColour() { return rgba(kDisc[0], kDisc[1], kDisc[2], kDisc[3]); }
+    std::unique_ptr<TemplateScene> scene;
+};
+
+// Every pixel whose place is certain: inside the disc, inside the ring, or
+// beyond it.
+TEST_F(LayerStyleTest, AnOutsideStrokeIsARingOfItsColourAroundTheUnchangedDisc) {
+    load(R"({"name":"frameFX/enabled","data":[0, 1,0,0,1, 4, 1]})");
+    Pixels out = scene->draw(0);
+    int ring = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float d = distance(x, y);
+            SCOPED_TRACE(::testing::Message() << x << ", " << y);
+            if (d < kRadius - 1) {
+                EXPECT_TRUE(rgbaNear(at(out, x, y), discColour(), kTolerance));
+            } else if (d > kRadius + 1 && d < kRadius + 3) {
+                EXPECT_TRUE(rgbaNear(at(out, x, y), Rgba8{255, 0, 0, 255}, kTolerance));
+                ++ring;
+            } else if (d > kRadius + 5) {
+                EXPECT_EQ(at(out, x, y).a, 0);
+            }
+        }
+    }
+    EXPECT_GT(ring, 200);
+}
+
+// Inside keeps the stroke within the disc; centre straddles the edge at
+// half the width each side.
+TEST_F(LayerStyleTest, InsideAndCentreStrokesSitOnTheirSideOfTheEdge) {
+    struct Case {
+        int position;
+        float strokeFrom, strokeTo; // distances from the centre that are stroke
+    };
+    const Case kCases[] = {{2, kRadius - 3, kRadius - 1}, {3, kRadius - 1, kRadius + 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.position);
+        // Width 4: centre reaches 2 px either side.
+        load(R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 4, )" + std::to_string(c.position) + "]}");
+        Pixels out = scene->draw(0);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const float d = distance(x, y);
+                SCOPED_TRACE(::testing::Message() << x << ", " << y);
+                if (d > c.strokeFrom + 0.3f && d < c.strokeTo - 0.3f) {
+                    EXPECT_TRUE(rgbaNear(at(out, x, y), Rgba8{0, 255, 0, 255}, kTolerance));
+                } else if (d < kRadius - 5) {
+                    EXPECT_TRUE(rgbaNear(at(out, x, y), discColour(), kTolerance));
+                } else if (d > kRadius + 3) {
+                    EXPECT_EQ(at(out, x, y).a, 0);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(LayerStyleTest, AColourOverlayBlendsItsColourAndKeepsTheAlpha) {
+    struct Case {
+        const char* row;
+        float expected[4]; // inside the disc
+    };
+    const Case kCases[] = {
+        // Normal at half its alpha: halfway from the disc to red.
+        {"[0, 1,0,0,0.5]", {0.6f, 0.3f, 0.45f, 1}},
+        // Multiply, opaque: the product.
+        {"[3, 1,0.5,0.5,1]", {0.2f, 0.3f, 0.45f, 1}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.row);
+        load(std::string(R"({"name":"solidFill/enabled","data":)") + c.row + "}");
+        Pixels out = scene->draw(0);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const float d = distance(x, y);
+                SCOPED_TRACE(::testing::Message() << x << ", " << y);
+                if (d < kRadius - 1) {
+                    EXPECT_TRUE(rgbaNear(at(out, x, y), rgba(c.expected[0], c.expected[1], c.expected[2], 1),
+                                         kTolerance));
+                } else if (d > kRadius + 1) {
+                    // The overlay never covers what the layer leaves empty.
+                    EXPECT_EQ(at(out, x, y).a, 0);
+                }
+            }
+        }
+    }
+}
+
+// Angle 0 puts the light on the right: the shadow falls 10 px to the left.
+TEST_F(LayerStyleTest, ADropShadowAtAngleZeroFallsItsDistanceToTheLeft) {
+    load(R"({"name":"dropShadow/enabled","data":[0, 1,0,1,1, 0, 10, 0]})");
+    Pixels out = scene->draw(0);
+    const float shadowCentre = kSize / 2.f - 10;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float d = distance(x, y);
+            const float s = distance(x, y, shadowCentre);
+            SCOPED_TRACE(::testing::Message() << x << ", " << y);
+            if (d < kRadius - 1) {
+                EXPECT_TRUE(rgbaNear(at(out, x, y), discColour(), kTolerance));
+            } else if (d > kRadius + 1 && s < kRadius - 1) {
+                EXPECT_TRUE(rgbaNear(at(out, x, y), Rgba8{255, 0, 255, 255}, kTolerance));
+            } else if (d > kRadius + 1 && s > kRadius + 1) {
+                EXPECT_EQ(at(out, x, y).a, 0);
+            }
+        }
+    }
+}
+
+// Given in the reverse order, the styles still draw overlay, shadow, stroke:
+// the shadow is the shadow's colour (the overlay came before it), the ring
+// is the stroke's and the disc shows the layer's own picture, which the
+// outside stroke lays on top.
+TEST_F(LayerStyleTest, StylesDrawInTheOrderOfTheirKinds) {
+    load(R"({"name":"frameFX/enabled","data":[0, 1,0,0,1, 4, 1]},
+            {"name":"dropShadow/enabled","data":[0, 0,0,1,1, 0, 12, 0]},
+            {"name":"solidFill/enabled","data":[0, 1,1,0,1]},
+            {"name":"frameFX/enabled","data":[0, 0,1,0,1, 8, 1]})");
+    const std::vector<RenderLayerStyle*>& styles = discLayer()->layerStyles();
+    ASSERT_EQ(styles.size(), 3u);
+    EXPECT_NE(dynamic_cast<ColorOverlayLayerStyle*>(styles[0]), nullptr);
+    EXPECT_NE(dynamic_cast<DropShadowLayerStyle*>(styles[1]), nullptr);
+    EXPECT_NE(dynamic_cast<StrokeLayerStyle*>(styles[2]), nullptr);
+    Pixels out = scene->draw(0);
+    // The first stroke record is the one kept.
+    EXPECT_EQ(dynamic_cast<StrokeLayerStyle*>(styles[2])->current().size, 4.f);
+    EXPECT_TRUE(rgbaNear(at(out, 32, 32), discColour(), kTolerance));
+    EXPECT_TRUE(rgbaNear(at(out, 32 + 16 + 1, 32), Rgba8{255, 0, 0, 255}, kTolerance));
+    EXPECT_TRUE(rgbaNear(at(out, 32 - 16 - 8, 32), Rgba8{0, 0, 255, 255}, kTolerance));
+}
+
+// Rows: one per frame, the first before frame 0 and the last past the end;
+// a data-file element that is not a row is skipped; a short row keeps the
+// defaults for its frame and is logged.
+TEST_F(LayerStyleTest, RowsFollowTheFrameAndBrokenRowsKeepTheDefaults) {
+    scene.reset(new TemplateScene);
+    scene->addPicture("disc.png", disc());
+    scene->writeData("overlay.json", R"([[0, 1,0,0,1], "not a row", [0, 0,1,0,1], [0, 0,0], [0, 0,0,1,1]])");
+    LogRecorder log;
+    scene->load(config(R"({"name":"solidFill/enabled","data":"overlay.json"})"), kSize, kSize);
+    EXPECT_EQ(log.count("hold fewer than 5 numbers"), 1u);
+    struct Case {
+        int64_t frame;
+        Rgba8 inside;
+    };
+    const Case kCases[] = {
+        {0, {255, 0, 0, 255}}, {1, {0, 255, 0, 255}},
+        // The short row: the overlay's default, opaque white.
+        {2, {255, 255, 255, 255}},
+        {3, {0, 0, 255, 255}}, {30, {0, 0, 255, 255}}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_TRUE(rgbaNear(at(scene->draw(c.frame), 32, 32), c.inside, kTolerance));
+    }
+}
+
+// Used to go wrong: a blend mode past the last one left the stroke's
+// program without its blend function, so nothing was drawn.
+TEST_F(LayerStyleTest, UnknownBlendModesAndShortInlineRowsAreLoggedAndDrawSanely) {
+    LogRecorder log;
+    load(R"({"name":"frameFX/enabled","data":[99, 1,0,0,1, 4, 1]},
+            {"name":"solidFill/enabled","data":[0, 1]})");
+    EXPECT_EQ(log.count("name no blend mode"), 1u);
+    EXPECT_EQ(log.count("hold fewer than 5 numbers"), 1u);
+    Pixels out = scene->draw(0);
+    // The overlay kept its default white; the stroke draws Normal.
+    EXPECT_TRUE(rgbaNear(at(out, 32, 32), discColour(), kTolerance));
+    EXPECT_TRUE(rgbaNear(at(out, 32 + 16 + 1, 32), Rgba8{255, 0, 0, 255}, kTolerance));
+}
+
+// A copy keeps its rows and draws for the layer it was given to.
+TEST_F(LayerStyleTest, ClonesKeepTheirRowsAndBelongToTheNewLayer) {
+    load(R"({"name":"dropShadow/enabled","data":[0, 1,0,1,0.5, 45, 10, 3]})");
+    RenderAVLayer* layer = discLayer();
+    RenderAVLayer other(&scene->context());
+    for (RenderLayerStyle* style : layer->layerStyles()) {
+        std::unique_ptr<RenderLayerStyle> copy(RenderLayerStyleManager::cloneLayerStyle(style, &other));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->parent(), &other);
+        auto* shadow = dynamic_cast<DropShadowLayerStyle*>(copy.get());
+        ASSERT_NE(shadow, nullptr);
+        shadow->prepareForFrame(TimeUnit(int64_t(0), 25.0));
+        EXPECT_EQ(shadow->current().distance, 10.f);
+        EXPECT_FALSE(shadow->hasAnimation());
+        // The offset moves away from the light: 225 degrees.
+        EXPECT_NEAR(shadow->offset().getTransform(Vec2()).x, -7.0711f, 1e-3);
+    }
+}
+
+} // namespace
+} // namespace zktest
