@@ -21,6 +21,7 @@
 #include "effects/stylized/DropShadowLayerStyle.h"
 #include "effects/stylized/LayerStyleFactory.h"
 #include "effects/stylized/StrokeLayerStyle.h"
+#include "effects/stylized/TransitionKit.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -44,6 +45,7 @@ using EdgeChokerEffectHelper = EffectFactory<EdgeChokerEffect>;
 using BilateralBlurEffectHelper = EffectFactory<BilateralBlurEffect>;
 using TintEffectHelper = EffectFactory<TintEffect>;
 using TritoneEffectHelper = EffectFactory<TritoneEffect>;
+using TransitionKitHelper = EffectFactory<TransitionKit>;
 using StrokeLayerStyleHelper = LayerStyleFactory<StrokeLayerStyle>;
 using DropShadowLayerStyleHelper = LayerStyleFactory<DropShadowLayerStyle>;
 using ColorOverlayLayerStyleHelper = LayerStyleFactory<ColorOverlayLayerStyle>;
@@ -79,6 +81,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Bilateral_Blur", BilateralBlurEffectHelper),
     ZK_EFFECT_ROW("ADBE Tint", TintEffectHelper),
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
+    ZK_EFFECT_ROW("VE_Transition_Kit", TransitionKitHelper),
 };
 
 #undef ZK_EFFECT_ROW
