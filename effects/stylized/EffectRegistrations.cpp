@@ -19,6 +19,8 @@
 #include "engine/render/RenderLayerStyleManager.h"
 #include "effects/stylized/ColorOverlayLayerStyle.h"
 #include "effects/stylized/DropShadowLayerStyle.h"
+#include "effects/stylized/FaceLandmarkDisplay.h"
+#include "effects/stylized/FaceReshapeEffect.h"
 #include "effects/stylized/LayerStyleFactory.h"
 #include "effects/stylized/StrokeLayerStyle.h"
 #include "effects/stylized/TransitionKit.h"
@@ -45,6 +47,8 @@ using EdgeChokerEffectHelper = EffectFactory<EdgeChokerEffect>;
 using BilateralBlurEffectHelper = EffectFactory<BilateralBlurEffect>;
 using TintEffectHelper = EffectFactory<TintEffect>;
 using TritoneEffectHelper = EffectFactory<TritoneEffect>;
+using FaceLandmarkDisplayHelper = EffectFactory<FaceLandmarkDisplay>;
+using FaceReshapeEffectHelper = EffectFactory<FaceReshapeEffect>;
 using TransitionKitHelper = EffectFactory<TransitionKit>;
 using StrokeLayerStyleHelper = LayerStyleFactory<StrokeLayerStyle>;
 using DropShadowLayerStyleHelper = LayerStyleFactory<DropShadowLayerStyle>;
@@ -75,6 +79,8 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Color_Channel_Adjustment", ColorChannelAdjustmentHelper),
     ZK_EFFECT_ROW("VE_Level_Adjustment", LevelAdjustmentHelper),
     ZK_EFFECT_ROW("VE_Chroma_Key", ChromaKeyEffectHelper),
+    ZK_EFFECT_ROW("VE_Face_Landmark_Display", FaceLandmarkDisplayHelper),
+    ZK_EFFECT_ROW("VE_Face_ReShape", FaceReshapeEffectHelper),
     ZK_EFFECT_ROW("ADBE Remove Color Matting", RemoveColorMatteEffectHelper),
     ZK_EFFECT_ROW("VE_Vignette", VignetteEffectHelper),
     ZK_EFFECT_ROW("VE_EdgeChokerEffect", EdgeChokerEffectHelper),
