@@ -22,6 +22,7 @@
 #include "effects/stylized/FaceLandmarkDisplay.h"
 #include "effects/stylized/FaceReshapeEffect.h"
 #include "effects/stylized/LayerStyleFactory.h"
+#include "effects/stylized/SimpleCylinder.h"
 #include "effects/stylized/StrokeLayerStyle.h"
 #include "effects/stylized/TransitionKit.h"
 
@@ -49,6 +50,7 @@ using TintEffectHelper = EffectFactory<TintEffect>;
 using TritoneEffectHelper = EffectFactory<TritoneEffect>;
 using FaceLandmarkDisplayHelper = EffectFactory<FaceLandmarkDisplay>;
 using FaceReshapeEffectHelper = EffectFactory<FaceReshapeEffect>;
+using SimpleCylinderHelper = EffectFactory<SimpleCylinder>;
 using TransitionKitHelper = EffectFactory<TransitionKit>;
 using StrokeLayerStyleHelper = LayerStyleFactory<StrokeLayerStyle>;
 using DropShadowLayerStyleHelper = LayerStyleFactory<DropShadowLayerStyle>;
@@ -87,6 +89,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Bilateral_Blur", BilateralBlurEffectHelper),
     ZK_EFFECT_ROW("ADBE Tint", TintEffectHelper),
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
+    ZK_EFFECT_ROW("VE_Simple_Cylinder", SimpleCylinderHelper),
     ZK_EFFECT_ROW("VE_Transition_Kit", TransitionKitHelper),
 };
 

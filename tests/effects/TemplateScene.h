@@ -27,11 +27,13 @@ public:
     void addPicture(const std::string& name, const Image& img) { savePicture(img, mFolder.folder() + "assets/" + name); }
     void writeData(const std::string& name, const std::string& text) const { mFolder.write("datas/" + name, text); }
 
-    void load(const std::string& config, int width, int height) {
+    // ratio: the preview resolution ratio, in percent.
+    void load(const std::string& config, int width, int height, int ratio = 100) {
         mWidth = width;
         mHeight = height;
         mFolder.writeConfig(config);
         mConfig.reset(new ZKVideoEngine::Core::Config(mFolder.folder()));
+        mConfig->getSettings()->setResolutionRatio(ratio);
         mContext.reset(new ZKVideoEngine::Core::RenderContext(mConfig.get(), false, 0u, -1));
         ASSERT_TRUE(mConfig->isValid());
         ASSERT_TRUE(mContext->isValid());

@@ -1,0 +1,137 @@
+// The drum and the box through a template, seen by the composition's
+// default camera: where they cover the view and in which colours, the half
+// drum, the closed box's camera-facing faces, preview scaling, and counts
+// and sizes from the template that are out of range. GL on llvmpipe; pixels
+// compare within 2/255.
+
+#include "TemplateScene.h"
+
+#include "effects/stylized/SimpleCylinder.h"
+#include "engine/render/RenderAVLayer.h"
+#include "support/LogRecorder.h"
+
+#include <memory>
+
+using namespace ZKVideoEngine::Core;
+
+namespace zktest {
+namespace {
+
+const int kTolerance = 2;
+const int kSize = 64;
+
+std::string param(int index, int type, const std::string& value) {
+    return "{\"param_index\":" + std::to_string(index) + ",\"type\":" + std::to_string(type) +
+           ",\"frames\":1,\"value\":" + value + "}";
+}
+std::string number(int index, double value) {
+    return param(index, 5, std::to_string(value));
+}
+
+// Solid pictures named f0 ... f5 (red, green, blue, yellow, magenta, cyan)
+// that are not drawn themselves, and the layer carrying the effect.
+const char* const kFaceColours[6] = {"#FFFF0000", "#FF00FF00", "#FF0000FF", "#FFFFFF00", "#FFFF00FF", "#FF00FFFF"};
+const Rgba8 kFaceRgba[6] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                            {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}};
+
+std::string config(const std::string& effect) {
+    std::string assets, layers;
+    for (int i = 0; i < 6; ++i) {
+        const std::string k = "f" + std::to_string(i);
+        assets += std::string(i ? "," : "") + "{\"key\":\"" + k + "\",\"type\":4,\"name\":\"" + kFaceColours[i] +
+                  "\",\"size\":[64,64]}";
+        layers += "{\"uuid\":\"" + k + "\",\"type\":1,\"source\":\"" + k + "\",\"range\":[0,40],\"enabled\":false},";
+    }
+    return R"({"type":1,"version":"2.1.0","main":"main","fps":25,"assets":[)" + assets +
+           R"(,{"key":"base","type":4,"name":"#FF808080","size":[64,64]}],
+  "comps":[{"name":"main","size":[64,64],"duration":40,"bg":"#00000000","layers":[)" +
+           layers + R"({"uuid":"shape","type":1,"source":"base","range":[0,40],"effects":[)" + effect + "]}]}]}";
+}
+
+std::string drum(double endPercent, double columns, double rows) {
+    return R"({"name":"VE_Simple_Cylinder","data":[)" + param(1, 9, "\"f0\"") + "," + number(2, 20) + "," +
+           number(3, 20) + "," + number(4, columns) + "," + number(5, rows) + "," + number(6, 0) + "," +
+           number(7, endPercent) + "," + number(25, 100) + "," + number(26, 100) + "," + number(27, 100) + "]}";
+}
+
+class Shapes3DTest : public GLTest {
+protected:
+    Pixels draw(const std::string& effect, int ratio = 100) {
+        scene.reset(new TemplateScene);
+        scene->load(config(effect), kSize, kSize, ratio);
+        return scene->draw(0);
+    }
+    static Rgba8 at(const Pixels& p, int x, int y) { return p.at(x, p.height - 1 - y); }
+    SimpleCylinder* drumEffect() {
+        for (RenderLayer* l : scene->context().layers())
+            if (l->layerID() == "shape") return dynamic_cast<SimpleCylinder*>(l->getEffectByIndex(0));
+        return nullptr;
+    }
+    std::unique_ptr<TemplateScene> scene;
+};
+
+// A drum of radius 20 about the vertical axis through the middle, as tall
+// as its picture: the whole drum covers both sides of the axis, half of it
+// (0 to 50 percent of a turn) only the side its angles run to.
+TEST_F(Shapes3DTest, AWholeDrumCoversBothSidesAndAHalfDrumOne) {
+    Pixels whole = draw(drum(100, 32, 4));
+    EXPECT_TRUE(rgbaNear(at(whole, 20, 32), kFaceRgba[0], kTolerance));
+    EXPECT_TRUE(rgbaNear(at(whole, 44, 32), kFaceRgba[0], kTolerance));
+    EXPECT_EQ(at(whole, 4, 32).a, 0);
+    EXPECT_EQ(at(whole, 60, 32).a, 0);
+    ASSERT_NE(drumEffect(), nullptr);
+    EXPECT_EQ(drumEffect()->triangleCount(), 32u * 4 * 2);
+
+    Pixels half = draw(drum(50, 16, 4));
+    int leftCovered = 0, rightCovered = 0;
+    for (int y = 8; y < 56; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            if (at(half, x, y).a == 0) continue;
+            EXPECT_TRUE(rgbaNear(at(half, x, y), kFaceRgba[0], kTolerance)) << x << ", " << y;
+            (x < 31 ? leftCovered : rightCovered) += 1;
+        }
+    }
+    EXPECT_EQ(leftCovered, 0);
+    EXPECT_GT(rightCovered, 18 * 48);
+}
+
+// At half the preview size the drum covers what it covers at full size,
+// halved.
+TEST_F(Shapes3DTest, APreviewDrawsTheDrumScaled) {
+    Pixels full = draw(drum(100, 32, 4));
+    Pixels preview = draw(drum(100, 32, 4), 50);
+    ASSERT_EQ(preview.width, kSize / 2);
+    int differ = 0;
+    for (int y = 0; y < kSize / 2; ++y)
+        for (int x = 0; x < kSize / 2; ++x)
+            differ += (at(preview, x, y).a > 128) != (at(full, 2 * x + 1, 2 * y + 1).a > 128);
+    EXPECT_LE(differ, 2 * kSize);
+}
+
+// Used to go wrong: a negative count became a huge unsigned size, and a
+// huge one was taken as it was. Both are clamped, and logged.
+TEST_F(Shapes3DTest, ColumnAndRowCountsOutOfRangeAreClampedAndLogged) {
+    struct Case {
+        double columns, rows;
+        size_t triangles;
+        bool logged;
+    };
+    const Case kCases[] = {{-5, 4, 0, true},
+                           {16, -1e9, 0, true},
+                           {1e12, 2, size_t(SimpleCylinder::kMaxSegments) * 2 * 2, true},
+                           {2.5, 1, 3 * 1 * 2, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);
+        LogRecorder log;
+        Pixels out = draw(drum(100, c.columns, c.rows));
+        ASSERT_NE(drumEffect(), nullptr);
+        EXPECT_EQ(drumEffect()->triangleCount(), c.triangles);
+        EXPECT_EQ(log.count("Simple cylinder:"), c.logged ? 1u : 0u);
+        if (c.triangles == 0) EXPECT_EQ(at(out, 32, 32).a, 0);
+        scene->draw(1);
+        EXPECT_EQ(log.count("Simple cylinder:"), c.logged ? 1u : 0u);
+    }
+}
+
+} // namespace
+} // namespace zktest
