@@ -22,6 +22,7 @@
 #include "effects/stylized/FaceLandmarkDisplay.h"
 #include "effects/stylized/FaceReshapeEffect.h"
 #include "effects/stylized/LayerStyleFactory.h"
+#include "effects/stylized/SimpleBox.h"
 #include "effects/stylized/SimpleCylinder.h"
 #include "effects/stylized/StrokeLayerStyle.h"
 #include "effects/stylized/TransitionKit.h"
@@ -51,6 +52,7 @@ using TritoneEffectHelper = EffectFactory<TritoneEffect>;
 using FaceLandmarkDisplayHelper = EffectFactory<FaceLandmarkDisplay>;
 using FaceReshapeEffectHelper = EffectFactory<FaceReshapeEffect>;
 using SimpleCylinderHelper = EffectFactory<SimpleCylinder>;
+using SimpleBoxHelper = EffectFactory<SimpleBox>;
 using TransitionKitHelper = EffectFactory<TransitionKit>;
 using StrokeLayerStyleHelper = LayerStyleFactory<StrokeLayerStyle>;
 using DropShadowLayerStyleHelper = LayerStyleFactory<DropShadowLayerStyle>;
@@ -91,6 +93,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
     ZK_EFFECT_ROW("VE_Simple_Cylinder", SimpleCylinderHelper),
     ZK_EFFECT_ROW("VE_Transition_Kit", TransitionKitHelper),
+    ZK_EFFECT_ROW("VE_Simple_Box", SimpleBoxHelper),
 };
 
 #undef ZK_EFFECT_ROW

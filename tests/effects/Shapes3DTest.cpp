@@ -6,7 +6,10 @@
 
 #include "TemplateScene.h"
 
+#include "effects/stylized/EffectCamera3D.h"
+#include "effects/stylized/SimpleBox.h"
 #include "effects/stylized/SimpleCylinder.h"
+#include "engine/render/RenderCameraLayer.h"
 #include "engine/render/RenderAVLayer.h"
 #include "support/LogRecorder.h"
 
@@ -54,6 +57,19 @@ std::string drum(double endPercent, double columns, double rows) {
            number(7, endPercent) + "," + number(25, 100) + "," + number(26, 100) + "," + number(27, 100) + "]}";
 }
 
+// Six faces, each shown with its own picture f0 ... f5, closed as given
+// (percent), turned as given (degrees about x and y).
+std::string box(const double closed[6], double rx, double ry) {
+    std::string data;
+    for (int k = 0; k < 6; ++k) {
+        data += param(3 + 5 * k, 5, "1") + "," + param(4 + 5 * k, 9, "\"f" + std::to_string(k) + "\"") + "," +
+                number(5 + 5 * k, closed[k]) + ",";
+    }
+    data += number(45, rx) + "," + number(46, ry) + "," + number(50, 100) + "," + number(51, 100) + "," +
+            number(52, 100);
+    return R"({"name":"VE_Simple_Box","data":[)" + data + "]}";
+}
+
 class Shapes3DTest : public GLTest {
 protected:
     Pixels draw(const std::string& effect, int ratio = 100) {
@@ -65,6 +81,11 @@ protected:
     SimpleCylinder* drumEffect() {
         for (RenderLayer* l : scene->context().layers())
             if (l->layerID() == "shape") return dynamic_cast<SimpleCylinder*>(l->getEffectByIndex(0));
+        return nullptr;
+    }
+    SimpleBox* boxEffect() {
+        for (RenderLayer* l : scene->context().layers())
+            if (l->layerID() == "shape") return dynamic_cast<SimpleBox*>(l->getEffectByIndex(0));
         return nullptr;
     }
     std::unique_ptr<TemplateScene> scene;
@@ -131,6 +152,105 @@ TEST_F(Shapes3DTest, ColumnAndRowCountsOutOfRangeAreClampedAndLogged) {
         scene->draw(1);
         EXPECT_EQ(log.count("Simple cylinder:"), c.logged ? 1u : 0u);
     }
+}
+
+// A closed box turned towards the camera shows the faces that face it, each
+// in its own colour at its middle, and no pixel of the faces turned away.
+TEST_F(Shapes3DTest, AClosedBoxShowsOnlyItsCameraFacingFaces) {
+    const double closed[6] = {100, 100, 100, 100, 100, 100};
+    for (const Vec2& turn : {Vec2(-30, 40), Vec2(35, -50), Vec2(0, 0)}) {
+        SCOPED_TRACE(::testing::Message() << turn.x << ", " << turn.y);
+        Pixels out = draw(box(closed, turn.x, turn.y));
+        ASSERT_NE(boxEffect(), nullptr);
+        ASSERT_EQ(boxEffect()->edge(), 32);
+        // Where each face's middle lands, and whether it faces the camera.
+        RenderCameraLayer* camera = scene->context().cameraLayer();
+        EffectCamera3D own(&scene->context());
+        Mat4 mvp;
+        const Mat4 model = EffectCamera3D::model(Vec3(), Vec3(turn.x, turn.y, 0), Vec3(1, 1, 1), 1);
+        Mat4::mult(own.viewProjection(&scene->context(), kSize, kSize, 1), model, mvp);
+        const Mat4 eye = camera->getCurrentWorldTransform(true);
+        const Vec3 eyeAt(eye.m[12], eye.m[13], eye.m[14]);
+        const Vec3 normals[6] = {{0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}};
+        int facing = 0;
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(k);
+            const Vec3 middle(normals[k].x * 16, normals[k].y * 16, normals[k].z * 16);
+            const Vec3 world = model.mult(middle);
+            const Vec3 turned = model.mult(Vec3(middle.x * 2, middle.y * 2, middle.z * 2));
+            const Vec3 n(turned.x - world.x, turned.y - world.y, turned.z - world.z);
+            const float towards = n.x * (eyeAt.x - world.x) + n.y * (eyeAt.y - world.y) + n.z * (eyeAt.z - world.z);
+            int seen = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) seen += rgbaNear(at(out, x, y), kFaceRgba[k], kTolerance);
+            if (towards > 1) {
+                ++facing;
+                const Vec3 ndc = mvp.multAndProject(middle);
+                const int px = static_cast<int>((ndc.x + 1) / 2 * kSize), py = static_cast<int>((1 - ndc.y) / 2 * kSize);
+                EXPECT_TRUE(rgbaNear(at(out, px, py), kFaceRgba[k], kTolerance)) << px << ", " << py;
+                EXPECT_GT(seen, 10);
+            } else if (towards < -1) {
+                // At most the odd pixel of an edge it shares with a face in
+                // front, where both lie at the same depth.
+                EXPECT_LE(seen, 3);
+            }
+        }
+        EXPECT_GE(facing, 1);
+    }
+}
+
+// Folding: the back face lies down behind the base and the lid rides on
+// it; half-closed, the left face stands at 45 degrees.
+TEST_F(Shapes3DTest, FacesFoldAboutTheirHinges) {
+    const double closed[6] = {100, 0, 100, 100, 50, 100};
+    draw(box(closed, 0, 0));
+    ASSERT_NE(boxEffect(), nullptr);
+    const std::vector<SimpleBox::PointData>& v = boxEffect()->vertices();
+    ASSERT_EQ(v.size(), 24u);
+    const float a = -16, b = 16, L = 32;
+    struct Corner {
+        size_t vertex;
+        float x, y, z;
+    };
+    const float s = L * 0.70710678f;
+    const Corner kCorners[] = {
+        // Face 4 (vertices 0-3), corner (a, b, a): 45 degrees outward.
+        {0, a - s, a + s, a},
+        {3, a, a, a},
+        // Face 1 (12-15): its top edge now lies at the base's level, behind it.
+        {12, a, a, a - L},
+        {14, b, a, a},
+        // Face 2 (16-19), the lid: still at right angles to the back face,
+        // standing up from its far edge.
+        {16, a, a, a - L},
+        {18, b, b, a - L},
+        // The base (20-23) stays.
+        {22, b, a, b},
+    };
+    for (const Corner& c : kCorners) {
+        SCOPED_TRACE(c.vertex);
+        EXPECT_NEAR(v[c.vertex].x, c.x, 1e-3);
+        EXPECT_NEAR(v[c.vertex].y, c.y, 1e-3);
+        EXPECT_NEAR(v[c.vertex].z, c.z, 1e-3);
+    }
+}
+
+// Used to go wrong: the depth buffer kept the size of the first
+// destination, so a later, larger one was drawn only where both overlap.
+TEST_F(Shapes3DTest, TheDepthBufferFollowsTheDestinationSize) {
+    const double closed[6] = {100, 100, 100, 100, 100, 100};
+    draw(box(closed, -30, 40));
+    const GLTexture fresh = boxEffect()->getOutputTexture();
+    const Pixels expected = readTexture(fresh.id, kSize, kSize);
+    draw(box(closed, -30, 40), 50);
+    EXPECT_EQ(boxEffect()->depthSize().x, kSize / 2);
+    scene->context().getSettings()->setResolutionRatio(100);
+    scene->draw(1);
+    EXPECT_EQ(boxEffect()->depthSize().x, kSize);
+    const Pixels resized = readTexture(boxEffect()->getOutputTexture().id, kSize, kSize);
+    int differ = 0;
+    for (size_t i = 0; i < expected.rgba.size(); ++i) differ += std::abs(expected.rgba[i] - resized.rgba[i]) > kTolerance;
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace
