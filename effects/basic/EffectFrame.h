@@ -31,6 +31,8 @@ public:
     // stands alone, else its layer's size after the effects before it; the
     // layer's scaled size when both come out 0.
     static Vec2i drawSize(RenderEffect& effect);
+    // The same size at full size (composition pixels).
+    static Vec2i fullSize(RenderEffect& effect);
 };
 
 } // namespace Core

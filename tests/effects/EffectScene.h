@@ -146,15 +146,18 @@ public:
 
     // The layer showing the picture at the origin; made at the first call.
     ZKVideoEngine::Core::RenderAVLayer* layer(const Image& picture) {
-        using namespace ZKVideoEngine::Core;
         if (mLayer) return mLayer;
+        addPictureSource("picture", picture);
+        mLayer = addPictureLayer("picture", 0, 0);
+        return mLayer;
+    }
+    // A source of the renderer showing the picture.
+    void addPictureSource(const std::string& id, const Image& picture) {
+        using namespace ZKVideoEngine::Core;
         std::vector<uint8_t> bytes = picture.bottomUpBytes();
         uint32_t texture = makeTexture(picture.width, picture.height, bytes.data());
         mTextures.push_back(texture);
-        new AVSource("picture", mRenderer.get(), GLTexture(texture), ColorFormat::RGBA, picture.width,
-                     picture.height);
-        mLayer = addPictureLayer("picture", 0, 0);
-        return mLayer;
+        new AVSource(id, mRenderer.get(), GLTexture(texture), ColorFormat::RGBA, picture.width, picture.height);
     }
     ZKVideoEngine::Core::RenderAVLayer* addPictureLayer(const std::string& source, float x, float y) {
         using namespace ZKVideoEngine::Core;
