@@ -12,6 +12,7 @@
 // and takes the time as it is.
 
 #include "core/TimeUnit.h"
+#include "engine/gl/GLTexture.h"
 #include "core/Vec2i.h"
 
 #include <cstdint>
@@ -33,6 +34,8 @@ public:
     static Vec2i drawSize(RenderEffect& effect);
     // The same size at full size (composition pixels).
     static Vec2i fullSize(RenderEffect& effect);
+    // The "flip" uniform of an input: -1 when it is stored the other way up.
+    static float flipOf(GLTexture texture) { return texture.flipped ? -1.0f : 1.0f; }
 };
 
 } // namespace Core

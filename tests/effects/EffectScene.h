@@ -13,6 +13,7 @@
 #include "engine/render/RenderEffectManager.h"
 #include "engine/render/RenderManager.h"
 #include "media/AVSource.h"
+#include "support/GLStateContract.h"
 #include "support/ScratchTemplate.h"
 
 #include <algorithm>
@@ -186,7 +187,10 @@ public:
         using namespace ZKVideoEngine::Core;
         TimeUnit t(frame, kFps);
         mRenderer->setCurrentCompTime(t);
+        GLStateContract contract;
         mRenderer->draw(GLTexture(), t);
+        // The emptied destination stack leaves frame buffer 0 bound.
+        EXPECT_TRUE(contract.holdsWithFramebuffer(0));
         return readTexture(mRenderer->getOutputTexture().id, mRenderer->width(true), mRenderer->height(true));
     }
 
