@@ -1,6 +1,7 @@
 #include "engine/render/RenderManager.h"
 
 #include "core/Log.h"
+#include "core/SemaphoreLock.h"
 #include "engine/config/Config.h"
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/Driver.h"
@@ -109,10 +110,10 @@ void RenderManager::draw(GLTexture target, const TimeUnit& time) {
     mCurrentTime = time;
     // A failed wait is logged by the semaphore; drawing without the lock
     // could meet a scene change half done.
-    if (!mDrawLock.wait()) return;
+    SemaphoreLock drawing(mDrawLock);
+    if (!drawing.held()) return;
     Driver::GL()->glDisable(GL_CULL_FACE);
     RenderComp::draw(target, time);
-    mDrawLock.signal();
 }
 
 void RenderManager::waitDrawLock() {
