@@ -3,6 +3,7 @@
 #include "core/FileManager.h"
 #include "core/Log.h"
 #include "core/RenderSettings.h"
+#include "core/SemaphoreLock.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/RotateRenderPass.h"
 #include "media/GifSourceProvider.h"
@@ -145,11 +146,12 @@ SourceManager::SourceManager(int64_t bytes) {
 SourceManager::~SourceManager() {
     mPool.removeAllTask();
     mPool.stop();
-    mEntriesLock.wait();
-    for (auto& e : mEntries) delete e.second;
-    mEntries.clear();
-    mToRelease.clear();
-    mEntriesLock.signal();
+    {
+        SemaphoreLock entries(mEntriesLock);
+        for (auto& e : mEntries) delete e.second;
+        mEntries.clear();
+        mToRelease.clear();
+    }
     delete mOwnSettings;
 }
 
@@ -171,9 +173,11 @@ RenderSettings* SourceManager::settings() {
 
 SourceData* SourceManager::addSource(const SourceInfo& info) {
     SequenceDelegateRelay* left = nullptr;
-    mEntriesLock.wait();
-    SourceData* entry = updateSourceDataFromAVSource(info, &left);
-    mEntriesLock.signal();
+    SourceData* entry = nullptr;
+    {
+        SemaphoreLock entries(mEntriesLock);
+        entry = updateSourceDataFromAVSource(info, &left);
+    }
     // It may wait for a host call under way into the leaving delegate.
     if (left != nullptr) left->remove(info.key);
     if (entry != nullptr && entry->relay != nullptr) entry->relay->set(info.key, info.videoSequenceDelegate);
@@ -341,19 +345,19 @@ void SourceManager::deleteSource(std::string sourceKey) {
     bool retire = false;
     if (found != mEntries.end() && found->second != nullptr) {
         SourceData* entry = found->second;
-        mWeightsLock.wait();
-        entry->sourceKeys.erase(sourceKey);
-        if (entry->sourceKeys.empty()) {
-            // Tasks queued before the deletion would decode for nobody.
-            entry->orphaned.store(true);
-            mEntriesLock.wait();
-            unloadSource(entry);
-            mEntriesLock.signal();
-            // No later source can show the same memory picture: its name is
-            // made up per source, so the entry and its copy of the bytes go.
-            retire = entry->imageData != nullptr;
+        {
+            SemaphoreLock weights(mWeightsLock);
+            entry->sourceKeys.erase(sourceKey);
+            if (entry->sourceKeys.empty()) {
+                // Tasks queued before the deletion would decode for nobody.
+                entry->orphaned.store(true);
+                SemaphoreLock entries(mEntriesLock);
+                unloadSource(entry);
+                // No later source can show the same memory picture: its name is
+                // made up per source, so the entry and its copy of the bytes go.
+                retire = entry->imageData != nullptr;
+            }
         }
-        mWeightsLock.signal();
         // Outside the cache locks: it may wait for a host call under way into
         // this source's delegate.
         if (entry->relay != nullptr) entry->relay->remove(sourceKey);
@@ -364,17 +368,19 @@ void SourceManager::deleteSource(std::string sourceKey) {
 }
 
 void SourceManager::retireEntry(const std::string& cacheKey) {
-    mWeightsLock.wait();
-    mEntriesLock.wait();
-    auto found = mEntries.find(cacheKey);
-    SourceData* entry = found != mEntries.end() ? found->second : nullptr;
-    if (found != mEntries.end()) mEntries.erase(found);
-    if (entry != nullptr) {
-        for (auto& group : mWeightGroups) group.second.remove(entry);
-        mToRelease.erase(std::remove(mToRelease.begin(), mToRelease.end(), entry), mToRelease.end());
+    SourceData* entry = nullptr;
+    {
+        SemaphoreLock weights(mWeightsLock);
+        SemaphoreLock entries(mEntriesLock);
+        auto found = mEntries.find(cacheKey);
+        if (found == mEntries.end()) return;
+        entry = found->second;
+        mEntries.erase(found);
+        if (entry != nullptr) {
+            for (auto& group : mWeightGroups) group.second.remove(entry);
+            mToRelease.erase(std::remove(mToRelease.begin(), mToRelease.end(), entry), mToRelease.end());
+        }
     }
-    mEntriesLock.signal();
-    mWeightsLock.signal();
     if (entry != nullptr) letGo(entry);
 }
 
@@ -402,14 +408,11 @@ std::shared_ptr<ZKPixelData> SourceManager::getDataFromManager(std::string sourc
     }
     // A still picture has one frame, stored at 0 whatever the time.
     const int64_t k = entry->fileType == 2 ? 0 : timeKey(seconds);
-    mEntriesLock.wait();
-    auto frame = entry->frames.find(k);
-    if (frame != entry->frames.end() && frame->second->filled) {
-        std::shared_ptr<ZKPixelData> hit = frame->second;
-        mEntriesLock.signal();
-        return hit;
+    {
+        SemaphoreLock entries(mEntriesLock);
+        auto frame = entry->frames.find(k);
+        if (frame != entry->frames.end() && frame->second->filled) return frame->second;
     }
-    mEntriesLock.signal();
     return synLoadPixelData(entry, TimeUnit(seconds, 1000000.0));
 }
 
@@ -443,27 +446,27 @@ std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, 
     TimeUnit stamp(0.0, 30.0);
 
     if (entry->fileType == 1 || entry->fileType == 4 || entry->fileType == 5) {
-        entry->foregroundLock.wait();
-        if (entry->foregroundProvider == nullptr) entry->foregroundProvider = makeProvider(entry);
-        BaseVideoSourceProvider* provider = entry->foregroundProvider;
-        if (provider == nullptr || !provider->isValid()) {
-            if (entry->fileType == 4) {
-                androidLogE("GIF is invaild : %s", entry->files.front().c_str());
-            } else {
-                androidLogE("Video not find or unsupport video format : %s", entry->files.front().c_str());
+        {
+            SemaphoreLock decoder(entry->foregroundLock);
+            if (entry->foregroundProvider == nullptr) entry->foregroundProvider = makeProvider(entry);
+            BaseVideoSourceProvider* provider = entry->foregroundProvider;
+            if (provider == nullptr || !provider->isValid()) {
+                if (entry->fileType == 4) {
+                    androidLogE("GIF is invaild : %s", entry->files.front().c_str());
+                } else {
+                    androidLogE("Video not find or unsupport video format : %s", entry->files.front().c_str());
+                }
+                return nullptr;
             }
-            entry->foregroundLock.signal();
-            return nullptr;
+            provider->readFrame(mRenderManager, time);
+            pixels = provider->getCurrentFrameData();
+            if (pixels != nullptr && !provider->getCurrentFrameLayout(width, height, rowBytes)) {
+                width = entry->width;
+                height = entry->height;
+                rowBytes = width * ZKPixelData::bytesPerPixel(format);
+            }
+            stamp = provider->getCurrentTimeStamp();
         }
-        provider->readFrame(mRenderManager, time);
-        pixels = provider->getCurrentFrameData();
-        if (pixels != nullptr && !provider->getCurrentFrameLayout(width, height, rowBytes)) {
-            width = entry->width;
-            height = entry->height;
-            rowBytes = width * ZKPixelData::bytesPerPixel(format);
-        }
-        stamp = provider->getCurrentTimeStamp();
-        entry->foregroundLock.signal();
         mSyncDecodes.fetch_add(1);
         if (pixels == nullptr) return nullptr;
     } else if (entry->fileType == 2) {
@@ -525,26 +528,26 @@ std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_
                                                        TimeUnit time, bool bottomUp, StoreMode mode,
                                                        bool* overBudget) {
     *overBudget = false;
-    mEntriesLock.wait();
+    SemaphoreLock entries(mEntriesLock);
     auto found = entry->frames.find(k);
     std::shared_ptr<ZKPixelData> record = found != entry->frames.end() ? found->second : nullptr;
     if (record != nullptr && mode == StorePicture) record->loading = false;
     if (pixels == nullptr || (record == nullptr && mode != StoreForeground)) {
         // Trimmed or unloaded while decoding: the frame is no longer wanted.
-        mEntriesLock.signal();
+        entries.unlock();
         std::free(pixels);
         return nullptr;
     }
     if (record != nullptr && record->filled) {
         // Decoded twice (the GL thread and a loader): the first stays.
-        mEntriesLock.signal();
+        entries.unlock();
         std::free(pixels);
         return record;
     }
     const int64_t bytes = recordBytes(width, height, rowBytes, format);
     if (mUsedBytes.load() + bytes > mBudget) {
         *overBudget = true;
-        mEntriesLock.signal();
+        entries.unlock();
         if (mode != StoreForeground) {
             std::free(pixels);
             return nullptr;
@@ -567,7 +570,6 @@ std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_
         entry->frames[k] = record;
     }
     setPixelData(record.get(), pixels, width, height, format, time, bottomUp, rowBytes);
-    mEntriesLock.signal();
     return record;
 }
 
@@ -596,15 +598,15 @@ void SourceManager::unloadSource(SourceData* entry) {
 
 void SourceManager::releaseDecoders() {
     std::vector<SourceData*> pending;
-    mEntriesLock.wait();
-    pending.swap(mToRelease);
-    mEntriesLock.signal();
+    {
+        SemaphoreLock entries(mEntriesLock);
+        pending.swap(mToRelease);
+    }
     for (SourceData* entry : pending) {
         releaseBackground(entry);
-        entry->foregroundLock.wait();
+        SemaphoreLock decoder(entry->foregroundLock);
         delete entry->foregroundProvider;
         entry->foregroundProvider = nullptr;
-        entry->foregroundLock.signal();
     }
 }
 
@@ -618,11 +620,10 @@ void SourceManager::drainRetired(SourceData* entry) {
         // A task owns the decoder: it deletes it at its next frame or its end.
         if (entry->busy.exchange(true)) return;
         if (entry->retireBackground.exchange(false)) {
-            entry->backgroundLock.wait();
+            SemaphoreLock decoder(entry->backgroundLock);
             delete entry->backgroundProvider;
             entry->backgroundProvider = nullptr;
             entry->backgroundBroken.store(false);
-            entry->backgroundLock.signal();
         }
         entry->busy.store(false);
     }
@@ -632,82 +633,78 @@ void SourceManager::drainRetired(SourceData* entry) {
 
 bool SourceManager::keepMemorySize(int64_t need) {
     bool result = true;
-    mWeightsLock.wait();
-    if (mUsedBytes.load() + need <= mBudget) {
-        if (!mWeightGroups.empty() && mWeightGroups.rbegin()->first == 0) {
-            mEntriesLock.wait();
-            for (SourceData* entry : mWeightGroups.rbegin()->second) unloadSource(entry);
-            mEntriesLock.signal();
-        }
-    } else {
-        bool done = false;
-        for (auto group = mWeightGroups.rbegin(); group != mWeightGroups.rend() && !done; ++group) {
-            const int64_t weight = group->first;
-            mEntriesLock.wait();
-            for (SourceData* entry : group->second) {
-                bool unload = false;
-                if (entry->fileType == 2) {
-                    // Larger pictures need more weight to stay: 2^18 up to
-                    // 3 megapixels, 2^17 up to 6, and so on.
-                    const int32_t pixels = static_cast<int32_t>(static_cast<uint32_t>(entry->width) *
-                                                                static_cast<uint32_t>(entry->height));
-                    const int c = static_cast<int>(std::ceil(pixels / 1000.0 / 1000.0 / 3.0));
-                    const uint32_t m = 1u << ((20 - (c + 1)) & 31);
-                    unload = weight <= 0 || weight < static_cast<int64_t>(m);
-                } else if (weight < 524288) {
-                    unload = true;
-                } else {
-                    removeFrames(entry, &entry->wantedTimes);
-                }
-                if (unload) {
-                    unloadSource(entry);
-                    if (weight >= 1 && mUsedBytes.load() + need < mBudget) {
-                        done = true;
-                        break;
+    {
+        SemaphoreLock weights(mWeightsLock);
+        if (mUsedBytes.load() + need <= mBudget) {
+            if (!mWeightGroups.empty() && mWeightGroups.rbegin()->first == 0) {
+                SemaphoreLock entries(mEntriesLock);
+                for (SourceData* entry : mWeightGroups.rbegin()->second) unloadSource(entry);
+            }
+        } else {
+            bool done = false;
+            for (auto group = mWeightGroups.rbegin(); group != mWeightGroups.rend() && !done; ++group) {
+                const int64_t weight = group->first;
+                SemaphoreLock entries(mEntriesLock);
+                for (SourceData* entry : group->second) {
+                    bool unload = false;
+                    if (entry->fileType == 2) {
+                        // Larger pictures need more weight to stay: 2^18 up to
+                        // 3 megapixels, 2^17 up to 6, and so on.
+                        const int32_t pixels = static_cast<int32_t>(static_cast<uint32_t>(entry->width) *
+                                                                    static_cast<uint32_t>(entry->height));
+                        const int c = static_cast<int>(std::ceil(pixels / 1000.0 / 1000.0 / 3.0));
+                        const uint32_t m = 1u << ((20 - (c + 1)) & 31);
+                        unload = weight <= 0 || weight < static_cast<int64_t>(m);
+                    } else if (weight < 524288) {
+                        unload = true;
+                    } else {
+                        removeFrames(entry, &entry->wantedTimes);
+                    }
+                    if (unload) {
+                        unloadSource(entry);
+                        if (weight >= 1 && mUsedBytes.load() + need < mBudget) {
+                            done = true;
+                            break;
+                        }
                     }
                 }
             }
-            mEntriesLock.signal();
         }
+        result = mUsedBytes.load() <= mBudget;
     }
-    result = mUsedBytes.load() <= mBudget;
-    mWeightsLock.signal();
     releaseDecoders();
     return result;
 }
 
 void SourceManager::cleanLoadSource() {
     mPool.removeAllTask();
-    mEntriesLock.wait();
+    SemaphoreLock entries(mEntriesLock);
     for (auto& e : mEntries) {
         if (e.second != nullptr) removeFrames(e.second, nullptr);
     }
-    mEntriesLock.signal();
 }
 
 void SourceManager::removeAllSource() {
     mPool.removeAllTask();
     mPool.stop();
-    mEntriesLock.wait();
-    for (auto& e : mEntries) delete e.second;
-    mEntries.clear();
-    mEntryKeys.clear();
-    mToRelease.clear();
-    mEntriesLock.signal();
+    {
+        SemaphoreLock entries(mEntriesLock);
+        for (auto& e : mEntries) delete e.second;
+        mEntries.clear();
+        mEntryKeys.clear();
+        mToRelease.clear();
+    }
     mCurrentFrame.store(0);
     mUsedBytes.store(0);
-    mWeightsLock.wait();
+    SemaphoreLock weights(mWeightsLock);
     mWeightGroups.clear();
-    mWeightsLock.signal();
 }
 
 // ---- observation ----
 
 size_t SourceManager::entryCount() {
-    mEntriesLock.wait();
-    const size_t count = mEntries.size();
-    mEntriesLock.signal();
-    return count;
+    SemaphoreLock entries(mEntriesLock);
+    return mEntries.size();
 }
 
 SourceData* SourceManager::entryOf(const std::string& sourceKey) {
@@ -721,29 +718,23 @@ bool SourceManager::isCached(const std::string& sourceKey, double seconds) {
     SourceData* entry = entryOf(sourceKey);
     if (entry == nullptr) return false;
     const int64_t k = entry->fileType == 2 ? 0 : timeKey(seconds);
-    mEntriesLock.wait();
+    SemaphoreLock entries(mEntriesLock);
     auto frame = entry->frames.find(k);
-    const bool cached = frame != entry->frames.end() && frame->second->filled;
-    mEntriesLock.signal();
-    return cached;
+    return frame != entry->frames.end() && frame->second->filled;
 }
 
 int64_t SourceManager::weightOf(const std::string& sourceKey) {
     SourceData* entry = entryOf(sourceKey);
     if (entry == nullptr) return 0;
-    mWeightsLock.wait();
-    const int64_t weight = entry->weight;
-    mWeightsLock.signal();
-    return weight;
+    SemaphoreLock weights(mWeightsLock);
+    return entry->weight;
 }
 
 std::list<int64_t> SourceManager::wantedTimesOf(const std::string& sourceKey) {
     SourceData* entry = entryOf(sourceKey);
     if (entry == nullptr) return {};
-    mWeightsLock.wait();
-    std::list<int64_t> wanted = entry->wantedTimes;
-    mWeightsLock.signal();
-    return wanted;
+    SemaphoreLock weights(mWeightsLock);
+    return entry->wantedTimes;
 }
 
 } // namespace Core

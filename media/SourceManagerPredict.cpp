@@ -3,6 +3,7 @@
 // load pass that queues one task per weighted entry, and the task itself.
 
 #include "core/Log.h"
+#include "core/SemaphoreLock.h"
 #include "engine/config/Config.h"
 #include "engine/render/RenderManager.h"
 #include "media/BaseVideoSourceProvider.h"
@@ -88,10 +89,11 @@ void SourceManager::setFrameIndex(int64_t frame) {
     mPool.removeAllTask();
     mCurrentFrame.store(frame);
     mPredictedFrame = frame;
-    mWeightsLock.wait();
-    mWeightGroups.clear();
-    groupWeightSource();
-    mWeightsLock.signal();
+    {
+        SemaphoreLock weights(mWeightsLock);
+        mWeightGroups.clear();
+        groupWeightSource();
+    }
     manageLoadSource();
 }
 
@@ -99,10 +101,11 @@ void SourceManager::setPredictIndex(int64_t frame) {
     if (frame == mPredictedFrame) return;
     mPool.removeAllTask();
     mPredictedFrame = frame;
-    mWeightsLock.wait();
-    mWeightGroups.clear();
-    groupWeightSource();
-    mWeightsLock.signal();
+    {
+        SemaphoreLock weights(mWeightsLock);
+        mWeightGroups.clear();
+        groupWeightSource();
+    }
     manageLoadSource();
 }
 
@@ -112,10 +115,9 @@ void SourceManager::setRequestRealTime(bool realTime) { mRequestRealTime = realT
 
 void SourceManager::timeChanged() {
     if (mRequestRealTime) return;
-    mWeightsLock.wait();
+    SemaphoreLock weights(mWeightsLock);
     mHistory.clear();
     mHistoryTimes.clear();
-    mWeightsLock.signal();
 }
 
 void SourceManager::groupWeightSource() {
@@ -184,7 +186,7 @@ void SourceManager::groupWeightSource() {
 void SourceManager::manageLoadSource() {
     if (!keepMemorySize(mReserve)) return;
     mPool.start();
-    mWeightsLock.wait();
+    SemaphoreLock weights(mWeightsLock);
     for (auto& group : mWeightGroups) {
         if (group.first < 1) continue;
         for (SourceData* entry : group.second) {
@@ -199,7 +201,6 @@ void SourceManager::manageLoadSource() {
             mPool.addTask([this, hold, times]() { loadSource(hold.get(), times); });
         }
     }
-    mWeightsLock.signal();
 }
 
 void SourceManager::finishBackground(SourceData* entry) {
@@ -220,9 +221,10 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
 
     if (type == 1 || type == 4 || type == 5) {
         const bool gif = type == 4;
-        mEntriesLock.wait();
-        removeFrames(entry, &times);
-        mEntriesLock.signal();
+        {
+            SemaphoreLock entries(mEntriesLock);
+            removeFrames(entry, &times);
+        }
         if (gif && entry->backgroundBroken.load()) return;
         if (entry->busy.exchange(true)) return;
         const int64_t start = mCurrentFrame.load();
@@ -233,22 +235,24 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
                 mPool.removeAllTask();
                 break;
             }
-            mEntriesLock.wait();
-            std::shared_ptr<ZKPixelData>& slot = entry->frames[t];
-            if (slot == nullptr) slot = std::make_shared<ZKPixelData>();
-            const bool filled = slot->filled;
-            mEntriesLock.signal();
+            bool filled = false;
+            {
+                SemaphoreLock entries(mEntriesLock);
+                std::shared_ptr<ZKPixelData>& slot = entry->frames[t];
+                if (slot == nullptr) slot = std::make_shared<ZKPixelData>();
+                filled = slot->filled;
+            }
             if (filled) continue;
             if (!gif && mCurrentFrame.load() > start + kPlayheadSlack) break;
             if (entry->orphaned.load()) break;
 
-            entry->backgroundLock.wait();
+            SemaphoreLock decoder(entry->backgroundLock);
             if (entry->retireBackground.exchange(false)) {
                 // Unloaded meanwhile: this task owned the decoder, so it deletes it.
                 delete entry->backgroundProvider;
                 entry->backgroundProvider = nullptr;
                 entry->backgroundBroken.store(false);
-                entry->backgroundLock.signal();
+                decoder.unlock();
                 finishBackground(entry);
                 return;
             }
@@ -261,7 +265,7 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
                 } else {
                     androidLogE("Video not find or unsupport video format : %s", first.c_str());
                 }
-                entry->backgroundLock.signal();
+                decoder.unlock();
                 finishBackground(entry);
                 return;
             }
@@ -271,7 +275,7 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
             int rowBytes = width * ZKPixelData::bytesPerPixel(entry->colorFormat);
             if (pixels != nullptr) provider->getCurrentFrameLayout(width, height, rowBytes);
             const TimeUnit stamp = provider->getCurrentTimeStamp();
-            entry->backgroundLock.signal();
+            decoder.unlock();
             mBackgroundDecodes.fetch_add(1);
             if (pixels == nullptr) {
                 androidLogE("load data error %s", first.c_str());
@@ -292,15 +296,13 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
 
     if (type == 2) {
         if (entry->pictureBroken.load()) return;
-        mEntriesLock.wait();
-        std::shared_ptr<ZKPixelData>& slot = entry->frames[0];
-        if (slot == nullptr) slot = std::make_shared<ZKPixelData>();
-        if (slot->filled || slot->loading) {
-            mEntriesLock.signal();
-            return;
+        {
+            SemaphoreLock entries(mEntriesLock);
+            std::shared_ptr<ZKPixelData>& slot = entry->frames[0];
+            if (slot == nullptr) slot = std::make_shared<ZKPixelData>();
+            if (slot->filled || slot->loading) return;
+            slot->loading = true;
         }
-        slot->loading = true;
-        mEntriesLock.signal();
         int width = 0, height = 0;
         ColorFormat format = ColorFormat::RGBA;
         bool bottomUp = false;
@@ -319,9 +321,10 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
     }
 
     if (type == 3) {
-        mEntriesLock.wait();
-        removeFrames(entry, &times);
-        mEntriesLock.signal();
+        {
+            SemaphoreLock entries(mEntriesLock);
+            removeFrames(entry, &times);
+        }
         const int64_t expected = static_cast<int64_t>(entry->width) * entry->height * 4;
         const int64_t last = static_cast<int64_t>(entry->files.size()) - 1;
         for (int64_t t : times) {
@@ -330,15 +333,13 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
                 mPool.removeAllTask();
                 break;
             }
-            mEntriesLock.wait();
-            std::shared_ptr<ZKPixelData>& slot = entry->frames[t];
-            if (slot == nullptr) slot = std::make_shared<ZKPixelData>();
-            if (slot->filled || slot->loading) {
-                mEntriesLock.signal();
-                continue;
+            {
+                SemaphoreLock entries(mEntriesLock);
+                std::shared_ptr<ZKPixelData>& slot = entry->frames[t];
+                if (slot == nullptr) slot = std::make_shared<ZKPixelData>();
+                if (slot->filled || slot->loading) continue;
+                slot->loading = true;
             }
-            slot->loading = true;
-            mEntriesLock.signal();
             const int64_t index = std::max<int64_t>(0, std::min<int64_t>(t / 1000000, last));
             int width = 0, height = 0;
             ColorFormat format = ColorFormat::RGBA;
