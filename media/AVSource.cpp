@@ -468,7 +468,7 @@ void AVSource::probeFileFromCache(SourceManager* cache) {
         valid = false;
         return;
     }
-    const AVFileType kind = static_cast<AVFileType>(entry->fileType);
+    const AVFileType kind = entry->fileType;
     if (kind == AVFileType::Image || kind == AVFileType::ImageSequence) {
         mFileType = mImageSequenceFiles.empty() ? AVFileType::Image : AVFileType::ImageSequence;
     } else {

@@ -186,12 +186,12 @@ SourceData* SourceManager::addSource(const SourceInfo& info) {
 
 SourceData* SourceManager::updateSourceDataFromAVSource(const SourceInfo& info, SequenceDelegateRelay** leftRelay) {
     *leftRelay = nullptr;
-    if (info.sourceType != 1) return nullptr;
+    if (info.sourceType != AVSourceType::File) return nullptr;
     std::vector<std::string> files;
     std::string cacheKey;
     if (!info.imageSequenceFiles.empty()) {
         files = info.imageSequenceFiles;
-    } else if (info.fileType == 5) {
+    } else if (info.fileType == AVFileType::VideoSequence) {
         const VideoSequenceData* sequence = info.videoSequence;
         if (sequence != nullptr && !sequence->items.empty() && !sequence->items.front().path.empty()) {
             files.push_back(sequence->items.front().path);
@@ -243,7 +243,7 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
     entry->glContext = mRenderManager != nullptr ? mRenderManager->glContext() : nullptr;
     const std::string& first = files.front();
 
-    if (info.mainFile.empty() && info.imageData != nullptr && info.imageSize > 0 && info.fileType != 5 &&
+    if (info.mainFile.empty() && info.imageData != nullptr && info.imageSize > 0 && info.fileType != AVFileType::VideoSequence &&
         info.imageSequenceFiles.empty()) {
         // The source may be freed while a loader still decodes its picture.
         entry->imageData = static_cast<unsigned char*>(std::malloc(info.imageSize));
@@ -251,7 +251,7 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
             std::memcpy(entry->imageData, info.imageData, info.imageSize);
             entry->imageSize = info.imageSize;
         }
-        entry->fileType = 2;
+        entry->fileType = AVFileType::Image;
         int w = 0, h = 0;
         if (entry->imageData == nullptr ||
             !ImageLoader::instance()->getImageInfo(reinterpret_cast<const char*>(entry->imageData),
@@ -266,8 +266,8 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
         return entry;
     }
 
-    if (info.fileType == 5 && info.videoSequence != nullptr) {
-        entry->fileType = 5;
+    if (info.fileType == AVFileType::VideoSequence && info.videoSequence != nullptr) {
+        entry->fileType = AVFileType::VideoSequence;
         entry->videoSequence = new VideoSequenceData(*info.videoSequence);
         entry->relay = new SequenceDelegateRelay();
         entry->videoSequenceDelegate = entry->relay;
@@ -285,7 +285,7 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
 
     const int type = ImageLoader::instance()->getImageType(first);
     if (type == kImageTypeNone) {
-        entry->fileType = 1;
+        entry->fileType = AVFileType::Video;
         VideoSourceMetadata& m = settings()->findVideoMetaData(first);
         if (!m.valid) {
             entry->valid = false;
@@ -299,7 +299,7 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
         if (m.fps == 0 && m.duration > 0) m.fps = static_cast<double>(m.frameCount) / m.duration;
         entry->frameRate = static_cast<float>(m.fps);
     } else if (type == kImageTypeGIF) {
-        entry->fileType = 4;
+        entry->fileType = AVFileType::Gif;
         VideoSourceMetadata& m = settings()->findGifMetaData(first);
         if (!m.valid) {
             entry->valid = false;
@@ -313,7 +313,7 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
             entry->frameRate = static_cast<float>(m.fps);
         }
     } else {
-        entry->fileType = files.size() == 1 ? 2 : 3;
+        entry->fileType = files.size() == 1 ? AVFileType::Image : AVFileType::ImageSequence;
         int w = 0, h = 0;
         if (!ImageLoader::instance()->getImageInfo(first, w, h)) {
             entry->valid = false;
@@ -407,7 +407,7 @@ std::shared_ptr<ZKPixelData> SourceManager::getDataFromManager(std::string sourc
         return nullptr;
     }
     // A still picture has one frame, stored at 0 whatever the time.
-    const int64_t k = entry->fileType == 2 ? 0 : timeKey(seconds);
+    const int64_t k = entry->fileType == AVFileType::Image ? 0 : timeKey(seconds);
     {
         SemaphoreLock entries(mEntriesLock);
         auto frame = entry->frames.find(k);
@@ -418,11 +418,11 @@ std::shared_ptr<ZKPixelData> SourceManager::getDataFromManager(std::string sourc
 
 BaseVideoSourceProvider* SourceManager::makeProvider(SourceData* entry) {
     switch (entry->fileType) {
-    case 1:
+    case AVFileType::Video:
         return new VideoSourceProvider(entry->files.front(), nullptr);
-    case 4:
+    case AVFileType::Gif:
         return new GifSourceProvider(entry->files.front(), true);
-    case 5:
+    case AVFileType::VideoSequence:
         if (entry->videoSequence == nullptr) return nullptr;
         return new VideoSequenceProvider(*entry->videoSequence, entry->glContext, entry->relay);
     default:
@@ -436,7 +436,7 @@ std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, 
         androidLogE("sourceData invaild : %s", entry->files.front().c_str());
         return nullptr;
     }
-    if (entry->fileType < 1 || entry->fileType > 5) return nullptr;
+    if (entry->fileType < AVFileType::Video || entry->fileType > AVFileType::VideoSequence) return nullptr;
     int64_t k = timeKey(time.seconds());
 
     unsigned char* pixels = nullptr;
@@ -445,13 +445,14 @@ std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, 
     bool bottomUp = false;
     TimeUnit stamp(0.0, 30.0);
 
-    if (entry->fileType == 1 || entry->fileType == 4 || entry->fileType == 5) {
+    if (entry->fileType == AVFileType::Video || entry->fileType == AVFileType::Gif ||
+        entry->fileType == AVFileType::VideoSequence) {
         {
             SemaphoreLock decoder(entry->foregroundLock);
             if (entry->foregroundProvider == nullptr) entry->foregroundProvider = makeProvider(entry);
             BaseVideoSourceProvider* provider = entry->foregroundProvider;
             if (provider == nullptr || !provider->isValid()) {
-                if (entry->fileType == 4) {
+                if (entry->fileType == AVFileType::Gif) {
                     androidLogE("GIF is invaild : %s", entry->files.front().c_str());
                 } else {
                     androidLogE("Video not find or unsupport video format : %s", entry->files.front().c_str());
@@ -469,7 +470,7 @@ std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, 
         }
         mSyncDecodes.fetch_add(1);
         if (pixels == nullptr) return nullptr;
-    } else if (entry->fileType == 2) {
+    } else if (entry->fileType == AVFileType::Image) {
         if (entry->pictureBroken.load()) return nullptr;
         if (entry->imageData != nullptr) {
             pixels = ImageLoader::instance()->load(entry->imageData, static_cast<unsigned int>(entry->imageSize),
@@ -592,7 +593,7 @@ void SourceManager::unloadSource(SourceData* entry) {
     removeFrames(entry, nullptr);
     entry->pictureBroken.store(false);
     // Pictures and picture sequences decode without decoders of their own.
-    if (entry->fileType == 2 || entry->fileType == 3) return;
+    if (entry->fileType == AVFileType::Image || entry->fileType == AVFileType::ImageSequence) return;
     if (std::find(mToRelease.begin(), mToRelease.end(), entry) == mToRelease.end()) mToRelease.push_back(entry);
 }
 
@@ -647,7 +648,7 @@ bool SourceManager::keepMemorySize(int64_t need) {
                 SemaphoreLock entries(mEntriesLock);
                 for (SourceData* entry : group->second) {
                     bool unload = false;
-                    if (entry->fileType == 2) {
+                    if (entry->fileType == AVFileType::Image) {
                         // Larger pictures need more weight to stay: 2^18 up to
                         // 3 megapixels, 2^17 up to 6, and so on.
                         const int32_t pixels = static_cast<int32_t>(static_cast<uint32_t>(entry->width) *
@@ -717,7 +718,7 @@ SourceData* SourceManager::entryOf(const std::string& sourceKey) {
 bool SourceManager::isCached(const std::string& sourceKey, double seconds) {
     SourceData* entry = entryOf(sourceKey);
     if (entry == nullptr) return false;
-    const int64_t k = entry->fileType == 2 ? 0 : timeKey(seconds);
+    const int64_t k = entry->fileType == AVFileType::Image ? 0 : timeKey(seconds);
     SemaphoreLock entries(mEntriesLock);
     auto frame = entry->frames.find(k);
     return frame != entry->frames.end() && frame->second->filled;

@@ -15,6 +15,7 @@
 
 #include "core/Semaphore.h"
 #include "core/TimeUnit.h"
+#include "media/AVSourceType.h"
 #include "media/ColorFormat.h"
 #include "media/ThreadPool.h"
 #include "media/VideoSequenceData.h"
@@ -67,8 +68,7 @@ struct SourceData {
 
     // Media source keys registered on this entry (value 1).
     std::map<std::string, int> sourceKeys;
-    // AVFileType: 1 video, 2 picture, 3 picture sequence, 4 GIF, 5 video sequence.
-    int32_t fileType = 0;
+    AVFileType fileType = AVFileType::None;
     std::vector<std::string> files;
     std::map<int64_t, std::shared_ptr<ZKPixelData>> frames;
     // Under weightsLock: what the loaders should have decoded, and the priority.
@@ -122,8 +122,8 @@ public:
     // What a file source tells the cache when it registers.
     struct SourceInfo {
         std::string key;
-        int32_t sourceType = 1; // AVSourceType: only 1 (file) is cached
-        int32_t fileType = 0;
+        AVSourceType sourceType = AVSourceType::File; // only file sources are cached
+        AVFileType fileType = AVFileType::None;
         std::string mainFile;
         std::vector<std::string> imageSequenceFiles;
         const unsigned char* imageData = nullptr;

@@ -192,7 +192,7 @@ void SourceManager::manageLoadSource() {
         for (SourceData* entry : group.second) {
             const int32_t pixels =
                 static_cast<int32_t>(static_cast<uint32_t>(entry->width) * static_cast<uint32_t>(entry->height));
-            if (entry->fileType == 2 && pixels > kLargestBackgroundPicture) continue;
+            if (entry->fileType == AVFileType::Image && pixels > kLargestBackgroundPicture) continue;
             std::list<int64_t> times = entry->wantedTimes;
             // The task keeps the entry: a memory picture's entry may leave
             // the cache while the task is queued or running.
@@ -216,11 +216,11 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
     }
     times.sort();
     times.unique();
-    const int type = entry->fileType;
+    const AVFileType type = entry->fileType;
     const std::string& first = entry->files.front();
 
-    if (type == 1 || type == 4 || type == 5) {
-        const bool gif = type == 4;
+    if (type == AVFileType::Video || type == AVFileType::Gif || type == AVFileType::VideoSequence) {
+        const bool gif = type == AVFileType::Gif;
         {
             SemaphoreLock entries(mEntriesLock);
             removeFrames(entry, &times);
@@ -294,7 +294,7 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
         return;
     }
 
-    if (type == 2) {
+    if (type == AVFileType::Image) {
         if (entry->pictureBroken.load()) return;
         {
             SemaphoreLock entries(mEntriesLock);
@@ -320,7 +320,7 @@ void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
         return;
     }
 
-    if (type == 3) {
+    if (type == AVFileType::ImageSequence) {
         {
             SemaphoreLock entries(mEntriesLock);
             removeFrames(entry, &times);
