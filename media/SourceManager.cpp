@@ -6,11 +6,9 @@
 #include "core/SemaphoreLock.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/RotateRenderPass.h"
-#include "media/GifSourceProvider.h"
+#include "media/BaseVideoSourceProvider.h"
 #include "media/ImageLoader.h"
 #include "media/VideoSequenceDelegate.h"
-#include "media/VideoSequenceProvider.h"
-#include "media/VideoSourceProvider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,7 +269,7 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
         entry->videoSequence = new VideoSequenceData(*info.videoSequence);
         entry->relay = new SequenceDelegateRelay();
         entry->videoSequenceDelegate = entry->relay;
-        entry->backgroundProvider = new VideoSequenceProvider(*entry->videoSequence, entry->glContext, entry->relay);
+        entry->backgroundProvider = makeProvider(entry);
         entry->valid = entry->backgroundProvider->isValid();
         if (entry->valid) {
             VideoSourceMetadata& m = entry->backgroundProvider->getMetadata();
@@ -416,88 +414,19 @@ std::shared_ptr<ZKPixelData> SourceManager::getDataFromManager(std::string sourc
     return synLoadPixelData(entry, TimeUnit(seconds, 1000000.0));
 }
 
-BaseVideoSourceProvider* SourceManager::makeProvider(SourceData* entry) {
-    switch (entry->fileType) {
-    case AVFileType::Video:
-        return new VideoSourceProvider(entry->files.front(), nullptr);
-    case AVFileType::Gif:
-        return new GifSourceProvider(entry->files.front(), true);
-    case AVFileType::VideoSequence:
-        if (entry->videoSequence == nullptr) return nullptr;
-        return new VideoSequenceProvider(*entry->videoSequence, entry->glContext, entry->relay);
-    default:
-        return nullptr;
-    }
-}
-
 std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, TimeUnit time) {
     if (entry == nullptr) return nullptr;
     if (!entry->valid) {
         androidLogE("sourceData invaild : %s", entry->files.front().c_str());
         return nullptr;
     }
-    if (entry->fileType < AVFileType::Video || entry->fileType > AVFileType::VideoSequence) return nullptr;
-    int64_t k = timeKey(time.seconds());
-
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0, rowBytes = 0;
-    ColorFormat format = entry->colorFormat;
-    bool bottomUp = false;
-    TimeUnit stamp(0.0, 30.0);
-
-    if (entry->fileType == AVFileType::Video || entry->fileType == AVFileType::Gif ||
-        entry->fileType == AVFileType::VideoSequence) {
-        {
-            SemaphoreLock decoder(entry->foregroundLock);
-            if (entry->foregroundProvider == nullptr) entry->foregroundProvider = makeProvider(entry);
-            BaseVideoSourceProvider* provider = entry->foregroundProvider;
-            if (provider == nullptr || !provider->isValid()) {
-                if (entry->fileType == AVFileType::Gif) {
-                    androidLogE("GIF is invaild : %s", entry->files.front().c_str());
-                } else {
-                    androidLogE("Video not find or unsupport video format : %s", entry->files.front().c_str());
-                }
-                return nullptr;
-            }
-            provider->readFrame(mRenderManager, time);
-            pixels = provider->getCurrentFrameData();
-            if (pixels != nullptr && !provider->getCurrentFrameLayout(width, height, rowBytes)) {
-                width = entry->width;
-                height = entry->height;
-                rowBytes = width * ZKPixelData::bytesPerPixel(format);
-            }
-            stamp = provider->getCurrentTimeStamp();
-        }
-        mSyncDecodes.fetch_add(1);
-        if (pixels == nullptr) return nullptr;
-    } else if (entry->fileType == AVFileType::Image) {
-        if (entry->pictureBroken.load()) return nullptr;
-        if (entry->imageData != nullptr) {
-            pixels = ImageLoader::instance()->load(entry->imageData, static_cast<unsigned int>(entry->imageSize),
-                                                   width, height, format, bottomUp);
-        } else {
-            pixels = ImageLoader::instance()->load(entry->files.front(), width, height, format, bottomUp);
-        }
-        mSyncDecodes.fetch_add(1);
-        if (pixels == nullptr) {
-            entry->pictureBroken.store(true);
-            return nullptr;
-        }
-        rowBytes = width * ZKPixelData::bytesPerPixel(format);
-        k = 0;
-    } else {
-        const int64_t last = static_cast<int64_t>(entry->files.size()) - 1;
-        const int64_t index = std::max<int64_t>(0, std::min<int64_t>(k / 1000000, last));
-        pixels = ImageLoader::instance()->load(entry->files[static_cast<size_t>(index)], width, height, format,
-                                               bottomUp);
-        mSyncDecodes.fetch_add(1);
-        if (pixels == nullptr) return nullptr;
-        rowBytes = width * ZKPixelData::bytesPerPixel(format);
-        stamp = TimeUnit(k, 1000000.0);
-    }
+    const bool still = entry->fileType == AVFileType::Image;
+    if (still && entry->pictureBroken.load()) return nullptr;
+    const int64_t k = still ? 0 : timeKey(time.seconds());
+    DecodedFrame frame;
+    if (decodeFrame(entry, ForegroundDecoder, k, time, frame) != DecodeResult::Decoded) return nullptr;
     bool overBudget = false;
-    return storeFrame(entry, k, pixels, width, height, rowBytes, format, stamp, bottomUp, StoreForeground,
-                      &overBudget);
+    return storeFrame(entry, k, frame, StoreForeground, &overBudget);
 }
 
 // ---- records ----
@@ -524,11 +453,10 @@ void SourceManager::updateUseLength(int64_t n) {
     }
 }
 
-std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_t k, unsigned char* pixels,
-                                                       int width, int height, int rowBytes, ColorFormat format,
-                                                       TimeUnit time, bool bottomUp, StoreMode mode,
-                                                       bool* overBudget) {
+std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_t k, const DecodedFrame& frame,
+                                                       StoreMode mode, bool* overBudget) {
     *overBudget = false;
+    unsigned char* pixels = frame.pixels;
     SemaphoreLock entries(mEntriesLock);
     auto found = entry->frames.find(k);
     std::shared_ptr<ZKPixelData> record = found != entry->frames.end() ? found->second : nullptr;
@@ -545,7 +473,7 @@ std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_
         std::free(pixels);
         return record;
     }
-    const int64_t bytes = recordBytes(width, height, rowBytes, format);
+    const int64_t bytes = recordBytes(frame.width, frame.height, frame.rowBytes, frame.format);
     if (mUsedBytes.load() + bytes > mBudget) {
         *overBudget = true;
         entries.unlock();
@@ -556,13 +484,13 @@ std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_
         // The GL thread still shows its frame; the cache does not keep it.
         std::shared_ptr<ZKPixelData> loose = std::make_shared<ZKPixelData>();
         loose->data = pixels;
-        loose->width = width;
-        loose->height = height;
-        loose->colorFormat = format;
-        loose->rowBytes = rowBytes;
+        loose->width = frame.width;
+        loose->height = frame.height;
+        loose->colorFormat = frame.format;
+        loose->rowBytes = frame.rowBytes;
         loose->byteSize = bytes;
-        loose->bottomUp = bottomUp;
-        loose->time = time;
+        loose->bottomUp = frame.bottomUp;
+        loose->time = frame.time;
         loose->filled = true;
         return loose;
     }
@@ -570,7 +498,8 @@ std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_
         record = std::make_shared<ZKPixelData>();
         entry->frames[k] = record;
     }
-    setPixelData(record.get(), pixels, width, height, format, time, bottomUp, rowBytes);
+    setPixelData(record.get(), pixels, frame.width, frame.height, frame.format, frame.time, frame.bottomUp,
+                 frame.rowBytes);
     return record;
 }
 

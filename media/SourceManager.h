@@ -205,17 +205,61 @@ private:
     // content) is handed back in leftRelay, to be told once the lock is let go.
     SourceData* updateSourceDataFromAVSource(const SourceInfo& info, SequenceDelegateRelay** leftRelay);
     SourceData* createEntry(const SourceInfo& info, const std::vector<std::string>& files);
+    RenderSettings* settings();
+
+    // ---- decoding, for the GL thread and the loaders alike ----
+    // One decoded frame on its way into the cache; the pixels come from
+    // malloc and belong to whoever holds the frame until storeFrame.
+    struct DecodedFrame {
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        int rowBytes = 0;
+        ColorFormat format = ColorFormat::RGBA;
+        bool bottomUp = false;
+        TimeUnit time{0.0, 30.0};
+    };
+    // Which of an entry's two decoders: the GL thread's or the loaders'.
+    enum DecoderSide { ForegroundDecoder, BackgroundDecoder };
+    enum class DecodeResult {
+        Decoded,   // the frame holds pixels
+        NoPixels,  // the decoder had nothing at that time
+        NoDecoder, // the entry's decoder cannot be opened (logged)
+        Retired,   // the background decoder was unloaded meanwhile and is deleted
+    };
+    // The entry's frame at key k (time: the same moment, as the decoder is
+    // asked for it), decoded on the given side under that side's lock.
+    DecodeResult decodeFrame(SourceData* entry, DecoderSide side, int64_t k, const TimeUnit& time,
+                             DecodedFrame& frame);
+    DecodeResult readProviderFrame(SourceData* entry, DecoderSide side, const TimeUnit& time, DecodedFrame& frame);
+    DecodeResult decodePicture(SourceData* entry, int64_t k, DecodedFrame& frame);
     // A new decoder of the entry's kind (video, GIF, video sequence), or null.
     BaseVideoSourceProvider* makeProvider(SourceData* entry);
-    RenderSettings* settings();
+
     enum StoreMode { StoreForeground, StoreBackground, StorePicture };
-    // Stores decoded pixels at key k under entriesLock: into the placeholder
+    // Stores a decoded frame at key k under entriesLock: into the placeholder
     // or a new record; pixels that would pass the budget or arrive second are
     // freed. Returns the record holding the frame, null when none.
-    std::shared_ptr<ZKPixelData> storeFrame(SourceData* entry, int64_t k, unsigned char* pixels, int width,
-                                            int height, int rowBytes, ColorFormat format, TimeUnit time,
-                                            bool bottomUp, StoreMode mode, bool* overBudget);
+    std::shared_ptr<ZKPixelData> storeFrame(SourceData* entry, int64_t k, const DecodedFrame& frame, StoreMode mode,
+                                            bool* overBudget);
     void removeFrames(SourceData* entry, const std::list<int64_t>* keep);
+    // ---- the background task, in steps (SourceManagerLoad.cpp) ----
+    // Each returns whether the task ends with the eviction check.
+    bool loadDecoderFrames(SourceData* entry, const std::list<int64_t>& times);
+    bool loadPicture(SourceData* entry);
+    void loadPictureSequence(SourceData* entry, const std::list<int64_t>& times);
+    // The eviction check at the end of a task: no more queued work while the
+    // cache stays over its budget.
+    void evictAfterTask();
+    // Drops the entry's frames that are not among the times.
+    void trimFrames(SourceData* entry, const std::list<int64_t>& times);
+    // A record stands at t afterwards (a placeholder when none did); true
+    // when it already holds a frame.
+    bool reserveRecord(SourceData* entry, int64_t t);
+    // Claims the picture record at t for this task; false when it is filled
+    // or another task decodes it.
+    bool claimPicture(SourceData* entry, int64_t t);
+
     // Deletes the decoders of entries unloaded since the last call; called
     // with no cache lock held. Never waits for a background decode: a busy
     // decoder is deleted by its own task at its next frame.
