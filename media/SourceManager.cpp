@@ -1,13 +1,12 @@
 #include "media/SourceManager.h"
 
-#include "core/FileManager.h"
 #include "core/Log.h"
 #include "core/RenderSettings.h"
 #include "core/SemaphoreLock.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/RotateRenderPass.h"
 #include "media/BaseVideoSourceProvider.h"
-#include "media/ImageLoader.h"
+#include "media/MediaFileProbe.h"
 #include "media/VideoSequenceDelegate.h"
 
 #include <algorithm>
@@ -206,8 +205,7 @@ SourceData* SourceManager::updateSourceDataFromAVSource(const SourceInfo& info, 
             ++mMemoryPictureCount;
             files.push_back("no_path_image_data_" + std::to_string(mMemoryPictureCount));
         }
-    } else if (!FileManager::exist(info.mainFile)) {
-        androidLogE("File not found: %s", info.mainFile.c_str());
+    } else if (!MediaFileProbe::exists(info.mainFile)) {
         return nullptr;
     } else {
         files.push_back(info.mainFile);
@@ -249,17 +247,13 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
             std::memcpy(entry->imageData, info.imageData, info.imageSize);
             entry->imageSize = info.imageSize;
         }
+        const MediaFileInfo picture = MediaFileProbe::probePicture(entry->imageData, entry->imageSize, first);
         entry->fileType = AVFileType::Image;
-        int w = 0, h = 0;
-        if (entry->imageData == nullptr ||
-            !ImageLoader::instance()->getImageInfo(reinterpret_cast<const char*>(entry->imageData),
-                                                   entry->imageSize, w, h)) {
-            entry->valid = false;
-            androidLogE("Could not open file: %s", first.c_str());
-        } else {
-            entry->width = w;
-            entry->height = h;
-            entry->colorFormat = ColorFormat::RGBA;
+        entry->valid = picture.valid;
+        if (picture.valid) {
+            entry->width = picture.width;
+            entry->height = picture.height;
+            entry->colorFormat = picture.colorFormat;
         }
         return entry;
     }
@@ -281,46 +275,38 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
         return entry;
     }
 
-    const int type = ImageLoader::instance()->getImageType(first);
-    if (type == kImageTypeNone) {
-        entry->fileType = AVFileType::Video;
-        VideoSourceMetadata& m = settings()->findVideoMetaData(first);
-        if (!m.valid) {
-            entry->valid = false;
+    const MediaFileInfo file = MediaFileProbe::probe(first, files.size() > 1, settings(), MediaFileProbe::GifFrames);
+    entry->fileType = file.kind;
+    entry->valid = file.valid;
+    VideoSourceMetadata* m = file.metadata;
+    switch (file.kind) {
+    case AVFileType::Video:
+        if (!file.valid) {
             androidLogE("Video not find or unsupport video format : %s", first.c_str());
         } else {
-            prepareRotatePass(entry, m);
-            entry->colorFormat = ColorFormat::RGBA;
-            entry->duration = m.duration;
-            entry->pixelAspect = m.pixelAspect;
+            prepareRotatePass(entry, *m);
+            entry->colorFormat = file.colorFormat;
+            entry->duration = m->duration;
+            entry->pixelAspect = m->pixelAspect;
         }
-        if (m.fps == 0 && m.duration > 0) m.fps = static_cast<double>(m.frameCount) / m.duration;
-        entry->frameRate = static_cast<float>(m.fps);
-    } else if (type == kImageTypeGIF) {
-        entry->fileType = AVFileType::Gif;
-        VideoSourceMetadata& m = settings()->findGifMetaData(first);
-        if (!m.valid) {
-            entry->valid = false;
-            androidLogE("Gif(%s) not valid", first.c_str());
-        } else {
-            entry->width = m.width;
-            entry->height = m.height;
-            entry->colorFormat = m.colorFormat;
-            entry->duration = m.duration;
-            if (m.fps == 0 && m.duration > 0) m.fps = static_cast<double>(m.frameCount) / m.duration;
-            entry->frameRate = static_cast<float>(m.fps);
-        }
-    } else {
-        entry->fileType = files.size() == 1 ? AVFileType::Image : AVFileType::ImageSequence;
-        int w = 0, h = 0;
-        if (!ImageLoader::instance()->getImageInfo(first, w, h)) {
-            entry->valid = false;
-            androidLogE("Could not open file: %s", first.c_str());
-        } else {
-            entry->width = w;
-            entry->height = h;
-            entry->colorFormat = ColorFormat::RGBA;
-        }
+        if (m->fps == 0 && m->duration > 0) m->fps = static_cast<double>(m->frameCount) / m->duration;
+        entry->frameRate = static_cast<float>(m->fps);
+        break;
+    case AVFileType::Gif:
+        if (!file.valid) break;
+        entry->width = file.width;
+        entry->height = file.height;
+        entry->colorFormat = file.colorFormat;
+        entry->duration = m->duration;
+        if (m->fps == 0 && m->duration > 0) m->fps = static_cast<double>(m->frameCount) / m->duration;
+        entry->frameRate = static_cast<float>(m->fps);
+        break;
+    default:
+        if (!file.valid) break;
+        entry->width = file.width;
+        entry->height = file.height;
+        entry->colorFormat = file.colorFormat;
+        break;
     }
     return entry;
 }
@@ -329,10 +315,8 @@ void SourceManager::prepareRotatePass(SourceData* entry, VideoSourceMetadata& me
     entry->width = metadata.width;
     entry->height = metadata.height;
     if (entry->rotatePass != nullptr) return;
-    const int r = (static_cast<int>(metadata.rotation) % 360 + 360) % 360;
-    if (r < 46 || r > 315) return;
-    const RotationType type = r <= 135 ? RotationQuarter : (r <= 225 ? RotationHalf : RotationThreeQuarters);
-    entry->rotatePass = new RotateRenderPass(entry->width, entry->height, type);
+    const RotationType type = RotateRenderPass::rotationTypeForDegrees(static_cast<int>(metadata.rotation));
+    if (type != RotationNone) entry->rotatePass = new RotateRenderPass(entry->width, entry->height, type);
 }
 
 void SourceManager::deleteSource(std::string sourceKey) {
