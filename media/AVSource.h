@@ -197,6 +197,10 @@ private:
     static void uploadPixels(GLTexture* texture, const unsigned char* pixels, int width, int height,
                              ColorFormat format, int rowPixels);
     static void forgetTexture(uint32_t id);
+    // Uploads a decoded picture (none: size 0, nothing uploaded), writes the
+    // outputs given and frees the pixels.
+    static void uploadPicture(unsigned char* pixels, int w, int h, ColorFormat format, bool bottomUp,
+                              GLTexture* texture, int* width, int* height);
 
     std::set<RenderAVLayer*> mUnloadedLayers;
     std::set<RenderAVLayer*> mUsers;

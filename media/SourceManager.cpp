@@ -237,45 +237,53 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
     entry->files = files;
     entry->frameRate = static_cast<float>(info.frameRate != 0 ? info.frameRate : mFrameRate);
     entry->glContext = mRenderManager != nullptr ? mRenderManager->glContext() : nullptr;
-    const std::string& first = files.front();
-
-    if (info.mainFile.empty() && info.imageData != nullptr && info.imageSize > 0 && info.fileType != AVFileType::VideoSequence &&
-        info.imageSequenceFiles.empty()) {
-        // The source may be freed while a loader still decodes its picture.
-        entry->imageData = static_cast<unsigned char*>(std::malloc(info.imageSize));
-        if (entry->imageData != nullptr) {
-            std::memcpy(entry->imageData, info.imageData, info.imageSize);
-            entry->imageSize = info.imageSize;
-        }
-        const MediaFileInfo picture = MediaFileProbe::probePicture(entry->imageData, entry->imageSize, first);
-        entry->fileType = AVFileType::Image;
-        entry->valid = picture.valid;
-        if (picture.valid) {
-            entry->width = picture.width;
-            entry->height = picture.height;
-            entry->colorFormat = picture.colorFormat;
-        }
-        return entry;
+    if (info.mainFile.empty() && info.imageData != nullptr && info.imageSize > 0 &&
+        info.fileType != AVFileType::VideoSequence && info.imageSequenceFiles.empty()) {
+        describeMemoryPicture(entry, info);
+    } else if (info.fileType == AVFileType::VideoSequence && info.videoSequence != nullptr) {
+        describeVideoSequence(entry, info);
+    } else {
+        describeFile(entry);
     }
+    return entry;
+}
 
-    if (info.fileType == AVFileType::VideoSequence && info.videoSequence != nullptr) {
-        entry->fileType = AVFileType::VideoSequence;
-        entry->videoSequence = new VideoSequenceData(*info.videoSequence);
-        entry->relay = new SequenceDelegateRelay();
-        entry->videoSequenceDelegate = entry->relay;
-        entry->backgroundProvider = makeProvider(entry);
-        entry->valid = entry->backgroundProvider->isValid();
-        if (entry->valid) {
-            VideoSourceMetadata& m = entry->backgroundProvider->getMetadata();
-            prepareRotatePass(entry, m);
-            entry->colorFormat = ColorFormat::RGBA;
-            entry->duration = m.duration;
-            entry->pixelAspect = 1.0f;
-        }
-        return entry;
+void SourceManager::describeMemoryPicture(SourceData* entry, const SourceInfo& info) {
+    // The source may be freed while a loader still decodes its picture.
+    entry->imageData = static_cast<unsigned char*>(std::malloc(info.imageSize));
+    if (entry->imageData != nullptr) {
+        std::memcpy(entry->imageData, info.imageData, info.imageSize);
+        entry->imageSize = info.imageSize;
     }
+    const MediaFileInfo picture =
+        MediaFileProbe::probePicture(entry->imageData, entry->imageSize, entry->files.front());
+    entry->fileType = AVFileType::Image;
+    entry->valid = picture.valid;
+    if (!picture.valid) return;
+    entry->width = picture.width;
+    entry->height = picture.height;
+    entry->colorFormat = picture.colorFormat;
+}
 
-    const MediaFileInfo file = MediaFileProbe::probe(first, files.size() > 1, settings(), MediaFileProbe::GifFrames);
+void SourceManager::describeVideoSequence(SourceData* entry, const SourceInfo& info) {
+    entry->fileType = AVFileType::VideoSequence;
+    entry->videoSequence = new VideoSequenceData(*info.videoSequence);
+    entry->relay = new SequenceDelegateRelay();
+    entry->videoSequenceDelegate = entry->relay;
+    entry->backgroundProvider = makeProvider(entry);
+    entry->valid = entry->backgroundProvider->isValid();
+    if (!entry->valid) return;
+    VideoSourceMetadata& m = entry->backgroundProvider->getMetadata();
+    prepareRotatePass(entry, m);
+    entry->colorFormat = ColorFormat::RGBA;
+    entry->duration = m.duration;
+    entry->pixelAspect = 1.0f;
+}
+
+void SourceManager::describeFile(SourceData* entry) {
+    const std::string& first = entry->files.front();
+    const MediaFileInfo file =
+        MediaFileProbe::probe(first, entry->files.size() > 1, settings(), MediaFileProbe::GifFrames);
     entry->fileType = file.kind;
     entry->valid = file.valid;
     VideoSourceMetadata* m = file.metadata;
@@ -291,24 +299,23 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
         }
         if (m->fps == 0 && m->duration > 0) m->fps = static_cast<double>(m->frameCount) / m->duration;
         entry->frameRate = static_cast<float>(m->fps);
-        break;
+        return;
     case AVFileType::Gif:
-        if (!file.valid) break;
+        if (!file.valid) return;
         entry->width = file.width;
         entry->height = file.height;
         entry->colorFormat = file.colorFormat;
         entry->duration = m->duration;
         if (m->fps == 0 && m->duration > 0) m->fps = static_cast<double>(m->frameCount) / m->duration;
         entry->frameRate = static_cast<float>(m->fps);
-        break;
+        return;
     default:
-        if (!file.valid) break;
+        if (!file.valid) return;
         entry->width = file.width;
         entry->height = file.height;
         entry->colorFormat = file.colorFormat;
-        break;
+        return;
     }
-    return entry;
 }
 
 void SourceManager::prepareRotatePass(SourceData* entry, VideoSourceMetadata& metadata) {

@@ -8,10 +8,18 @@
 // Times are 64-bit whole microseconds of source time (a picture sequence uses
 // its picture index as seconds, a still picture 0).
 //
+// Companions: SourceManagerDecode.cpp decodes one frame by file kind, for the
+// GL thread's look-up and the loaders alike; SourceManagerLoad.cpp is the
+// loaders' background task; SourceManagerPredict.cpp weighs the entries and
+// queues the tasks; SourceManagerAVSource.cpp reads a media source's
+// description. Files are classified and measured by MediaFileProbe.
+//
 // Lock order: weightsLock, entriesLock, one entry's background or foreground
-// lock. No decoder runs under entriesLock, and no thread waits for a decoder
-// while holding entriesLock or weightsLock: an entry's decoders are released
-// after those locks are let go (see releaseDecoders).
+// lock; then the pool's queue lock and the sequence relay's lock, under which
+// nothing else is taken. Every lock is held by a SemaphoreLock for a scope. No
+// decoder runs under entriesLock, and no thread waits for a decoder while
+// holding entriesLock or weightsLock: an entry's decoders are released after
+// those locks are let go (see releaseDecoders).
 
 #include "core/Semaphore.h"
 #include "core/TimeUnit.h"
@@ -205,6 +213,10 @@ private:
     // content) is handed back in leftRelay, to be told once the lock is let go.
     SourceData* updateSourceDataFromAVSource(const SourceInfo& info, SequenceDelegateRelay** leftRelay);
     SourceData* createEntry(const SourceInfo& info, const std::vector<std::string>& files);
+    // The kind, size, format and timing of a new entry, by what it shows.
+    void describeMemoryPicture(SourceData* entry, const SourceInfo& info);
+    void describeVideoSequence(SourceData* entry, const SourceInfo& info);
+    void describeFile(SourceData* entry);
     RenderSettings* settings();
 
     // ---- decoding, for the GL thread and the loaders alike ----
@@ -243,6 +255,7 @@ private:
     std::shared_ptr<ZKPixelData> storeFrame(SourceData* entry, int64_t k, const DecodedFrame& frame, StoreMode mode,
                                             bool* overBudget);
     void removeFrames(SourceData* entry, const std::list<int64_t>* keep);
+
     // ---- the background task, in steps (SourceManagerLoad.cpp) ----
     // Each returns whether the task ends with the eviction check.
     bool loadDecoderFrames(SourceData* entry, const std::list<int64_t>& times);
@@ -273,7 +286,6 @@ private:
     void retireEntry(const std::string& cacheKey);
     static void letGo(SourceData* entry);
     void sourceTimesOf(int64_t frame, SourceTimes& times);
-    void queueTasks();
 
     RenderManager* mRenderManager = nullptr;
     RenderSettings* mOwnSettings = nullptr;
