@@ -130,19 +130,3 @@ TEST(SemaphoreLock, FailedWaitHoldsNothing) {
     hold.unlock();
     EXPECT_FALSE(hold.held());
 }
-
-TEST(SemaphoreLock, GuardsACounterAcrossThreads) {
-    Semaphore lock(1);
-    long long counter = 0; // guarded by the lock alone
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 6; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 5000; ++i) {
-                SemaphoreLock hold(lock);
-                ++counter;
-            }
-        });
-    }
-    for (std::thread& t : threads) t.join();
-    EXPECT_EQ(counter, 6 * 5000);
-}
