@@ -20,7 +20,7 @@ float EffectFrame::scaled(const RenderEffect& effect, float value) {
     return manager ? manager->getSettings()->convertByResolutionRatio(value) : value;
 }
 
-Vec2i EffectFrame::drawSize(RenderEffect& effect) {
+Vec2i EffectFrame::fullSize(RenderEffect& effect) {
     RenderLayer* layer = effect.parent();
     Vec2i size;
     if (effect.isStandalone() || !layer) {
@@ -28,10 +28,14 @@ Vec2i EffectFrame::drawSize(RenderEffect& effect) {
     } else {
         size = layer->layerSizeExtendData().size;
     }
-    RenderManager* manager = effect.manager();
-    if (manager) size = manager->getSettings()->convertByResolutionRatio(size);
-    if (size.x == 0 && size.y == 0 && layer) size = Vec2i(layer->width(true), layer->height(true));
+    if (size.x == 0 && size.y == 0 && layer) size = Vec2i(layer->width(false), layer->height(false));
     return size;
+}
+
+Vec2i EffectFrame::drawSize(RenderEffect& effect) {
+    const Vec2i size = fullSize(effect);
+    RenderManager* manager = effect.manager();
+    return manager ? manager->getSettings()->convertByResolutionRatio(size) : size;
 }
 
 } // namespace Core

@@ -6,11 +6,12 @@
 
 #include "core/Color.h"
 #include "core/Vec2.h"
-#include "effects/basic/EffectProgram.h"
-#include "effects/basic/EffectQuad.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/PassQuad.h"
 #include "effects/basic/KeyEdgePasses.h"
 #include "effects/basic/KeyEdgeRender.h"
 #include "effects/basic/KeyFeatherRender.h"
+#include "effects/basic/KeySettings.h"
 #include "engine/render/RenderEffect.h"
 
 #include <vector>
@@ -50,16 +51,12 @@ public:
     static constexpr float kEmptySlot = 9;
 
 private:
-    EffectProgram mKeyProgram;
-    EffectQuad mQuad;
+    PassProgram mKeyProgram;
+    PassQuad mQuad{PassQuad::Fan};
     KeyEdgePasses mEdges;
     Vec2 mKeySlots[3];
     std::vector<Color> mKeyColors;
-    float mSimilarity = 150;
-    float mSmoothness = 70;
-    float mSpillReduce = 300;
-    float mEdgeThin = 0;
-    float mEdgeFeather = 0;
+    KeySettings mSettings;
     float mFrameThin = 0;
     float mFrameFeather = 0;
 };
