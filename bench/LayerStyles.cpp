@@ -1,0 +1,131 @@
+// The three layer styles together (colour overlay, drop shadow with an 8 px
+// blur, 10 px outside stroke) on a 1920 x 1080 layer, each into a
+// destination of its own as the layer draws them, beside a bare full-screen
+// textured copy of the same size timed alternately with them, iteration by
+// iteration. BM_LayerStyles reports its time over the copy's as "vs_copy".
+#include "support/PatternTexture.h"
+#include "support/Timing.h"
+#include "core/Json.h"
+#include "engine/config/Config.h"
+#include "engine/gl/Driver.h"
+#include "engine/gl/GLContext.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
+#include "engine/render/FullScreenRenderPass.h"
+#include "engine/render/LayerGroupType.h"
+#include "engine/render/RenderAVLayer.h"
+#include "engine/render/RenderLayerStyle.h"
+#include "engine/render/RenderLayerStyleManager.h"
+#include "engine/render/RenderManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using namespace ZKVideoEngine::Core;
+
+namespace {
+
+const int kWidth = 1920;
+const int kHeight = 1080;
+
+const char kConfig[] = R"({"type":1,"version":"2.1.0","main":"main","fps":25,
+  "comps":[{"name":"main","size":[1920,1080],"duration":100}]})";
+
+const char* const kStyles[][2] = {
+    {"solidFill/enabled", "[0, 0,0,1,0.5]"},
+    {"dropShadow/enabled", "[0, 0,0,0,0.8, 45, 20, 8]"},
+    {"frameFX/enabled", "[0, 1,0,0,1, 10, 1]"},
+};
+
+// Made once for the whole run, on the benchmark thread.
+struct Scene {
+    GLContext* context = nullptr;
+    std::unique_ptr<Config> config;
+    std::unique_ptr<RenderManager> renderer;
+    RenderAVLayer* layer = nullptr;
+    std::vector<RenderLayerStyle*> styles;
+    GLRenderDestination* targets[2] = {nullptr, nullptr};
+    uint32_t picture = 0;
+    uint32_t background = 0;
+
+    Scene() {
+        context = GLContextGet(kWidth, kHeight, nullptr);
+        if (!context) return;
+        GLContextMakeCurrent(context);
+        config.reset(new Config(kConfig, "/nonexistent/"));
+        renderer.reset(new RenderManager(config.get(), false, 0u, -1));
+        layer = new RenderAVLayer(renderer.get());
+        renderer->addLayer(layer, false, LayerGroupNormal);
+        for (const auto& style : kStyles) {
+            RenderLayerStyle* made = RenderLayerStyleManager::createLayerStyle(style[0], layer);
+            rapidjson::Document record;
+            Json::parse(std::string("{\"data\":") + style[1] + "}", record);
+            made->loadFromJson(record, config.get());
+            styles.push_back(made);
+        }
+        for (auto& target : targets) target = new GLRenderDestination(kWidth, kHeight, -1, true, -1);
+        picture = zkbench::patternTexture(kWidth, kHeight, 11);
+        background = zkbench::patternTexture(kWidth, kHeight, 97);
+    }
+    bool ok() const { return context != nullptr && styles.size() == 3; }
+
+    // As the layer draws its styles: each into a cleared destination with
+    // the one before as its input.
+    void drawStyles() {
+        GLFrameBufferManager* frameBuffers = renderer->frameBufferManager();
+        OpenGLSuite* gl = Driver::GL();
+        GLTexture input(picture);
+        for (size_t i = 0; i < styles.size(); ++i) {
+            GLRenderDestination* target = targets[i % 2];
+            frameBuffers->pushDestination(target);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+            styles[i]->setLayerTexture(GLTexture(picture), GLTexture(background));
+            styles[i]->draw(input, TimeUnit(int64_t(0), 25.0));
+            frameBuffers->popDestination(false);
+            input = GLTexture(target->grabTextureForRead(false));
+        }
+    }
+};
+
+Scene& scene() {
+    static Scene* s = new Scene();
+    return *s;
+}
+
+void BM_LayerStyles(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.ok()) {
+        state.SkipWithError("no GL context or no layer styles");
+        return;
+    }
+    FullScreenRenderPass copy(nullptr, false, 0, -1);
+    copy.setJustCopy(true);
+    OpenGLSuite* gl = Driver::GL();
+    // Programs and buffers are built outside the timing.
+    s.drawStyles();
+    s.targets[0]->bindDestination();
+    copy.draw(GLTexture(s.picture), TimeUnit());
+    gl->glFinish();
+
+    double stylesNanos = 0, copyNanos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyNanos += zkbench::finishedNanos([&] {
+            s.targets[0]->bindDestination();
+            copy.draw(GLTexture(s.picture), TimeUnit());
+        });
+        state.ResumeTiming();
+        stylesNanos += zkbench::finishedNanos([&] { s.drawStyles(); });
+    }
+    if (copyNanos > 0) state.counters["vs_copy"] = stylesNanos / copyNanos;
+    state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
+    copy.unprepare();
+}
+
+} // namespace
+
+BENCHMARK(BM_LayerStyles)->Unit(benchmark::kMillisecond)->UseRealTime();
