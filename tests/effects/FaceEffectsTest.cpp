@@ -5,6 +5,7 @@
 // compare within 2/255 (exactly where the picture must be a copy).
 
 #include "EffectScene.h"
+#include "TemplateScene.h"
 
 #include "effects/stylized/FaceLandmarkDisplay.h"
 #include "effects/stylized/FaceReshapeEffect.h"
@@ -109,10 +110,10 @@ TEST_F(FaceEffectsTest, StrengthsZeroCopyThePictureExactly) {
     auto* reshape = new FaceReshapeEffect(layer);
     layer->addEffect(reshape);
     // No faces, then a face with every strength 0.
-    EXPECT_TRUE(imageNear(scene.drawFrame(0), picture, 0));
+    EXPECT_TRUE(imageNear(drawChecked(scene, 0), picture, 0));
     const std::vector<float> face = syntheticFace();
     reshape->addFace(face.data(), face.size());
-    EXPECT_TRUE(imageNear(scene.drawFrame(1), picture, 0));
+    EXPECT_TRUE(imageNear(drawChecked(scene, 1), picture, 0));
 }
 
 TEST_F(FaceEffectsTest, AnEyeStrengthMagnifiesAboutEachEye) {
@@ -127,11 +128,11 @@ TEST_F(FaceEffectsTest, AnEyeStrengthMagnifiesAboutEachEye) {
         layer->addEffect(reshape);
         reshape->addFace(face.data(), face.size());
         reshape->updateEyeEnlargeStrength(s);
-        Pixels out = scene.drawFrame(0);
+        Pixels out = drawChecked(scene, 0);
         EXPECT_TRUE(imageNear(out, eyesEnlarged(picture, s, cL, cR, 20), kTolerance));
         // Enlarging pushes the dots' pixels outward; shrinking draws them in.
         reshape->updateEyeEnlargeStrength(0);
-        const Pixels before = scene.drawFrame(1);
+        const Pixels before = drawChecked(scene, 1);
         if (s > 1) EXPECT_GT(darkAround(out, 23, 24), darkAround(before, 23, 24));
         if (s < 0) EXPECT_LT(darkAround(out, 23, 24), darkAround(before, 23, 24));
     }
@@ -158,7 +159,7 @@ TEST_F(FaceEffectsTest, EachStrengthWarpsNearTheFaceOnly) {
             for (int k = 0; k < faces; ++k) reshape->addFace(face.data(), face.size());
             // Past the tuned range, so that every step shows on the ramps.
             (reshape->*kSetters[i])(4.0f);
-            Pixels out = scene.drawFrame(0);
+            Pixels out = drawChecked(scene, 0);
             int changed = 0;
             for (int y = 0; y < kSize; ++y) {
                 for (int x = 0; x < kSize; ++x) {
@@ -192,18 +193,18 @@ TEST_F(FaceEffectsTest, FacesShortOfPointsAndFacesPastTheThirdAreNotDrawn) {
         reshape->addFace(face.data(), 0);
         EXPECT_EQ(reshape->numFaces(), 1u);
         reshape->updateEyeEnlargeStrength(1);
-        EXPECT_TRUE(imageNear(scene.drawFrame(0), picture, 0));
+        EXPECT_TRUE(imageNear(drawChecked(scene, 0), picture, 0));
         // Three faces elsewhere, then the real one fourth: still a copy.
         std::vector<float> away(face);
         for (size_t i = 0; i < away.size(); i += 2) away[i] += 200;
         reshape->clearFaces();
         for (int k = 0; k < 3; ++k) reshape->addFace(away.data(), away.size());
         reshape->addFace(face.data(), face.size());
-        EXPECT_TRUE(imageNear(scene.drawFrame(1), picture, 0));
+        EXPECT_TRUE(imageNear(drawChecked(scene, 1), picture, 0));
         // Cleared, the real face alone draws.
         reshape->clearFaces();
         reshape->addFace(face.data(), face.size());
-        EXPECT_TRUE(imageNear(scene.drawFrame(2), eyesEnlarged(picture, 1, Vec2(22, 24), Vec2(42, 24), 20),
+        EXPECT_TRUE(imageNear(drawChecked(scene, 2), eyesEnlarged(picture, 1, Vec2(22, 24), Vec2(42, 24), 20),
                               kTolerance));
     }
 }
@@ -248,7 +249,7 @@ TEST_F(FaceEffectsTest, LandmarksDrawAsBlackPointsOnTheCopiedPicture) {
                                                                  expected.at(x, y)[2] = 0;
         }
         EXPECT_EQ(display->pointCount(), c.floats >= 136 ? 68u : c.floats / 2);
-        EXPECT_TRUE(imageNear(scene.drawFrame(0), expected, 0));
+        EXPECT_TRUE(imageNear(drawChecked(scene, 0), expected, 0));
     }
 }
 

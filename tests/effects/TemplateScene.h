@@ -21,6 +21,14 @@ inline void savePicture(const Image& img, const std::string& path) {
                                                                         img.width * 4, path));
 }
 
+// A frame of an effect scene, with the GL state contract checked after it.
+inline Pixels drawChecked(EffectScene& scene, int64_t frame) {
+    GLStateContract contract;
+    Pixels out = scene.drawFrame(frame);
+    EXPECT_TRUE(contract.holdsWithFramebuffer(0));
+    return out;
+}
+
 class TemplateScene {
 public:
     // Pictures go in before load().

@@ -71,12 +71,12 @@ TEST_F(TrackMatteTest, EachMatteTypeScalesTheLayerAlphaByItsFactor) {
         matte->setMatteFile(scene.folder().folder() + "assets/matte.png");
         matte->setMatteType(c.type);
         layer->addEffect(matte);
-        EXPECT_TRUE(imageNear(scene.drawFrame(0), matted(picture, c.left, c.right), kTolerance));
+        EXPECT_TRUE(imageNear(drawChecked(scene, 0), matted(picture, c.left, c.right), kTolerance));
         // The same file again keeps the source and its frames.
         AVSource* source = matte->matteSource();
         ASSERT_NE(source, nullptr);
         matte->setMatteFile(source->mainFile());
-        scene.drawFrame(1);
+        drawChecked(scene, 1);
         EXPECT_EQ(matte->matteSource(), source);
     }
 }
@@ -102,7 +102,7 @@ TEST_F(TrackMatteTest, AVideoMatteFollowsTheLayersTime) {
     };
     for (const Case& c : {Case{0, 0.f}, Case{1, 1.f}, Case{0, 0.f}, Case{7, 1.f}}) {
         SCOPED_TRACE(c.frame);
-        EXPECT_TRUE(imageNear(scene.drawFrame(c.frame), matted(picture, c.factor, c.factor), kTolerance));
+        EXPECT_TRUE(imageNear(drawChecked(scene, c.frame), matted(picture, c.factor, c.factor), kTolerance));
     }
     std::map<std::string, std::vector<double>> times;
     matte->generateSourceTime(TimeUnit(int64_t(1), 25.0), times);
@@ -125,7 +125,7 @@ TEST_F(TrackMatteTest, AMatteFileThatCannotBeReadIsATransparentMatte) {
             layer->addEffect(matte);
             LogRecorder log;
             const float factor = type == TrackMatteEffect::Luma ? 0.f : 1.f;
-            EXPECT_TRUE(imageNear(scene.drawFrame(0), matted(picture, factor, factor), kTolerance));
+            EXPECT_TRUE(imageNear(drawChecked(scene, 0), matted(picture, factor, factor), kTolerance));
             // The source names the file it could not read.
             EXPECT_GE(log.count(name), 1u);
             std::map<std::string, std::vector<double>> times;
@@ -178,7 +178,7 @@ TEST_F(TrackMatteTest, ACopyShowsTheSameMatteThroughItsOwnSource) {
     original.prepareForFrame(TimeUnit(int64_t(0), 25.0));
     auto* copy = new TrackMatteEffect(original);
     layer->addEffect(copy);
-    EXPECT_TRUE(imageNear(scene.drawFrame(0), matted(picture, 128.f / 255, 1), kTolerance));
+    EXPECT_TRUE(imageNear(drawChecked(scene, 0), matted(picture, 128.f / 255, 1), kTolerance));
     ASSERT_NE(copy->matteSource(), nullptr);
     EXPECT_NE(copy->matteSource(), original.matteSource());
     original.unprepare();
