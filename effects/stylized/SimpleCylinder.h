@@ -45,6 +45,8 @@ public:
     int rows() const { return mRows; }
     size_t vertexCount() const { return mVertices.size(); }
     size_t triangleCount() const { return mIndices.size() / 3; }
+    uint32_t vertexBuffer() const { return mVertexBuffer; }
+    uint32_t indexBuffer() const { return mIndexBuffer; }
 
     // Most segments around and along the drum: a rounded count past it (or
     // below 0) from a template is clamped.

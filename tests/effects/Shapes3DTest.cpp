@@ -10,7 +10,9 @@
 #include "effects/stylized/SimpleBox.h"
 #include "effects/stylized/SimpleCylinder.h"
 #include "engine/render/RenderCameraLayer.h"
+#include "engine/gl/Driver.h"
 #include "engine/render/RenderAVLayer.h"
+#include "engine/render/RenderEffectManager.h"
 #include "support/LogRecorder.h"
 
 #include <memory>
@@ -127,6 +129,25 @@ TEST_F(Shapes3DTest, APreviewDrawsTheDrumScaled) {
         for (int x = 0; x < kSize / 2; ++x)
             differ += (at(preview, x, y).a > 128) != (at(full, 2 * x + 1, 2 * y + 1).a > 128);
     EXPECT_LE(differ, 2 * kSize);
+}
+
+// Used to go wrong: the drum deleted its vertex buffer but left its index
+// buffer behind. A copy drawn once and deleted leaves neither.
+TEST_F(Shapes3DTest, ADeletedDrumLeavesNoBufferBehind) {
+    draw(drum(100, 8, 2));
+    ASSERT_NE(drumEffect(), nullptr);
+    RenderLayer* layer = drumEffect()->parent();
+    RenderEffect* copy = RenderEffectManager::cloneEffect(drumEffect(), layer);
+    ASSERT_NE(copy, nullptr);
+    copy->draw(drumEffect()->getOutputTexture(), TimeUnit(int64_t(0), 25.0));
+    auto* drawn = dynamic_cast<SimpleCylinder*>(copy);
+    ASSERT_NE(drawn, nullptr);
+    const uint32_t vertices = drawn->vertexBuffer(), indices = drawn->indexBuffer();
+    ASSERT_NE(vertices, 0u);
+    ASSERT_NE(indices, 0u);
+    delete copy;
+    EXPECT_FALSE(Driver::GL()->glIsBuffer(vertices));
+    EXPECT_FALSE(Driver::GL()->glIsBuffer(indices));
 }
 
 // Used to go wrong: a negative count became a huge unsigned size, and a
