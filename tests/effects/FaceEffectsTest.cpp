@@ -142,13 +142,18 @@ TEST_F(FaceEffectsTest, AnEyeStrengthMagnifiesAboutEachEye) {
 // far corner alone.
 TEST_F(FaceEffectsTest, EachStrengthWarpsNearTheFaceOnly) {
     const std::vector<float> face = syntheticFace();
-    using Setter = void (FaceReshapeEffect::*)(float);
-    const Setter kSetters[] = {&FaceReshapeEffect::updateFaceShaveStrength, &FaceReshapeEffect::updateChinChangeStrength,
-                               &FaceReshapeEffect::updateFaceSlimStrength, &FaceReshapeEffect::updateMouthAdjustStrength,
-                               &FaceReshapeEffect::updateNoseAdjustStrength, &FaceReshapeEffect::updateNoseWidthStrength,
-                               &FaceReshapeEffect::updateForeHeadStrength};
+    using Setter = void (*)(FaceReshapeEffect&, float);
+    const Setter kSetters[] = {
+        [](FaceReshapeEffect& e, float v) { e.updateFaceShaveStrength(v); },
+        [](FaceReshapeEffect& e, float v) { e.updateChinChangeStrength(v); },
+        [](FaceReshapeEffect& e, float v) { e.updateFaceSlimStrength(v); },
+        [](FaceReshapeEffect& e, float v) { e.updateMouthAdjustStrength(v); },
+        [](FaceReshapeEffect& e, float v) { e.updateNoseAdjustStrength(v); },
+        [](FaceReshapeEffect& e, float v) { e.updateNoseWidthStrength(v); },
+        [](FaceReshapeEffect& e, float v) { e.updateForeHeadStrength(v); },
+    };
     const Image picture = testPicture(kSize, kSize);
-    for (size_t i = 0; i < sizeof kSetters / sizeof kSetters[0]; ++i) {
+    for (size_t i = 0; i < 7; ++i) {
         for (int faces : {1, 2}) {
             SCOPED_TRACE(::testing::Message() << "setter " << i << ", faces " << faces);
             EffectScene scene(kSize, kSize);
@@ -158,7 +163,7 @@ TEST_F(FaceEffectsTest, EachStrengthWarpsNearTheFaceOnly) {
             // The second face takes the other forehead step.
             for (int k = 0; k < faces; ++k) reshape->addFace(face.data(), face.size());
             // Past the tuned range, so that every step shows on the ramps.
-            (reshape->*kSetters[i])(4.0f);
+            kSetters[i](*reshape, 4.0f);
             Pixels out = drawChecked(scene, 0);
             int changed = 0;
             for (int y = 0; y < kSize; ++y) {
