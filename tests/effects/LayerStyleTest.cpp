@@ -43,13 +43,13 @@ std::string config(const std::string& styles) {
 
 class LayerStyleTest : public GLTest {
 protected:
-    void load(const std::string& styles) {
+    void load(const std::string& styles, int ratio = 100) {
         scene.reset(new TemplateScene);
         scene->addPicture("disc.png", disc());
-        scene->load(config(styles), kSize, kSize);
+        scene->load(config(styles), kSize, kSize, ratio);
     }
     // (x, y) with y downward, as the composition lays it out.
-    static Rgba8 at(const Pixels& p, int x, int y) { return p.at(x, kSize - 1 - y); }
+    static Rgba8 at(const Pixels& p, int x, int y) { return p.at(x, p.height - 1 - y); }
     static float distance(int x, int y, float cx = kSize / 2.f) {
         return std::hypot(x + 0.5f - cx, y + 0.5f - kSize / 2.f);
     }
@@ -193,6 +193,35 @@ TEST_F(LayerStyleTest, StylesDrawInTheOrderOfTheirKinds) {
     EXPECT_TRUE(rgbaNear(at(out, 32, 32), discColour(), kTolerance));
     EXPECT_TRUE(rgbaNear(at(out, 32 + 16 + 1, 32), Rgba8{255, 0, 0, 255}, kTolerance));
     EXPECT_TRUE(rgbaNear(at(out, 32 - 16 - 8, 32), Rgba8{0, 0, 255, 255}, kTolerance));
+}
+
+// At half the preview size the stroke is half as wide and the shadow falls
+// half as far, in a picture of half the size.
+TEST_F(LayerStyleTest, AtHalfPreviewSizeStrokeAndShadowAreScaled) {
+    load(R"({"name":"frameFX/enabled","data":[0, 1,0,0,1, 8, 1]},
+            {"name":"dropShadow/enabled","data":[0, 0,0,1,1, 0, 12, 0]})",
+         50);
+    Pixels out = scene->draw(0);
+    ASSERT_EQ(out.width, kSize / 2);
+    // Unscaled, the shadow would reach the left edge.
+    EXPECT_EQ(at(out, 0, 16).a, 0);
+    const float r = kRadius / 2, half = kSize / 4.f;
+    for (int y = 0; y < kSize / 2; ++y) {
+        for (int x = 0; x < kSize / 2; ++x) {
+            const float d = std::hypot(x + 0.5f - half, y + 0.5f - half);
+            const float s = std::hypot(x + 0.5f - (half - 6), y + 0.5f - half);
+            SCOPED_TRACE(::testing::Message() << x << ", " << y);
+            if (d < r - 1) {
+                EXPECT_TRUE(rgbaNear(at(out, x, y), discColour(), kTolerance));
+            } else if (d > r + 1 && d < r + 3) {
+                EXPECT_TRUE(rgbaNear(at(out, x, y), Rgba8{255, 0, 0, 255}, kTolerance));
+            } else if (d > r + 6 && s < r - 1) {
+                EXPECT_TRUE(rgbaNear(at(out, x, y), Rgba8{0, 0, 255, 255}, kTolerance));
+            } else if (d > r + 6 && s > r + 1) {
+                EXPECT_EQ(at(out, x, y).a, 0);
+            }
+        }
+    }
 }
 
 // Rows: one per frame, the first before frame 0 and the last past the end;

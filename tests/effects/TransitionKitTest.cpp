@@ -190,6 +190,34 @@ TEST_F(TransitionKitTest, TheColourTreatmentPeaksHalfWay) {
     EXPECT_TRUE(imageNear(draw("," + number(3, 0) + colour), out, kTolerance));
 }
 
+// On an adjustment layer that names itself, both pictures are the one
+// arriving at the kit: the composition below shows through at any
+// progress. Naming no layer brings in the transparent picture instead.
+TEST_F(TransitionKitTest, AnAdjustmentLayerNamingItselfShowsTheCompositionBelow) {
+    const Image out = testPicture(kSize, kSize);
+    for (const char* named : {"adj", "nothing"}) {
+        SCOPED_TRACE(named);
+        const std::string params = param(1, 9, std::string("\"") + named + "\"") + "," + param(5, 3, "[16,16]") +
+                                   "," + number(3, 100);
+        scene.reset(new TemplateScene);
+        scene->addPicture("out.png", out);
+        scene->addPicture("in.png", incoming());
+        scene->load(R"({"type":1,"version":"2.1.0","main":"main","fps":25,
+  "assets":[{"key":"out","type":1,"name":"out.png","size":[32,32]}],
+  "comps":[{"name":"main","size":[32,32],"duration":40,"bg":"#00000000","layers":[
+    {"uuid":"pic","type":1,"source":"out","range":[0,40]},
+    {"uuid":"adj","type":512,"range":[0,40],"effects":[
+      {"name":"VE_Transition_Kit","original_size":[32,32],"data":[)" + params + "]}]}]}]}",
+                    kSize, kSize);
+        Pixels got = scene->draw(0);
+        if (std::string(named) == "adj") {
+            EXPECT_TRUE(imageNear(got, out, kTolerance));
+        } else {
+            EXPECT_EQ(got.at(16, 16).a, 0);
+        }
+    }
+}
+
 TEST(TransitionKitNoise, TheTableIsPiAndTheNoiseHoldsItsEdgeValues) {
     const std::string& table = TransitionKit::noiseTable();
     ASSERT_EQ(table.size(), 10021u);
