@@ -7,6 +7,7 @@
 
 #include "effects/stylized/ColorOverlayLayerStyle.h"
 #include "effects/stylized/DropShadowLayerStyle.h"
+#include "effects/basic/GaussianBlurEffect.h"
 #include "effects/stylized/StrokeLayerStyle.h"
 #include "engine/render/RenderLayerStyleManager.h"
 #include "support/LogRecorder.h"
@@ -267,6 +268,11 @@ TEST_F(LayerStyleTest, UnknownBlendModesAndShortInlineRowsAreLoggedAndDrawSanely
 TEST_F(LayerStyleTest, ClonesKeepTheirRowsAndBelongToTheNewLayer) {
     load(R"({"name":"dropShadow/enabled","data":[0, 1,0,1,0.5, 45, 10, 3]})");
     RenderAVLayer* layer = discLayer();
+    scene->draw(0);
+    // The blur takes the row's size.
+    auto* drawn = dynamic_cast<DropShadowLayerStyle*>(layer->layerStyles().front());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->blur()->sigma(), 3.f);
     RenderAVLayer other(&scene->context());
     for (RenderLayerStyle* style : layer->layerStyles()) {
         std::unique_ptr<RenderLayerStyle> copy(RenderLayerStyleManager::cloneLayerStyle(style, &other));

@@ -218,6 +218,24 @@ TEST_F(TransitionKitTest, AnAdjustmentLayerNamingItselfShowsTheCompositionBelow)
     }
 }
 
+// The frame cache is asked for the incoming layer's picture too, and for
+// nothing when the kit names its own layer.
+TEST_F(TransitionKitTest, TheIncomingLayersSourceIsAskedForAhead) {
+    draw("," + number(3, 50));
+    RenderEffect* kit = nullptr;
+    std::string incomingSource;
+    for (RenderLayer* l : scene->context().layers()) {
+        if (l->layerID() == "out") kit = l->getEffectByIndex(0);
+        if (l->layerID() == "in") incomingSource = dynamic_cast<RenderAVLayer*>(l)->sourceID();
+    }
+    ASSERT_NE(kit, nullptr);
+    ASSERT_FALSE(incomingSource.empty());
+    std::map<std::string, std::vector<double>> times;
+    kit->generateSourceTime(TimeUnit(int64_t(3), 25.0), times);
+    EXPECT_EQ(times.size(), 1u);
+    EXPECT_EQ(times.count(incomingSource), 1u);
+}
+
 TEST(TransitionKitNoise, TheTableIsPiAndTheNoiseHoldsItsEdgeValues) {
     const std::string& table = TransitionKit::noiseTable();
     ASSERT_EQ(table.size(), 10021u);
