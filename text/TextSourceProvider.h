@@ -10,6 +10,7 @@
 
 #include "core/Mat4.h"
 #include "core/Rect.h"
+#include "engine/render/PassProgram.h"
 #include "media/BaseVideoSourceProvider.h"
 #include "text/AnimationData.h"
 #include "text/TextBuilder.h"
@@ -28,6 +29,7 @@ class AnimateDocument;
 class Affine;
 class GLRenderDestination;
 class GLShader;
+class TextGlyphPass;
 class RenderManager;
 class TextAnimatorGroup;
 
@@ -114,6 +116,19 @@ protected:
     void finishDrawing(RenderManager* manager, GLTexture* texture);
     void releaseGL();
 
+    // One attribute of the vertex or instance data.
+    struct VertexPart {
+        const char* name;
+        int size; // floats
+    };
+    // Opacity, fill and stroke, those present, in their order.
+    std::vector<VertexPart> perGlyphParts() const;
+    // Points the program's attributes at consecutive parts of the bound buffer.
+    static void pointAttributes(GLShader& shader, const std::vector<VertexPart>& parts, bool perInstance);
+    // The program's texts from this vertex stage and the shared fragment stage.
+    void setShaderSource(const std::string& vertex);
+    void setUniforms(GLShader& shader);
+
     std::string mFilePath;
     int mAnimationTypes = 0;
     int mRebuildFlags = kRebuildAll;
@@ -136,7 +151,9 @@ protected:
     std::vector<bool> mGroupVisible; // each group's visibility at the last frame
 
     // GL objects, made on the GL thread at the first draw.
-    GLShader* mShader = nullptr;
+    TextGlyphPass* mPass = nullptr;
+    ShaderSource mShaderSource;
+    bool mVertexArrayStale = true;
     GLRenderDestination* mDestination = nullptr;
     uint32_t mQuadBuffer = 0;
     uint32_t mInstanceBuffer = 0;

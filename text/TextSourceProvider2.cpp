@@ -6,6 +6,8 @@
 #include "core/Affine.h"
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLShader.h"
+#include "engine/render/ShaderTemplate.h"
+#include "text/TextGlyphPass.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -26,13 +28,6 @@ void main() {
     {{PASS}}
     gl_Position = projection * vec4(position.x - offset.x - sourceSize.x * 0.5, sourceSize.y * 0.5 - (position.y - offset.y), 0.0, 1.0);
 })";
-
-std::string fillSlot(std::string text, const std::string& slot, const std::string& value) {
-    const std::string key = "{{" + slot + "}}";
-    const size_t at = text.find(key);
-    if (at != std::string::npos) text.replace(at, key.size(), value);
-    return text;
-}
 
 } // namespace
 
@@ -81,51 +76,34 @@ void TextSourceProvider2::buildVBO() {
     gl->glBindBuffer(GL_ARRAY_BUFFER, mInstanceBuffer);
     gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mInstanceData.size() * sizeof(float)), mInstanceData.data(),
                      GL_DYNAMIC_DRAW);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
     gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * sizeof(uint32_t)), mIndices.data(),
                      GL_DYNAMIC_DRAW);
-    const bool opacity = perGlyphOpacity(), fillOn = perGlyphFill(), strokeOn = perGlyphStroke();
-    const GLsizei stride = GLsizei((4 + (opacity ? 1 : 0) + (fillOn ? 4 : 0) + (strokeOn ? 4 : 0)) * sizeof(float));
-    struct Part {
-        int size;
-        bool present;
-    };
-    const Part parts[] = {{2, true}, {2, true}, {1, opacity}, {4, fillOn}, {4, strokeOn}};
-    GLuint index = 0;
-    size_t at = 0;
-    for (const Part& p : parts) {
-        if (!p.present) continue;
-        gl->glEnableVertexAttribArray(index);
-        gl->glVertexAttribPointer(index, p.size, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(at * sizeof(float)));
-        at += size_t(p.size);
-        ++index;
-    }
+    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+std::vector<TextSourceProvider::VertexPart> TextSourceProvider2::vertexParts() const {
+    std::vector<VertexPart> parts = {{"position", 2}, {"input_uv", 2}};
+    for (const VertexPart& p : perGlyphParts()) parts.push_back(p);
+    return parts;
 }
 
 void TextSourceProvider2::buildShader() {
-    delete mShader;
     std::string declare, pass;
-    const bool opacity = perGlyphOpacity(), fillOn = perGlyphFill(), strokeOn = perGlyphStroke();
-    if (opacity) {
+    if (perGlyphOpacity()) {
         declare += "attribute float opacity;\nvarying float alpha;\n";
         pass += "alpha = opacity;\n";
     }
-    if (fillOn) {
+    if (perGlyphFill()) {
         declare += "attribute vec4 fill;\nvarying vec4 fill_color;\n";
         pass += "fill_color = fill;\n";
     }
-    if (strokeOn) {
+    if (perGlyphStroke()) {
         declare += "attribute vec4 stroke;\nvarying vec4 stroke_color;\n";
         pass += "stroke_color = stroke;\n";
     }
-    mShader = new GLShader(fillSlot(fillSlot(kVertexShader, "DECLARE", declare), "PASS", pass), fragmentShader());
-    mShader->addAttributeBinding("position", 0);
-    mShader->addAttributeBinding("input_uv", 1);
-    int location = 2;
-    if (opacity) mShader->addAttributeBinding("opacity", location++);
-    if (fillOn) mShader->addAttributeBinding("fill", location++);
-    if (strokeOn) mShader->addAttributeBinding("stroke", location++);
+    setShaderSource(ShaderTemplate::fill(kVertexShader, {{"DECLARE", declare}, {"PASS", pass}}));
 }
 
 bool TextSourceProvider2::updateTextureWithCurrentFrameData(RenderManager* manager, GLTexture* texture) {
@@ -134,12 +112,17 @@ bool TextSourceProvider2::updateTextureWithCurrentFrameData(RenderManager* manag
     if (manager == nullptr) return false;
     const bool drawn = beginDrawing(manager);
     if (drawn) {
-        OpenGLSuite* gl = Driver::GL();
-        gl->glDrawElements(GL_TRIANGLES, GLsizei(mIndices.size()), GL_UNSIGNED_INT, nullptr);
-        for (GLuint index = 0; index < 5; ++index) gl->glDisableVertexAttribArray(index);
-        gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        mShader->unuseProgram();
+        mPass->drawGlyphs(mAtlasTexture, [this](GLShader& shader) { setUniforms(shader); },
+                          [this](GLShader& shader) {
+                              OpenGLSuite* gl = Driver::GL();
+                              gl->glBindBuffer(GL_ARRAY_BUFFER, mInstanceBuffer);
+                              gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
+                              const std::vector<VertexPart> parts = vertexParts();
+                              pointAttributes(shader, parts, false);
+                              gl->glDrawElements(GL_TRIANGLES, GLsizei(mIndices.size()), GL_UNSIGNED_INT, nullptr);
+                              for (const VertexPart& p : parts) shader.disableVertexAttributeArray(p.name);
+                              gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+                          });
     }
     finishDrawing(manager, texture);
     return drawn;

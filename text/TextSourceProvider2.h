@@ -20,6 +20,9 @@ public:
     void buildShader() override;
 
 private:
+    // Position, atlas coordinates, then the per-glyph parts.
+    std::vector<VertexPart> vertexParts() const;
+
     std::vector<uint32_t> mIndices;
     uint32_t mIndexBuffer = 0;
 };

@@ -9,6 +9,8 @@
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/RenderManager.h"
+#include "engine/render/ShaderTemplate.h"
+#include "text/TextGlyphPass.h"
 #include "text/TextSourceProvider.h"
 
 #include <algorithm>
@@ -47,6 +49,7 @@ void main() {
 // the pixel stays transparent instead of dividing by zero.
 const char* kFragmentShader = R"(varying vec2 uv;
 uniform sampler2D texture;
+{{OVER}}
 {{DECLARE}}
 void main() {
     vec4 colour = texture2D(texture, uv);
@@ -60,19 +63,11 @@ const char* kStrokeBody = R"(    vec4 fill = vec4(fill_color.rgb, colour.a * fil
     vec4 top = {{TOP}};
     vec4 under = {{UNDER}};
     float A = top.a + under.a * (1.0 - top.a);
-    if (A <= 0.0) {
+    if (isTransparent(A)) {
         gl_FragColor = vec4(0.0);
         return;
     }
     gl_FragColor = vec4((1.0 - top.a / A) * under.rgb + top.a / A * top.rgb, A * alpha);)";
-
-std::string fillSlot(std::string text, const std::string& slot, const std::string& value) {
-    const std::string key = "{{" + slot + "}}";
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-        text.replace(at, key.size(), value);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -90,9 +85,10 @@ std::string TextSourceProvider::fragmentShader() const {
     std::string body = kFillOnlyBody;
     if (stroked) {
         const bool strokeOver = mBuilder->strokeStyle() == TextBuilder::kStrokeOverFill;
-        body = fillSlot(fillSlot(kStrokeBody, "TOP", strokeOver ? "stroke" : "fill"), "UNDER", strokeOver ? "fill" : "stroke");
+        body = ShaderTemplate::fill(kStrokeBody, {{"TOP", strokeOver ? "stroke" : "fill"},
+                                                  {"UNDER", strokeOver ? "fill" : "stroke"}});
     }
-    return fillSlot(fillSlot(kFragmentShader, "DECLARE", declare), "BODY", body);
+    return ShaderTemplate::fill(kFragmentShader, {{"DECLARE", declare}, {"BODY", body}});
 }
 
 void TextSourceProvider::placeGlyphs(const std::vector<AnimationData>& records, std::vector<Rect>& quads,
@@ -194,59 +190,67 @@ void TextSourceProvider::buildVBO() {
 }
 
 void TextSourceProvider::buildShader() {
-    OpenGLSuite* gl = Driver::GL();
-    delete mShader;
     std::string declare, pass;
-    const bool opacity = perGlyphOpacity(), fillOn = perGlyphFill(), strokeOn = perGlyphStroke();
-    if (opacity) {
+    if (perGlyphOpacity()) {
         declare += "attribute float opacity;\nvarying float alpha;\n";
         pass += "alpha = opacity;\n";
     }
-    if (fillOn) {
+    if (perGlyphFill()) {
         declare += "attribute vec4 fill;\nvarying vec4 fill_color;\n";
         pass += "fill_color = fill;\n";
     }
-    if (strokeOn) {
+    if (perGlyphStroke()) {
         declare += "attribute vec4 stroke;\nvarying vec4 stroke_color;\n";
         pass += "stroke_color = stroke;\n";
     }
-    mShader = new GLShader(fillSlot(fillSlot(kInstancedVertexShader, "DECLARE", declare), "PASS", pass), fragmentShader());
-    mShader->addAttributeBinding("position", 0);
-    mShader->addAttributeBinding("offset_scale", 1);
-    mShader->addAttributeBinding("affine_1", 2);
-    mShader->addAttributeBinding("affine_2", 3);
-    int location = 4;
-    if (opacity) mShader->addAttributeBinding("opacity", location++);
-    if (fillOn) mShader->addAttributeBinding("fill", location++);
-    if (strokeOn) mShader->addAttributeBinding("stroke", location++);
+    setShaderSource(ShaderTemplate::fill(kInstancedVertexShader, {{"DECLARE", declare}, {"PASS", pass}}));
+}
 
-    // The vertex array: the quad per vertex, the rest per glyph.
-    if (mVertexArray != 0) gl->glDeleteVertexArrays(1, &mVertexArray);
-    gl->glGenVertexArrays(1, &mVertexArray);
-    gl->glBindVertexArray(mVertexArray);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mQuadBuffer);
-    gl->glEnableVertexAttribArray(0);
-    gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mInstanceBuffer);
-    const GLsizei stride = GLsizei((10 + (opacity ? 1 : 0) + (fillOn ? 4 : 0) + (strokeOn ? 4 : 0)) * sizeof(float));
-    struct Part {
-        int size;
-        bool present;
-    };
-    const Part parts[] = {{4, true}, {4, true}, {2, true}, {1, opacity}, {4, fillOn}, {4, strokeOn}};
-    GLuint index = 1;
+void TextSourceProvider::setShaderSource(const std::string& vertex) {
+    mShaderSource.vertex = vertex;
+    mShaderSource.fragment = fragmentShader();
+    if (!mPass) mPass = new TextGlyphPass([this] { return mShaderSource; });
+    mPass->markStale();
+    mVertexArrayStale = true;
+}
+
+std::vector<TextSourceProvider::VertexPart> TextSourceProvider::perGlyphParts() const {
+    std::vector<VertexPart> parts;
+    if (perGlyphOpacity()) parts.push_back({"opacity", 1});
+    if (perGlyphFill()) parts.push_back({"fill", 4});
+    if (perGlyphStroke()) parts.push_back({"stroke", 4});
+    return parts;
+}
+
+void TextSourceProvider::pointAttributes(GLShader& shader, const std::vector<VertexPart>& parts, bool perInstance) {
+    OpenGLSuite* gl = Driver::GL();
+    size_t stride = 0;
+    for (const VertexPart& p : parts) stride += size_t(p.size);
     size_t at = 0;
-    for (const Part& p : parts) {
-        if (!p.present) continue;
-        gl->glEnableVertexAttribArray(index);
-        gl->glVertexAttribPointer(index, p.size, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(at * sizeof(float)));
-        gl->glVertexAttribDivisor(index, 1);
+    for (const VertexPart& p : parts) {
+        const int32_t location = shader.getAttributeLocation(p.name);
+        if (location >= 0) {
+            gl->glEnableVertexAttribArray(GLuint(location));
+            gl->glVertexAttribPointer(GLuint(location), p.size, GL_FLOAT, GL_FALSE, GLsizei(stride * sizeof(float)),
+                                      reinterpret_cast<const void*>(at * sizeof(float)));
+            if (perInstance) gl->glVertexAttribDivisor(GLuint(location), 1);
+        }
         at += size_t(p.size);
-        ++index;
     }
-    gl->glBindVertexArray(0);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void TextSourceProvider::setUniforms(GLShader& shader) {
+    shader.setUniformMatrix4f("projection", &mProjection, 1);
+    shader.setUniform2f("sourceSize", float(mDestination->width()), float(mDestination->height()));
+    shader.setUniform2f("offset", std::floor(mTextRect.getLeft()), std::floor(mTextRect.getTop()));
+    if (!perGlyphOpacity()) shader.setUniform1f("alpha", 1);
+    if (!perGlyphFill()) {
+        const Color c = mBuilder->applyFill() ? Color(mBuilder->fontColor()) : Color(0, 0, 0, 0);
+        shader.setUniform4f("fill_color", c);
+    }
+    if (mBuilder->strokeWidth() > 0 && !perGlyphStroke()) {
+        shader.setUniform4f("stroke_color", Color(mBuilder->strokeColor()));
+    }
 }
 
 bool TextSourceProvider::beginDrawing(RenderManager* manager) {
@@ -261,8 +265,10 @@ bool TextSourceProvider::beginDrawing(RenderManager* manager) {
     }
     if (!mDestination) mDestination = new GLRenderDestination(width, height, -1, true, -1);
     manager->frameBufferManager()->pushDestination(mDestination);
+    // Cleared to transparent white, which the glyph edges blend towards.
     gl->glClearColor(1, 1, 1, 0);
     gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glClearColor(0, 0, 0, 0);
     if (!mAtlas || mTextRect.isEmpty() || mDrawCount == 0) return false;
 
     if (mAtlasTexture == 0 || (mRebuildFlags & kRebuildAtlas)) {
@@ -277,30 +283,13 @@ bool TextSourceProvider::beginDrawing(RenderManager* manager) {
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mAtlas->width, mAtlas->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          mAtlas->pixels);
     }
-    gl->glEnable(GL_BLEND);
-    gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
     buildVBO();
-    if (!mShader || (mRebuildFlags & kRebuildShader)) buildShader();
-
-    mShader->useProgram();
-    mShader->setUniformTexture("texture", GL_TEXTURE_2D, int(mAtlasTexture), 0);
-    mShader->setUniformMatrix4f("projection", &mProjection, 1);
-    mShader->setUniform2f("sourceSize", float(width), float(height));
-    mShader->setUniform2f("offset", std::floor(mTextRect.getLeft()), std::floor(mTextRect.getTop()));
-    if (!perGlyphOpacity()) mShader->setUniform1f("alpha", 1);
-    if (!perGlyphFill()) {
-        const Color c = mBuilder->applyFill() ? Color(mBuilder->fontColor()) : Color(0, 0, 0, 0);
-        mShader->setUniform4f("fill_color", c);
-    }
-    if (mBuilder->strokeWidth() > 0 && !perGlyphStroke()) {
-        mShader->setUniform4f("stroke_color", Color(mBuilder->strokeColor()));
-    }
+    if (!mPass || (mRebuildFlags & kRebuildShader)) buildShader();
     return true;
 }
 
 void TextSourceProvider::finishDrawing(RenderManager* manager, GLTexture* texture) {
-    OpenGLSuite* gl = Driver::GL();
-    gl->glDisable(GL_BLEND);
     if (texture) *texture = GLTexture(mDestination->grabTextureForRead(false), false);
     manager->frameBufferManager()->popDestination(false);
     mRebuildFlags = 0;
@@ -316,19 +305,38 @@ bool TextSourceProvider::updateTextureWithCurrentFrameData(RenderManager* manage
     if (manager == nullptr) return false;
     const bool drawn = beginDrawing(manager);
     if (drawn) {
-        OpenGLSuite* gl = Driver::GL();
-        gl->glBindVertexArray(mVertexArray);
-        gl->glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, mDrawCount);
-        gl->glBindVertexArray(0);
-        mShader->unuseProgram();
+        mPass->drawGlyphs(mAtlasTexture, [this](GLShader& shader) { setUniforms(shader); },
+                          [this](GLShader& shader) {
+                              OpenGLSuite* gl = Driver::GL();
+                              // The attribute locations are the program's: the
+                              // vertex array is made again with each new program.
+                              if (mVertexArrayStale && mVertexArray != 0) {
+                                  gl->glDeleteVertexArrays(1, &mVertexArray);
+                                  mVertexArray = 0;
+                              }
+                              if (mVertexArray == 0) {
+                                  gl->glGenVertexArrays(1, &mVertexArray);
+                                  gl->glBindVertexArray(mVertexArray);
+                                  gl->glBindBuffer(GL_ARRAY_BUFFER, mQuadBuffer);
+                                  pointAttributes(shader, {{"position", 2}}, false);
+                                  gl->glBindBuffer(GL_ARRAY_BUFFER, mInstanceBuffer);
+                                  std::vector<VertexPart> parts = {{"offset_scale", 4}, {"affine_1", 4}, {"affine_2", 2}};
+                                  for (const VertexPart& p : perGlyphParts()) parts.push_back(p);
+                                  pointAttributes(shader, parts, true);
+                                  mVertexArrayStale = false;
+                              }
+                              gl->glBindVertexArray(mVertexArray);
+                              gl->glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, mDrawCount);
+                              gl->glBindVertexArray(0);
+                          });
     }
     finishDrawing(manager, texture);
     return drawn;
 }
 
 void TextSourceProvider::releaseGL() {
-    delete mShader;
-    mShader = nullptr;
+    delete mPass;
+    mPass = nullptr;
     delete mDestination;
     mDestination = nullptr;
     if (mQuadBuffer == 0 && mInstanceBuffer == 0 && mVertexArray == 0 && mAtlasTexture == 0) return;

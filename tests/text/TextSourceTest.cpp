@@ -6,7 +6,10 @@
 
 #include "core/Json.h"
 #include "core/RenderSettings.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
 #include "engine/draw/DrawScene.h"
+#include "support/GLStateContract.h"
 #include "support/LogRecorder.h"
 #include "text/TextSourceProvider.h"
 #include "text/TextSourceProvider2.h"
@@ -65,7 +68,12 @@ protected:
     Pixels draw(TextSourceProvider& p, long frame) {
         EXPECT_TRUE(p.readNextFrame(frame, 0, true));
         GLTexture t;
+        // The caller's destination, which the text source must leave bound.
+        scene.renderer.frameBufferManager()->pushDestination(16, 16);
+        const GLStateContract contract;
         EXPECT_TRUE(p.updateTextureWithCurrentFrameData(&scene.renderer, &t));
+        EXPECT_TRUE(contract.holds());
+        scene.renderer.frameBufferManager()->popDestination(true);
         const Rect r = p.getTextRect();
         int w = int(std::ceil(r.getSize().x)), h = int(std::ceil(r.getSize().y));
         return readTexture(t.id, w ? w : 10, h ? h : 10);
