@@ -28,10 +28,12 @@ struct AnimationSeries {
         entries.clear();
     }
 
-    // The entry of an integer frame, clamped to the series.
+    // The entry of an integer frame, clamped to the series. The distance is
+    // taken without overflow for frames at either end of the 64-bit range.
     const T& atFrame(int64_t frame) const {
-        const int64_t last = int64_t(entries.size()) - 1;
-        return entries[size_t(std::clamp<int64_t>(frame - index, 0, last))];
+        if (frame <= int64_t(index)) return entries.front();
+        const uint64_t distance = uint64_t(frame) - uint64_t(int64_t(index));
+        return entries[size_t(std::min<uint64_t>(distance, entries.size() - 1))];
     }
 
     // The entry of a fractional frame: before the first frame the first
