@@ -187,6 +187,7 @@ bool TextSourceProvider::readNextFrame(long frame, double seconds, bool byFrame)
     // 3. The animator groups.
     const bool timeSet = mCurrentTime != -1.7976931348623157e308;
     mGroupVisible.resize(mGroups.size(), false);
+    bool visibilityChanged = false;
     for (size_t g = 0; g < mGroups.size(); ++g) {
         TextAnimatorGroup* group = mGroups[g];
         if (!group->isValid()) continue;
@@ -205,6 +206,7 @@ bool TextSourceProvider::readNextFrame(long frame, double seconds, bool byFrame)
         if (group->isVisible() != mGroupVisible[g]) {
             mGroupVisible[g] = group->isVisible();
             mRebuildFlags |= kRebuildValues;
+            visibilityChanged = true;
         }
     }
 
@@ -219,7 +221,7 @@ bool TextSourceProvider::readNextFrame(long frame, double seconds, bool byFrame)
 
     // 5, 6. Fresh records, changed by every animator of every visible group.
     std::vector<AnimationData> records(mLayout.size());
-    bool valueChanged = false;
+    bool valueChanged = visibilityChanged;
     if (mRebuildFlags & kRebuildValues) {
         const Color fill = colorOf(mBuilder->fontColor());
         const Color stroke = colorOf(mBuilder->strokeColor());

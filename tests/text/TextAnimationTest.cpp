@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace ZKVideoEngine::Core;
@@ -196,6 +198,26 @@ TEST(TextAnimations, SeriesAtIntegerAndFractionalFrames) {
     AnimateSkew noAxis(skewDoc, nullptr);
     noAxis.prepareForFloatFrame(0.5);
     EXPECT_EQ(noAxis.readValue(), Vec2(15, 0));
+}
+
+// Frames at the ends of the 64-bit range used to overflow the distance to
+// the series' first frame (undefined, in practice a wrong entry or a crash).
+TEST(TextAnimations, FramesAtTheEndsOfTheRangeClamp) {
+    rapidjson::Document doc = parse(series("[1,1],[2,2],[3,3]", -5));
+    AnimatePosition position(doc);
+    position.prepareForFrame(std::numeric_limits<long>::max());
+    EXPECT_EQ(position.readValue(), Vec2(3, 3));
+    position.prepareForFrame(std::numeric_limits<long>::min());
+    EXPECT_EQ(position.readValue(), Vec2(1, 1));
+    position.prepareForFloatFrame(std::nan(""));
+    EXPECT_EQ(position.readValue(), Vec2(1, 1));
+    position.prepareForFloatFrame(1e300);
+    EXPECT_EQ(position.readValue(), Vec2(3, 3));
+    // A seed past the int range clamps instead of converting out of range.
+    rapidjson::Document seeded = parse("{\"type\":1,\"end\":" + series("50") +
+                                       ",\"options\":{\"random\":true,\"random_seed\":" + series("1e30") + "}}");
+    SelectorRange range(seeded);
+    EXPECT_EQ(range.readValue(4).size(), 4u);
 }
 
 TEST(TextAnimations, TrackingShapesAndDocumentKeys) {

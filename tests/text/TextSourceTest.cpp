@@ -226,6 +226,16 @@ TEST_F(TextSourceTest, BothSourcesDrawTheSamePicture) {
         }
         EXPECT_GT(covered, 50);
         EXPECT_EQ(wrong, 0);
+        // Outside the glyphs both coverages are 0; the stroked stage used to
+        // divide by that zero alpha. The cleared colour must stay untouched.
+        int spoiled = 0;
+        for (int y = 0; y < pa.height; ++y) {
+            for (int x = 0; x < pa.width; ++x) {
+                const Rgba8 c = pa.at(x, y);
+                if (c.a == 0 && (c.r != 255 || c.g != 255 || c.b != 255)) ++spoiled;
+            }
+        }
+        EXPECT_EQ(spoiled, 0);
     }
 }
 
@@ -269,6 +279,22 @@ TEST_F(TextSourceTest, HostileAnimatorsStillDrawTheText) {
     TextSourceProvider q(doc, &scene.renderer, true);
     draw(q, 0);
     EXPECT_TRUE(wrongKind.contains("\"animator\" is not an array"));
+}
+
+// A group that goes out of its time window used to leave the last animated
+// picture in place: nothing counted as a change once it stopped evaluating.
+TEST_F(TextSourceTest, GroupLeavingItsWindowDrawsTheTextUnanimated) {
+    auto p = make(description("AB", R"({"position":{"value":[[0,-40]]}})"));
+    p->setAnimationGroupTime(25, 1); // shown from 0 s for 1 s
+    p->setCurrentTime(-1);
+    draw(*p, 0);
+    const float plainTop = p->getTextRect().getTop();
+    p->setCurrentTime(0.5);
+    draw(*p, 1);
+    EXPECT_NEAR(p->getTextRect().getTop(), plainTop - 20, 1); // half the authored offset
+    p->setCurrentTime(1.5);
+    draw(*p, 2);
+    EXPECT_NEAR(p->getTextRect().getTop(), plainTop, 1e-3);
 }
 
 // Without glyphs the destination is still cleared and handed out, 10 pixels
