@@ -182,9 +182,10 @@ TEST_F(CompositionDrawTest, TextSourceDrawsAtItsTextRectangle) {
         "font_file":"DejaVuSans.ttf"},
         "document":{"value":[{"index":0,"value":"x"},{"index":3,"value":"\u2588"}]}})",
                             doc));
-    DrawScene scene;
     // Outlives the scene, whose source only borrows it.
-    TextSourceProvider provider(doc, &scene.renderer, true);
+    TextSourceProvider provider(doc, nullptr, true);
+    DrawScene scene;
+    provider.setRenderManager(&scene.renderer);
     new AVSource("text", &scene.renderer, &provider);
     RenderAVLayer* layer = scene.addLayer("text", 10, 10);
     EXPECT_EQ(layer->layerType() & 0x9, 0x9);
