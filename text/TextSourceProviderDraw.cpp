@@ -190,6 +190,12 @@ void TextSourceProvider::buildVBO() {
 }
 
 void TextSourceProvider::buildShader() {
+    setShaderSource(kInstancedVertexShader);
+}
+
+void TextSourceProvider::setShaderSource(const char* vertex) {
+    // Opacity, fill and stroke given per glyph come in as attributes and go
+    // on to the fragment stage, which otherwise takes them as uniforms.
     std::string declare, pass;
     if (perGlyphOpacity()) {
         declare += "attribute float opacity;\nvarying float alpha;\n";
@@ -203,11 +209,7 @@ void TextSourceProvider::buildShader() {
         declare += "attribute vec4 stroke;\nvarying vec4 stroke_color;\n";
         pass += "stroke_color = stroke;\n";
     }
-    setShaderSource(ShaderTemplate::fill(kInstancedVertexShader, {{"DECLARE", declare}, {"PASS", pass}}));
-}
-
-void TextSourceProvider::setShaderSource(const std::string& vertex) {
-    mShaderSource.vertex = vertex;
+    mShaderSource.vertex = ShaderTemplate::fill(vertex, {{"DECLARE", declare}, {"PASS", pass}});
     mShaderSource.fragment = fragmentShader();
     if (!mPass) mPass = new TextGlyphPass([this] { return mShaderSource; });
     mPass->markStale();

@@ -310,3 +310,33 @@ TEST_F(TextSourceTest, NothingToDrawGivesACleared10PixelPicture) {
     const Pixels px = readTexture(t.id, 10, 10);
     EXPECT_EQ(px.at(5, 5).a, 0);
 }
+
+TEST_F(TextSourceTest, WithoutAnimationTheAnimatorsAndTheDocumentAreIgnored) {
+    rapidjson::Document doc;
+    ASSERT_TRUE(Json::parse(description("AB", movingHalf()).replace(1, 0, R"("document":{"value":[{"value":"Z"}]},)"),
+                            doc));
+    TextSourceProvider plain(doc, &scene.renderer, false);
+    EXPECT_EQ(plain.animationTypes(), 0);
+    EXPECT_TRUE(plain.animatorGroups().empty());
+    TextSourceProvider animated(doc, &scene.renderer, true);
+    EXPECT_EQ(animated.animationTypes(), 1 | 4 | 64 | 128);
+    draw(animated, 0);
+    EXPECT_EQ(animated.getTextBuilder()->content(), "Z");
+}
+
+TEST(UserTextData, SettersFlagTheirBitsAndEqualityIgnoresTinyWidths) {
+    UserTextData a;
+    a.setContent("one\r\ntwo\rthree");
+    EXPECT_EQ(a.content, "one\ntwo\nthree");
+    a.setStrokeWidth(2);
+    EXPECT_TRUE(a.contentChanged() && a.strokeWidthChanged());
+    EXPECT_FALSE(a.fontSizeChanged() || a.adaptChanged());
+    UserTextData b = a;
+    b.strokeWidth += 5e-7f;
+    EXPECT_TRUE(a == b);
+    b.setAdapt(1);
+    EXPECT_FALSE(a == b);
+    b.reset();
+    EXPECT_EQ(b.changed, 0);
+    EXPECT_TRUE(b.fillColor.isNil());
+}
