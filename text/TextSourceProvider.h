@@ -162,6 +162,7 @@ protected:
     uint32_t mVertexArray = 0;
     uint32_t mAtlasTexture = 0;
     int mDrawCount = 0; // glyphs in the instance data
+    bool mLoggedFarGlyph = false;
 
 private:
     void clearAnimation();

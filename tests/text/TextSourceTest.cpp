@@ -250,12 +250,17 @@ TEST_F(TextSourceTest, HostileAnimatorsStillDrawTheText) {
         {R"({"selector":[{"type":1,"start":{"value":[50]},"end":{"value":[50]}}],"opacity":{"value":[0]}})",
          nullptr},
         {R"(7)", "not an object"},
+        // Glyphs thrown far away used to ask for a picture past any texture
+        // size (and past the int range for the layer's size).
+        {R"({"position":{"value":[[1e30,-1e30]]},"selector":[{"type":1,"end":{"value":[50]}}]})",
+         "is not drawn"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.animators);
         LogRecorder log;
         auto p = make(description("Hi", c.animators));
         const Pixels px = draw(*p, 3);
+        EXPECT_LE(p->getTextRect().getSize().x, 100);
         int covered = 0;
         for (size_t i = 3; i < px.rgba.size(); i += 4) covered += px.rgba[i] > 200;
         EXPECT_GT(covered, 10);
