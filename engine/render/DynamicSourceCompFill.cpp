@@ -40,7 +40,10 @@ bool addsBlurredCopy(DynamicSourceFillType type) {
 
 void DynamicSourceComp::giveLayerFile(RenderAVLayer* layer, const VeReplaceableAssetInfo& info) {
     AVSource* current = layer->layerSource();
-    if (current && current->sourceType() == AVSourceType::File) {
+    // A placeholder picture that other slots show too stays theirs: changing
+    // its file would put this file into every one of them.
+    const bool shared = current && current->passesUseThisSource().size() > 1;
+    if (current && current->sourceType() == AVSourceType::File && !shared) {
         current->setMainMediaFile(info.path);
         current->setSourceExtraAttribute(info);
         layer->setAVSource(current);

@@ -155,6 +155,9 @@ RenderAVLayer* RenderContext::addNewSegmentLayer(TimeUnit& time, DynamicSegmentC
     time += TimeUnit(static_cast<int64_t>(copy->entranceDuration()), config()->frameRate());
     layer->offsetLayerTime(time);
     time += layer->layerDuration();
+    if (!(layer->layerDuration().seconds() > 0)) {
+        androidLogW("Composition %s has no length on the timeline", segment->name().c_str());
+    }
     addPartLayer(layer, segment);
     mTimelineParts.push_back(copy);
     return layer;
@@ -257,7 +260,7 @@ bool RenderContext::constructDynamicCompWithFiles(const std::vector<VeReplaceabl
     Config* cfg = config();
     if (!cfg || !cfg->isDynamic() || mSegments.empty()) return false;
     if (files.empty()) {
-        androidLogW("Dynamic template %s has no user files; its parts are not placed", name().c_str());
+        androidLogW("Dynamic template has no user files; its parts are not placed");
         return false;
     }
     mResults.clear();
@@ -354,7 +357,7 @@ bool RenderContext::constructDynamicCompWithFiles(const std::vector<VeReplaceabl
         } else if (!singles.empty()) {
             for (int64_t i = y; i < n; ++i) place(singles[static_cast<size_t>(i - y) % singles.size()], i, 1);
         } else {
-            androidLogW("Dynamic template %s: no segment takes %lld more files; they are not used", name().c_str(),
+            androidLogW("Dynamic template: no segment takes %lld more files; they are not used",
                         static_cast<long long>(r));
         }
         y = n;
