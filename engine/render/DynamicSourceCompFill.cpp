@@ -100,10 +100,14 @@ RenderAVLayer* DynamicSourceComp::setNewSourceFile(const VeReplaceableAssetInfo&
         RenderAVLayer* layer = dynamic_cast<RenderAVLayer*>(sourceImg);
         AVSource* current = layer->layerSource();
         if (!current) return nullptr;
-        current->setMainMediaFile(info.path);
-        current->setSourceExtraAttribute(info);
-        layer->setAVSource(current);
-        mAnimated = animatedFile(current);
+        if (current->passesUseThisSource().size() > 1 && current->sourceType() == AVSourceType::File) {
+            giveLayerFile(layer, info);
+        } else {
+            current->setMainMediaFile(info.path);
+            current->setSourceExtraAttribute(info);
+            layer->setAVSource(current);
+        }
+        mAnimated = animatedFile(layer->layerSource());
         return layer;
     }
 
