@@ -429,5 +429,37 @@ TEST_F(DynamicTemplateTest, SpreadThatCannotAdvanceEnds) {
     }
 }
 
+// The dynamic template shipped with the examples, with five pictures: the
+// opening, the pair, the single picture and the closing, each on its frames.
+TEST_F(DynamicTemplateTest, ExampleTemplateShowsThePicturesInTheirParts) {
+    SceneTemplate host;
+    const std::vector<std::string> files = writeFiles(host);
+    Config config(std::string(ZK_SOURCE_DIR) + "/examples/template-dynamic");
+    ASSERT_TRUE(config.isValid());
+    config.setReplaceableFilePaths(files, false);
+    std::unique_ptr<RenderContext> ctx(new RenderContext(&config, glContext()->context(), false, 0u, -1));
+    ASSERT_TRUE(ctx->isValid());
+    EXPECT_EQ(ctx->durationFrame(), 185u);
+    EXPECT_EQ(config.duration(), 185u);
+    struct Sample {
+        int64_t frame;
+        int x, y;
+        Rgba8 colour;
+    };
+    const Rgba8 kBand{0xE0, 0x45, 0x7B, 255};
+    const Sample kSamples[] = {
+        {20, 160, 80, kRed},     {20, 160, 172, kBand},   {70, 80, 90, kGreen}, {70, 240, 90, kBlue},
+        {120, 160, 90, kYellow}, {170, 160, 80, kMagenta}, {170, 10, 172, kBand},
+    };
+    for (const Sample& s : kSamples) {
+        SCOPED_TRACE(testing::Message() << s.frame << " (" << s.x << ", " << s.y << ")");
+        ctx->setCurrentCompTime(TimeUnit(s.frame, 30.0));
+        ctx->draw(GLTexture());
+        Pixels p = readTexture(ctx->getOutputTexture().id, 320, 180);
+        EXPECT_TRUE(pixelNear(p.at(s.x, 179 - s.y), s.colour, kTolerance));
+    }
+    ctx.reset();
+}
+
 } // namespace
 } // namespace zktest
