@@ -275,20 +275,8 @@ void ConfigUtils::place(CompData* part, double& cursor) {
 void ConfigUtils::setReplaceFile(const std::vector<VeReplaceableAssetInfo>& files, bool adapt) {
     if (!loaded || !(type & 0x2)) return;
     this->adapt = adapt;
-    // Runs of consecutive videos: first index -> last index.
     std::map<int64_t, int64_t> runs;
-    if (adapt) {
-        for (size_t i = 0; i < files.size();) {
-            if (!isVideoPath(files[i].path)) {
-                ++i;
-                continue;
-            }
-            size_t last = i;
-            while (last + 1 < files.size() && isVideoPath(files[last + 1].path)) ++last;
-            runs[static_cast<int64_t>(i)] = static_cast<int64_t>(last);
-            i = last + 1;
-        }
-    }
+    if (adapt) runs = DynamicPlanGuard::videoRuns(files, isVideoPath);
     plan.clear();
     planStarts.clear();
     int64_t y = entrance ? static_cast<int64_t>(entrance->slots.size()) : 0;
@@ -319,15 +307,10 @@ void ConfigUtils::setReplaceFile(const std::vector<VeReplaceableAssetInfo>& file
         int64_t c = static_cast<int64_t>(segment->slots.size());
         // A spread places the one video files[y] whatever the slot count of
         // the segment that started it: the next file goes on from y + 1.
-        if (adapt && !runs.empty() && !singles.empty()) {
-            auto run = runs.upper_bound(y);
-            if (run != runs.begin()) {
-                --run;
-                if (run->second >= y + c - 1 && spreadVideo(files, y, k, cursor) > 0) {
-                    y += 1;
-                    continue;
-                }
-            }
+        if (adapt && !singles.empty() && DynamicPlanGuard::runCovers(runs, y, c) &&
+            spreadVideo(files, y, k, cursor) > 0) {
+            y += 1;
+            continue;
         }
         int64_t r = n - y;
         if (r >= c) {

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -51,6 +54,32 @@ inline bool spreadEndsAt(double end, double limit) {
 // steps back as far as the slot goes).
 inline bool spreadAdvances(double from, double next, size_t placed) {
     return next > from && placed < kMaxSpreadParts;
+}
+
+// Each maximal run of consecutive videos among the files: first index ->
+// last index. Which files count as videos is the caller's.
+template <class IsVideo>
+std::map<int64_t, int64_t> videoRuns(const std::vector<VeReplaceableAssetInfo>& files, IsVideo isVideo) {
+    std::map<int64_t, int64_t> runs;
+    for (size_t i = 0; i < files.size();) {
+        if (!isVideo(files[i].path)) {
+            ++i;
+            continue;
+        }
+        size_t last = i;
+        while (last + 1 < files.size() && isVideo(files[last + 1].path)) ++last;
+        runs[static_cast<int64_t>(i)] = static_cast<int64_t>(last);
+        i = last + 1;
+    }
+    return runs;
+}
+
+// The run holding file y reaches file y + count - 1.
+inline bool runCovers(const std::map<int64_t, int64_t>& runs, int64_t y, int64_t count) {
+    auto run = runs.upper_bound(y);
+    if (run == runs.begin()) return false;
+    --run;
+    return run->second >= y + count - 1;
 }
 
 } // namespace DynamicPlanGuard

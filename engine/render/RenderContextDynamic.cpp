@@ -266,20 +266,8 @@ bool RenderContext::constructDynamicCompWithFiles(const std::vector<VeReplaceabl
     mResults.clear();
     mTimelineParts.clear();
 
-    // Runs of consecutive videos: first index -> last index.
-    std::map<size_t, size_t> runs;
-    if (cfg->adaptVideo()) {
-        for (size_t i = 0; i < files.size();) {
-            if (!isVideoFile(files[i].path)) {
-                ++i;
-                continue;
-            }
-            size_t last = i;
-            while (last + 1 < files.size() && isVideoFile(files[last + 1].path)) ++last;
-            runs[i] = last;
-            i = last + 1;
-        }
-    }
+    std::map<int64_t, int64_t> runs;
+    if (cfg->adaptVideo()) runs = DynamicPlanGuard::videoRuns(files, isVideoFile);
     if (mEntrance) mEntrance->loadSourceComps();
     if (mExit) mExit->loadSourceComps();
     for (DynamicSegmentComp* segment : mSegments) segment->loadSourceComps();
@@ -328,16 +316,10 @@ bool RenderContext::constructDynamicCompWithFiles(const std::vector<VeReplaceabl
         const int64_t c = static_cast<int64_t>(segment->replaceableSourceCount());
         // A spread places the one video files[y] whatever the slot count of
         // the segment that started it: the next file goes on from y + 1.
-        if (cfg->adaptVideo() && !runs.empty() && !singles.empty()) {
-            auto run = runs.upper_bound(static_cast<size_t>(y));
-            if (run != runs.begin()) {
-                --run;
-                if (static_cast<int64_t>(run->second) >= y + c - 1 &&
-                    spreadVideo(cursor, files, static_cast<size_t>(y), k) > 0) {
-                    y += 1;
-                    continue;
-                }
-            }
+        if (cfg->adaptVideo() && !singles.empty() && DynamicPlanGuard::runCovers(runs, y, c) &&
+            spreadVideo(cursor, files, static_cast<size_t>(y), k) > 0) {
+            y += 1;
+            continue;
         }
         const int64_t r = n - y;
         // Files y .. y + count - 1 to a new copy of the part, one result each.
