@@ -2,9 +2,7 @@
 // a source composition takes the file, parts offered too few files, copies,
 // and a still picture drawn once. Pixels compare within 2/255.
 
-#include "SceneTemplate.h"
-
-#include "../draw/DrawScene.h"
+#include "DynamicScene.h"
 
 #include "engine/config/Config.h"
 #include "engine/render/DynamicSegmentComp.h"
@@ -19,33 +17,13 @@ namespace zktest {
 namespace {
 
 const int kTolerance = 2;
-const int kSize = 32;
+const int kSize = DynamicScene::kSize;
 const Rgba8 kRed{255, 0, 0, 255};
 const Rgba8 kGreen{0, 255, 0, 255};
 const Rgba8 kGray{64, 64, 64, 255};
 
-struct DynamicScene {
-    DynamicScene(const SceneTemplate& t, const std::string& json, const std::vector<std::string>& files,
-                 GLContext* gl)
-        : config((t.writeConfig(json), t.folder())) {
-        config.setReplaceableFilePaths(files, false);
-        context.reset(new RenderContext(&config, gl, false, 0u, -1));
-    }
-    ~DynamicScene() { context.reset(); }
-
-    Pixels drawFrame(int64_t frame) {
-        context->setCurrentCompTime(TimeUnit(frame, 30.0));
-        context->draw(GLTexture());
-        return readTexture(context->getOutputTexture().id, kSize, kSize);
-    }
-    std::string name(const std::string& bare) const { return config.prefix() + bare; }
-
-    Config config;
-    std::unique_ptr<RenderContext> context;
-};
-
 Rgba8 at(const Pixels& p, int x, int y) {
-    return p.at(x, kSize - 1 - y);
+    return DynamicScene::at(p, x, y);
 }
 
 std::string picture(const SceneTemplate& t, const std::string& name, Rgba8 colour) {
@@ -75,7 +53,8 @@ TEST_F(DynamicPartsTest, OffsetsSetTimeAndStyle) {
       "others":[{"name":"O","size":[8,8],"fps":30,"duration":30}],
       "segments":[{"name":"G1",)" + part + R"(,{"name":"G2",)" + part + R"(,{"name":"G3",)" + part + "]," + kAssets + "}";
     const std::vector<std::string> files = {picture(t, "a.png", kRed), picture(t, "b.png", kGreen)};
-    DynamicScene scene(t, json, files, glContext()->context());
+    t.writeConfig(json);
+    DynamicScene scene(t, files, glContext()->context());
     RenderContext& ctx = *scene.context;
     ASSERT_EQ(ctx.segments().size(), 3u);
     struct Expect {
@@ -129,7 +108,8 @@ TEST_F(DynamicPartsTest, WhichLayerTakesTheFile) {
           "segments":[{"name":"G","size":[32,32],"fps":30,"duration":30,"layers":[
               {"type":1,"source":"kS","range":[0,0,30]}]}],)" + kAssets + "}";
         const std::string file = picture(t, "a.png", kRed);
-        DynamicScene scene(t, json, {file}, glContext()->context());
+        t.writeConfig(json);
+        DynamicScene scene(t, std::vector<std::string>{file}, glContext()->context());
         DynamicSourceComp* slot = scene.context->sourceCompThatUsesFile(file);
         ASSERT_NE(slot, nullptr);
         RenderAVLayer* shows = nullptr;
@@ -163,7 +143,8 @@ TEST_F(DynamicPartsTest, PartOfferedTooFewFilesKeepsItsPictures) {
       "segments":[{"name":"G","size":[32,32],"fps":30,"duration":30,"layers":[
           {"type":1,"source":"kS","range":[0,0,30]}]}],)" + std::string(kAssets) + "}";
     const std::string file = picture(t, "a.png", kRed);
-    DynamicScene scene(t, json, {file}, glContext()->context());
+    t.writeConfig(json);
+    DynamicScene scene(t, std::vector<std::string>{file}, glContext()->context());
     RenderContext& ctx = *scene.context;
     ASSERT_NE(ctx.entranceComp(), nullptr);
     EXPECT_EQ(ctx.entranceComp()->replaceableSourceCount(), 2u);
@@ -192,7 +173,8 @@ TEST_F(DynamicPartsTest, CopiesKeepWhatTheyAre) {
       "segments":[{"name":"G","size":[32,32],"fps":30,"duration":30,"layers":[
           {"type":1,"source":"kS","range":[0,0,30]}]}],)" + std::string(kAssets) + "}";
     const std::string file = picture(t, "a.png", kRed);
-    DynamicScene scene(t, json, {file}, glContext()->context());
+    t.writeConfig(json);
+    DynamicScene scene(t, std::vector<std::string>{file}, glContext()->context());
     RenderContext& ctx = *scene.context;
     DynamicSourceComp* filled = ctx.sourceCompThatUsesFile(file);
     ASSERT_NE(filled, nullptr);
@@ -225,7 +207,8 @@ TEST_F(DynamicPartsTest, StillPictureDrawsOnce) {
       "segments":[{"name":"G","size":[32,32],"fps":30,"duration":30,"layers":[
           {"type":1,"source":"kS","range":[0,0,30]}]}],)" + std::string(kAssets) + "}";
     const std::string red = picture(t, "a.png", kRed);
-    DynamicScene scene(t, json, {red}, glContext()->context());
+    t.writeConfig(json);
+    DynamicScene scene(t, std::vector<std::string>{red}, glContext()->context());
     DynamicSourceComp* slot = scene.context->sourceCompThatUsesFile(red);
     ASSERT_NE(slot, nullptr);
     EXPECT_FALSE(slot->isAnimated());

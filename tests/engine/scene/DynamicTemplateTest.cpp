@@ -4,9 +4,7 @@
 // single-slot segments, and bad templates and file lists that must end.
 // Pixels compare within 2/255.
 
-#include "SceneTemplate.h"
-
-#include "../draw/DrawScene.h"
+#include "DynamicScene.h"
 
 #include "engine/config/Config.h"
 #include "engine/config/ConfigUtils.h"
@@ -25,7 +23,7 @@ namespace zktest {
 namespace {
 
 const int kTolerance = 2;
-const int kSize = 32;
+const int kSize = DynamicScene::kSize;
 const Rgba8 kRed{255, 0, 0, 255};
 const Rgba8 kGreen{0, 255, 0, 255};
 const Rgba8 kBlue{0, 0, 255, 255};
@@ -74,30 +72,8 @@ std::string fiveSlotTemplate(int backgroundFrames = 20) {
 
 // The template folder, its configuration with the user's files, and the
 // context built on them, in the order they must go.
-struct DynamicScene {
-    DynamicScene(const SceneTemplate& t, const std::vector<std::string>& files, GLContext* gl, bool adapt = false)
-        : config(t.folder()) {
-        config.setReplaceableFilePaths(files, adapt);
-        context.reset(new RenderContext(&config, gl, false, 0u, -1));
-    }
-    DynamicScene(const SceneTemplate& t, const std::string& replaceJson, GLContext* gl) : config(t.folder()) {
-        config.setReplaceableConfig(replaceJson, true);
-        context.reset(new RenderContext(&config, gl, false, 0u, -1));
-    }
-    ~DynamicScene() { context.reset(); }
-
-    Pixels drawFrame(int64_t frame) {
-        context->setCurrentCompTime(TimeUnit(frame, 30.0));
-        context->draw(GLTexture());
-        return readTexture(context->getOutputTexture().id, kSize, kSize);
-    }
-
-    Config config;
-    std::unique_ptr<RenderContext> context;
-};
-
 Rgba8 at(const Pixels& p, int x, int y) {
-    return p.at(x, kSize - 1 - y);
+    return DynamicScene::at(p, x, y);
 }
 
 // Five 8 x 8 pictures in the colours of kFiles, beside the template.
@@ -295,7 +271,7 @@ TEST_F(DynamicTemplateTest, VideoSpreadOverSingleSlotCopies) {
                              "-c:v mpeg4 '" + video + "'";
     ASSERT_EQ(system(make.c_str()), 0);
     const std::string replace = R"([{"main_file":")" + video + R"(","attr":{"loop":1,"volume":0.25}}])";
-    DynamicScene scene(t, replace, glContext()->context());
+    DynamicScene scene(t, ReplaceDescription{replace}, glContext()->context());
     RenderContext& ctx = *scene.context;
     ASSERT_NE(ctx.dynamicConstructResult(0), nullptr);
     const DynamicConstructResult& result = *ctx.dynamicConstructResult(0);
@@ -322,7 +298,7 @@ TEST_F(DynamicTemplateTest, VideoSpreadOverSingleSlotCopies) {
     // Only a clip start: the copies run to the video's end (the first one
     // used to end the video, its end compared with a length of -1 - 1).
     const std::string fromOne = R"([{"main_file":")" + video + R"(","attr":{"clip_start":1}}])";
-    DynamicScene late(t, fromOne, glContext()->context());
+    DynamicScene late(t, ReplaceDescription{fromOne}, glContext()->context());
     ASSERT_NE(late.context->dynamicConstructResult(0), nullptr);
     const DynamicConstructResult& spread = *late.context->dynamicConstructResult(0);
     ASSERT_EQ(spread.parts.size(), 2u);
@@ -388,7 +364,7 @@ TEST_F(DynamicTemplateTest, SpreadMovesOnByOneFile) {
     // Clipped to one second each, so the videos need not exist.
     const std::string replace = R"([{"main_file":"v.mp4","attr":{"clip_start":0,"clip_end":1}},
         {"main_file":"w.mov","attr":{"clip_start":0,"clip_end":1}},{"main_file":")" + picture + R"("}])";
-    DynamicScene scene(t, replace, glContext()->context());
+    DynamicScene scene(t, ReplaceDescription{replace}, glContext()->context());
     const char* kPaths[] = {"v.mp4", "w.mov", nullptr};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -420,7 +396,7 @@ TEST_F(DynamicTemplateTest, SpreadThatCannotAdvanceEnds) {
           "assets":[{"key":"gray","type":4,"name":"#FF404040","size":[32,32]},{"key":"kS","type":3,"name":"S"}]})");
         LogRecorder log;
         const std::string replace = R"([{"main_file":"clip.mp4","attr":{"clip_start":0,"clip_end":60}}])";
-        DynamicScene scene(t, replace, glContext()->context());
+        DynamicScene scene(t, ReplaceDescription{replace}, glContext()->context());
         ASSERT_NE(scene.context->dynamicConstructResult(0), nullptr);
         EXPECT_LE(scene.context->dynamicConstructResult(0)->parts.size(), c.maxParts);
         if (c.logged) EXPECT_TRUE(log.contains(c.logged));
