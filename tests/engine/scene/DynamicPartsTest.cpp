@@ -8,6 +8,7 @@
 #include "engine/render/DynamicSegmentComp.h"
 #include "engine/render/RenderContext.h"
 #include "media/AVSource.h"
+#include "support/LogRecorder.h"
 
 #include <memory>
 
@@ -126,6 +127,34 @@ TEST_F(DynamicPartsTest, WhichLayerTakesTheFile) {
         EXPECT_NEAR(shows->layerDuration().seconds(), 1.0, 1e-6);
         if (c.scaled) EXPECT_TRUE(pixelNear(at(scene.drawFrame(5), 16, 16), kRed, kTolerance));
     }
+}
+
+// Fill type 7 puts the file into the layer a Super Frame effect of a solid
+// layer shows; without one the slot keeps the template's picture.
+TEST_F(DynamicPartsTest, SuperFrameWithoutItsEffectIsRefused) {
+    SceneTemplate t;
+    SceneTemplate::writePng(t.folder() + "assets/ph.png", 8, 8, kGray, kGray);
+    const std::string json = R"({"type":2,"fps":30,"size":[32,32],"expand":7,
+      "sources":[{"name":"S","size":[32,32],"fps":30,"duration":30,"layers":[
+          {"type":1,"source":"ph","range":[0,0,30]},{"type":1,"source":"solid","range":[0,0,30]}]}],
+      "segments":[{"name":"G","size":[32,32],"fps":30,"duration":30,"layers":[
+          {"type":1,"source":"kS","range":[0,0,30]}]}],
+      "assets":[{"key":"ph","type":1,"name":"ph.png"},{"key":"solid","type":4,"name":"#FF0000FF","size":[4,4]},
+                {"key":"kS","type":3,"name":"S"}]})";
+    const std::string file = picture(t, "a.png", kRed);
+    t.writeConfig(json);
+    LogRecorder log;
+    DynamicScene scene(t, std::vector<std::string>{file}, glContext()->context());
+    EXPECT_TRUE(log.contains("Illegal source comp! Replace File:" + file));
+    ASSERT_EQ(scene.context->timelineParts().size(), 1u);
+    DynamicSourceComp* slot = scene.context->timelineParts()[0]->getSources()[0];
+    EXPECT_EQ(slot->sourceFile(), file);
+    for (RenderLayer* layer : slot->layers()) {
+        RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+        ASSERT_NE(av, nullptr);
+        EXPECT_NE(av->layerSource()->mainFile(), file);
+    }
+    EXPECT_TRUE(pixelNear(at(scene.drawFrame(0), 4, 4), kGray, kTolerance));
 }
 
 // An entrance of two slots offered one file keeps the template's pictures;
