@@ -210,18 +210,22 @@ TEST_F(DynamicTemplateTest, RemainingFilesGoToAnExactOrSingleSlotSegment) {
 TEST_F(DynamicTemplateTest, FillTypesScaleTheFileAndAddOneBlurredCopy) {
     const float r = 48.f / 27.f;
     const float tt = 27.f / 48.f;
+    // What the frame shows at (4, 6), left of a picture fitted to the height.
+    enum Side { Empty, Picture, Copy };
     struct Case {
         int fill;
         float scale;
         bool blurred;
+        Side side;
     };
     const Case kCases[] = {
-        {0, r, false}, {1, tt, true}, {2, tt, false}, {3, r, false}, {4, r, true}, {5, tt, false}, {6, tt, true},
+        {0, r, false, Picture}, {1, tt, true, Copy},     {2, tt, false, Empty}, {3, r, false, Picture},
+        {4, r, true, Picture},  {5, tt, false, Empty}, {6, tt, true, Copy},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.fill);
         SceneTemplate t;
-        t.writeConfig(R"({"type":2,"fps":30,"size":[48,27],"expand":)" + std::to_string(c.fill) + R"(,
+        t.writeConfig(R"({"type":2,"fps":30,"size":[48,27],"bg":"#00000000","expand":)" + std::to_string(c.fill) + R"(,
           "sources":[)" + sourceComp("S", 48, 27, 30) + R"(],
           "segments":[{"name":"G","size":[48,27],"fps":30,"duration":30,"layers":[)" + slotLayer("kS", 30) + R"(]}],
           "assets":[{"key":"ph","type":1,"name":"ph.png"},{"key":"kS","type":3,"name":"S"}]})");
@@ -242,6 +246,19 @@ TEST_F(DynamicTemplateTest, FillTypesScaleTheFileAndAddOneBlurredCopy) {
         std::vector<RenderLayer*> layers = slot->layers();
         ASSERT_EQ(layers.size(), c.blurred ? 2u : 1u);
         EXPECT_EQ(log.count("VE_Gaussian_Blur"), c.blurred ? 1u : 0u);
+
+        // Centred: the picture's red top half and green bottom half meet at
+        // the frame's middle row whatever the scale.
+        scene.context->setCurrentCompTime(TimeUnit(int64_t(5), 30.0));
+        scene.context->draw(GLTexture());
+        Pixels p = readTexture(scene.context->getOutputTexture().id, 48, 27);
+        auto px = [&p](int x, int y) { return p.at(x, 26 - y); };
+        EXPECT_TRUE(pixelNear(px(24, 6), kRed, kTolerance));
+        EXPECT_TRUE(pixelNear(px(24, 20), kGreen, kTolerance));
+        if (c.side == Empty) EXPECT_TRUE(pixelNear(px(4, 6), Rgba8{0, 0, 0, 0}, kTolerance));
+        if (c.side == Picture) EXPECT_TRUE(pixelNear(px(4, 6), kRed, kTolerance));
+        // The copy beneath fills the sides (blurred once the blur is there).
+        if (c.side == Copy) EXPECT_GT(px(4, 6).a, 200);
         if (!c.blurred) continue;
         // The copy lies beneath, covers the frame and shows the same source.
         RenderAVLayer* copy = dynamic_cast<RenderAVLayer*>(layers[0]);
