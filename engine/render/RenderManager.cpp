@@ -1,11 +1,10 @@
 #include "engine/render/RenderManager.h"
 
-#include "engine/render/DynamicSegmentComp.h"
-
 #include "core/Log.h"
 #include "engine/config/Config.h"
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/Driver.h"
+#include "engine/render/DynamicSegmentComp.h"
 #include "media/AVSource.h"
 #include "media/SourceManager.h"
 
