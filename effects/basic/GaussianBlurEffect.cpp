@@ -1,0 +1,151 @@
+#include "effects/basic/GaussianBlurEffect.h"
+
+#include "effects/basic/EffectFrame.h"
+#include "effects/basic/GaussianKernel.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
+#include "engine/gl/GLShader.h"
+#include "engine/render/RenderLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+EffectRows blurRows() {
+    return EffectRows("VE_Gaussian_Blur", EffectRows::Form::Number, {{"blur size", 0, 0, 100000}}, 1);
+}
+
+Color nilColor() {
+    Color c;
+    c.setNil();
+    return c;
+}
+
+} // namespace
+
+GaussianBlurEffect::GaussianBlurEffect(RenderLayer* layer)
+    : RenderEffect(layer),
+      mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
+      mRows(blurRows()),
+      mTint(nilColor()) {}
+
+GaussianBlurEffect::GaussianBlurEffect(RenderManager* renderer, bool useNewDestination)
+    : RenderEffect(renderer, useNewDestination),
+      mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
+      mRows(blurRows()),
+      mTint(nilColor()) {}
+
+GaussianBlurEffect::GaussianBlurEffect(const GaussianBlurEffect& other)
+    : RenderEffect(other),
+      mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
+      mRows(other.mRows),
+      mTint(other.mTint),
+      mSampleRadius(other.mSampleRadius),
+      mSigma(other.mSigma) {}
+
+GaussianBlurEffect::~GaussianBlurEffect() {
+    delete mIntermediate;
+}
+
+void GaussianBlurEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
+    mRows.load(value, config);
+}
+
+void GaussianBlurEffect::addAnimation(float size) {
+    mRows.add(&size);
+}
+
+float GaussianBlurEffect::calculateSampleRadiusAndSigmaFromPixel(float pixels) {
+    mSigma = std::round(pixels);
+    mSampleRadius = GaussianKernel::sampleRadius(mSigma);
+    if (mSigma < 1) return mSigma;
+    return std::sqrt(-2 * mSigma * mSigma * std::log(std::sqrt(6.2831855f * mSigma * mSigma) / 256.0f));
+}
+
+void GaussianBlurEffect::update(float pixels) {
+    // Compared at preview size: the sigma kept is a preview one, so comparing
+    // the full-size value would rebuild the kernel on every frame at any
+    // other ratio.
+    float next = std::round(EffectFrame::scaled(*this, pixels));
+    // Past the largest kernel the blur stays at its largest instead of
+    // falling back to none.
+    next = std::min(std::max(next, 0.0f), GaussianKernel::kMaxSigma);
+    if (next == mSigma) return;
+    mSigma = next;
+    mSampleRadius = GaussianKernel::sampleRadius(mSigma);
+    mProgram.markStale();
+}
+
+void GaussianBlurEffect::setBlurScale(float pixels) {
+    update(pixels);
+}
+
+void GaussianBlurEffect::setColor(const Color& color) {
+    if (color.r() == mTint.r() && color.g() == mTint.g() && color.b() == mTint.b() && color.a() == mTint.a()) return;
+    mTint = color;
+    mProgram.markStale();
+}
+
+void GaussianBlurEffect::prepareForFrame(const TimeUnit& time) {
+    RenderEffect::prepareForFrame(time);
+    if (const float* row = mRows.row(EffectFrame::sourceFrame(*this, time))) update(row[0]);
+}
+
+void GaussianBlurEffect::unprepare() {
+    mProgram.release();
+    delete mIntermediate;
+    mIntermediate = nullptr;
+    RenderEffect::unprepare();
+}
+
+std::string GaussianBlurEffect::getVertexFunction() const {
+    return GaussianKernel(mSampleRadius, mSigma).vertexShader(true);
+}
+
+std::string GaussianBlurEffect::getFragmentFunction() const {
+    return GaussianKernel(mSampleRadius, mSigma).colourFragment(!mTint.isNil());
+}
+
+void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
+    if (texture.id == 0) return;
+    const float flip = EffectFrame::flipOf(texture);
+    const bool tinted = !mTint.isNil();
+    mQuad.make(PassQuad::fullScreenFan());
+    if (mSampleRadius < 1) {
+        drawQuad(mProgram, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) {
+            shader.setUniform4f("color", mTint);
+            shader.setUniform1f("tinted", tinted ? 1.0f : 0.0f);
+            shader.setUniform1f("flip", flip);
+        });
+        return;
+    }
+    GLFrameBufferManager* buffers = parent() ? parent()->frameBufferManager() : nullptr;
+    if (!buffers) return;
+    const Vec2i size = EffectFrame::drawSize(*this);
+    if (size.x <= 0 || size.y <= 0) return;
+    if (mIntermediate && mIntermediate->width() == size.x && mIntermediate->height() == size.y) {
+        buffers->pushDestination(mIntermediate);
+    } else {
+        delete mIntermediate;
+        mIntermediate = buffers->pushDestination(size.x, size.y);
+    }
+    auto uniforms = [&](float dx, float dy, float passFlip) {
+        return [=](GLShader& shader) {
+            shader.setUniform2f("viewSize", float(size.x), float(size.y));
+            shader.setUniform2f("texelOffset", dx, dy);
+            if (tinted) shader.setUniform4f("color", mTint);
+            shader.setUniform1f("flip", passFlip);
+        };
+    };
+    drawQuad(mProgram, mQuad, {{"texture", texture.id}}, uniforms(0, 1, flip));
+    buffers->popDestination(false);
+    // Blending is off and the pass covers every pixel: no clear needed.
+    drawQuad(mProgram, mQuad, {{"texture", mIntermediate->grabTextureForRead(false)}}, uniforms(1, 0, 1));
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,69 @@
+#pragma once
+// "VE_Gaussian_Blur": a separable Gaussian blur whose strength, sigma, is
+// given in full-size pixels (one per frame in the rows, or fixed by code).
+// Sigma is scaled by the preview ratio and rounded; its kernel is generated
+// as GLSL and drawn in two passes, vertical into an intermediate destination
+// and horizontal into the destination bound when it draws. With a tint the
+// output is the tint's colour over the blurred alpha. Besides template
+// layers, layer styles and the edit model make it directly, also stand-alone.
+
+#include "core/Color.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/PassQuad.h"
+#include "effects/basic/EffectRows.h"
+#include "engine/render/RenderEffect.h"
+
+#include <cstdint>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+class GLRenderDestination;
+
+class GaussianBlurEffect : public RenderEffect {
+public:
+    explicit GaussianBlurEffect(RenderLayer* layer);
+    GaussianBlurEffect(RenderManager* renderer, bool useNewDestination);
+    GaussianBlurEffect(const GaussianBlurEffect& other);
+    GaussianBlurEffect& operator=(const GaussianBlurEffect&) = delete;
+    ~GaussianBlurEffect() override;
+
+    std::string matchName() const override { return "VE_Gaussian_Blur"; }
+    bool hasAnimation() override { return mRows.animated(); }
+    void loadFromJson(const rapidjson::Value& value, Config* config) override;
+    void prepareForFrame(const TimeUnit& time) override;
+    void drawSelf(GLTexture texture, const TimeUnit& time) override;
+    void unprepare() override;
+
+    // One more per-frame sigma, in full-size pixels.
+    void addAnimation(float size);
+    // A fixed sigma in full-size pixels.
+    void setBlurScale(float pixels);
+    // Sets sigma (rounded, not scaled) and its radius; answers the distance
+    // at which the kernel's outermost weight reaches 1/256 of the peak.
+    float calculateSampleRadiusAndSigmaFromPixel(float pixels);
+    // A colour that is not nil makes the output that colour over the blurred alpha.
+    void setColor(const Color& color);
+
+    std::string getVertexFunction() const;
+    std::string getFragmentFunction() const;
+    int64_t sampleRadius() const { return mSampleRadius; }
+    // Whether the next draw generates the program anew.
+    bool programStale() const { return mProgram.stale(); }
+    float sigma() const { return mSigma; }
+
+private:
+    void update(float pixels);
+
+    PassProgram mProgram;
+    PassQuad mQuad{PassQuad::Fan};
+    EffectRows mRows;
+    GLRenderDestination* mIntermediate = nullptr;
+    Color mTint;
+    // A new effect blurs with sigma 2 over 4 taps until a size is set.
+    int64_t mSampleRadius = 4;
+    float mSigma = 2;
+};
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,87 @@
+#include "effects/stylized/EffectRegistrations.h"
+
+#include "effects/basic/BilateralBlurEffect.h"
+#include "effects/basic/ChromaKeyEffect.h"
+#include "effects/basic/ColorChannelAdjustment.h"
+#include "effects/basic/ContrastEffect.h"
+#include "effects/basic/EdgeChokerEffect.h"
+#include "effects/basic/GammaEffect.h"
+#include "effects/basic/GaussianBlurEffect.h"
+#include "effects/basic/HueAndSaturationEffect.h"
+#include "effects/basic/LevelAdjustment.h"
+#include "effects/basic/LookUpImageEffect.h"
+#include "effects/basic/RemoveColorMatteEffect.h"
+#include "effects/basic/TintEffect.h"
+#include "effects/basic/TritoneEffect.h"
+#include "effects/basic/VignetteEffect.h"
+#include "effects/stylized/EffectFactory.h"
+#include "engine/render/RenderEffectManager.h"
+
+namespace ZKVideoEngine {
+namespace Core {
+
+// The factories under the names templates and callers know them by.
+using GaussianBlurEffectHelper = EffectFactory<GaussianBlurEffect>;
+using FastBlurEffect = EffectFactory<GaussianBlurEffect>;
+using FastBoxBlurEffect = EffectFactory<GaussianBlurEffect>;
+using AEGaussianBlurEffect = EffectFactory<GaussianBlurEffect>;
+using AEGaussianBlurEffectOld = EffectFactory<GaussianBlurEffect>;
+using ContrastEffectHelper = EffectFactory<ContrastEffect>;
+using GammaEffectHelper = EffectFactory<GammaEffect>;
+using HueAndSaturationEffectHelper = EffectFactory<HueAndSaturationEffect>;
+using LookUpImageEffectHelper = EffectFactory<LookUpImageEffect>;
+using ColorChannelAdjustmentHelper = EffectFactory<ColorChannelAdjustment>;
+using LevelAdjustmentHelper = EffectFactory<LevelAdjustment>;
+using ChromaKeyEffectHelper = EffectFactory<ChromaKeyEffect>;
+using RemoveColorMatteEffectHelper = EffectFactory<RemoveColorMatteEffect>;
+using VignetteEffectHelper = EffectFactory<VignetteEffect>;
+using EdgeChokerEffectHelper = EffectFactory<EdgeChokerEffect>;
+using BilateralBlurEffectHelper = EffectFactory<BilateralBlurEffect>;
+using TintEffectHelper = EffectFactory<TintEffect>;
+using TritoneEffectHelper = EffectFactory<TritoneEffect>;
+
+namespace {
+
+struct Registration {
+    const char* matchName;
+    RenderEffectManager::CreateFunction create;
+    RenderEffectManager::CloneFunction clone;
+};
+
+#define ZK_EFFECT_ROW(name, Helper) {name, &Helper::creatObjFunc, &Helper::cloneObjFunc}
+
+// In the order the catalogue lists them. Several names may lead to one class;
+// a clone is found under the class's own matchName().
+const Registration kEffects[] = {
+    ZK_EFFECT_ROW("VE_Gaussian_Blur", GaussianBlurEffectHelper),
+    ZK_EFFECT_ROW("ADBE Fast Blur", FastBlurEffect),
+    ZK_EFFECT_ROW("ADBE Box Blur2", FastBoxBlurEffect),
+    ZK_EFFECT_ROW("ADBE Gaussian Blur 2", AEGaussianBlurEffect),
+    ZK_EFFECT_ROW("ADBE Gaussian Blur", AEGaussianBlurEffectOld),
+    ZK_EFFECT_ROW("VE_Contrast", ContrastEffectHelper),
+    ZK_EFFECT_ROW("VE_Gamma", GammaEffectHelper),
+    ZK_EFFECT_ROW("VE_Hue_And_Saturation", HueAndSaturationEffectHelper),
+    ZK_EFFECT_ROW("VE_Look_Up_Image", LookUpImageEffectHelper),
+    ZK_EFFECT_ROW("VE_Color_Channel_Adjustment", ColorChannelAdjustmentHelper),
+    ZK_EFFECT_ROW("VE_Level_Adjustment", LevelAdjustmentHelper),
+    ZK_EFFECT_ROW("VE_Chroma_Key", ChromaKeyEffectHelper),
+    ZK_EFFECT_ROW("ADBE Remove Color Matting", RemoveColorMatteEffectHelper),
+    ZK_EFFECT_ROW("VE_Vignette", VignetteEffectHelper),
+    ZK_EFFECT_ROW("VE_EdgeChokerEffect", EdgeChokerEffectHelper),
+    ZK_EFFECT_ROW("VE_Bilateral_Blur", BilateralBlurEffectHelper),
+    ZK_EFFECT_ROW("ADBE Tint", TintEffectHelper),
+    ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
+};
+
+#undef ZK_EFFECT_ROW
+
+const bool kRegistered = (registerBuiltinEffects(), true);
+
+} // namespace
+
+void registerBuiltinEffects() {
+    for (const Registration& row : kEffects) RenderEffectManager::registerEffect(row.matchName, row.create, row.clone);
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,165 @@
+#pragma once
+// CPU references of the effects, written from the effects' formulas rather
+// than from their shaders, on straight RGBA floats (top row first). The
+// tests compare rendered frames with these.
+
+#include "EffectScene.h"
+
+#include "effects/basic/GaussianKernel.h"
+
+#include <cmath>
+#include <functional>
+
+namespace zktest {
+namespace reference {
+
+inline Image perPixel(const Image& in, const std::function<void(const float*, float*)>& f) {
+    Image out(in.width, in.height);
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x) f(in.at(x, y), out.at(x, y));
+    return out;
+}
+
+inline float luminance(const float* c) {
+    return 0.2125f * c[0] + 0.7154f * c[1] + 0.0721f * c[2];
+}
+
+inline Image contrast(const Image& in, float k, float brightnessPercent) {
+    return perPixel(in, [=](const float* c, float* o) {
+        for (int i = 0; i < 3; ++i) o[i] = (c[i] - 0.5f) * k + 0.5f + brightnessPercent / 100.f;
+        o[3] = c[3];
+    });
+}
+
+inline Image gamma(const Image& in, float g) {
+    return perPixel(in, [=](const float* c, float* o) {
+        for (int i = 0; i < 3; ++i) o[i] = std::pow(c[i], g);
+        o[3] = c[3];
+    });
+}
+
+inline Image tint(const Image& in, const float black[3], const float white[3], float amount) {
+    return perPixel(in, [=](const float* c, float* o) {
+        const float L = luminance(c);
+        for (int i = 0; i < 3; ++i) {
+            const float t = black[i] + (white[i] - black[i]) * L;
+            o[i] = c[i] + (t - c[i]) * amount;
+        }
+        o[3] = c[3];
+    });
+}
+
+// The separable Gaussian, vertical then horizontal, with the 8-bit picture
+// between the two passes; colour over the blurred alpha.
+inline Image gaussian(const Image& in, float sigma, int64_t radius = -1) {
+    using ZKVideoEngine::Core::GaussianKernel;
+    const GaussianKernel kernel(radius < 0 ? GaussianKernel::sampleRadius(sigma) : radius, sigma);
+    const int r = static_cast<int>(kernel.radius());
+    Image vertical(in.width, in.height);
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+            for (int i = -r; i <= r; ++i)
+                for (int c = 0; c < 4; ++c) vertical.at(x, y)[c] += kernel.weight(i) * in.clamped(x, y + i)[c];
+    vertical = vertical.quantised();
+    Image out(in.width, in.height);
+    for (int y = 0; y < in.height; ++y) {
+        for (int x = 0; x < in.width; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            for (int i = -r; i <= r; ++i)
+                for (int c = 0; c < 4; ++c) sum[c] += kernel.weight(i) * vertical.clamped(x + i, y)[c];
+            float* o = out.at(x, y);
+            for (int c = 0; c < 3; ++c) o[c] = sum[3] > 0 ? sum[c] / sum[3] : 0;
+            o[3] = sum[3];
+        }
+    }
+    return out;
+}
+
+// (Cb, Cr), BT.709 studio range.
+inline void chroma(const float* c, float out[2]) {
+    out[0] = -0.100644f * c[0] - 0.338572f * c[1] + 0.439216f * c[2] + 0.501961f;
+    out[1] = 0.439216f * c[0] - 0.398942f * c[1] - 0.040274f * c[2] + 0.501961f;
+}
+
+// The key with its five-tap distance average; thresholds as fractions.
+inline Image chromaKey(const Image& in, const float key[3], float similarity, float smoothness, float spill) {
+    float keyChroma[2];
+    chroma(key, keyChroma);
+    auto distance = [&](const float* c) {
+        float k[2];
+        chroma(c, k);
+        return std::hypot(k[0] - keyChroma[0], k[1] - keyChroma[1]);
+    };
+    Image out(in.width, in.height);
+    const float px = 1.0f / in.width, py = 1.0f / in.height;
+    for (int y = 0; y < in.height; ++y) {
+        for (int x = 0; x < in.width; ++x) {
+            const float u = (x + 0.5f) / in.width, v = 1.0f - (y + 0.5f) / in.height;
+            const float* c = in.at(x, y);
+            float s[4][4];
+            in.sample(u - px, v - py / 2, s[0]);
+            in.sample(u + px, v + py / 2, s[1]);
+            in.sample(u - px / 2, v + py, s[2]);
+            in.sample(u + px / 2, v - py, s[3]);
+            const float d =
+                (2 * (distance(s[0]) + distance(s[1]) + distance(s[2]) + distance(s[3])) + distance(c)) / 9;
+            const float base = d - similarity;
+            const float mask = std::pow(std::min(std::max(base / smoothness, 0.f), 1.f), 1.5f);
+            const float spillValue = std::pow(std::min(std::max(base / spill, 0.f), 1.f), 1.5f);
+            const float luma = std::min(std::max(0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2], 0.f), 1.f);
+            float* o = out.at(x, y);
+            for (int i = 0; i < 3; ++i) o[i] = luma * (1 - spillValue) + c[i] * spillValue;
+            o[3] = c[3] * mask;
+        }
+    }
+    return out;
+}
+
+// The bilateral mean over a (2k + 1)^2 window.
+inline Image bilateral(const Image& in, int window, float spatialSigma) {
+    const int k = (window - 1) / 2;
+    auto pdf = [](float x, float s) { return 0.39894f * std::exp(-0.5f * x * x / (s * s)) / s; };
+    Image out(in.width, in.height);
+    for (int y = 0; y < in.height; ++y) {
+        for (int x = 0; x < in.width; ++x) {
+            const float* centre = in.at(x, y);
+            float sum[3] = {0, 0, 0};
+            float Z = 0;
+            for (int i = -k; i <= k; ++i) {
+                for (int j = -k; j <= k; ++j) {
+                    // i across, j up the texture: down the picture.
+                    const float* cc = in.clamped(x + i, y - j);
+                    const float d2 = (cc[0] - centre[0]) * (cc[0] - centre[0]) +
+                                     (cc[1] - centre[1]) * (cc[1] - centre[1]) +
+                                     (cc[2] - centre[2]) * (cc[2] - centre[2]);
+                    const float f = std::exp(-0.5f * d2 / 0.01f) * pdf(float(i), spatialSigma) * pdf(float(j), spatialSigma);
+                    Z += f;
+                    for (int c = 0; c < 3; ++c) sum[c] += f * cc[c];
+                }
+            }
+            float* o = out.at(x, y);
+            for (int c = 0; c < 3; ++c) o[c] = sum[c] / Z;
+            o[3] = centre[3];
+        }
+    }
+    return out;
+}
+
+// A 512 x 512 identity look-up image of type 1: tile (column, row) holds
+// blue level row * 8 + column, red across a tile, green down it.
+inline Image identityLookUp() {
+    Image img(512, 512);
+    for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            float* p = img.at(x, y);
+            p[0] = float(x % 64) / 63;
+            p[1] = float(y % 64) / 63;
+            p[2] = float((y / 64) * 8 + x / 64) / 63;
+            p[3] = 1;
+        }
+    }
+    return img;
+}
+
+} // namespace reference
+} // namespace zktest
