@@ -125,7 +125,9 @@ TEST_F(DynamicPartsTest, WhichLayerTakesTheFile) {
         EXPECT_EQ(shows->uiKey(), c.takes);
         EXPECT_NEAR(shows->getScale(0).x, c.scaled ? 4.f : 1.f, 1e-5);
         EXPECT_NEAR(shows->layerDuration().seconds(), 1.0, 1e-6);
-        if (c.scaled) EXPECT_TRUE(pixelNear(at(scene.drawFrame(5), 16, 16), kRed, kTolerance));
+        if (c.scaled) {
+            EXPECT_TRUE(pixelNear(at(scene.drawFrame(5), 16, 16), kRed, kTolerance));
+        }
     }
 }
 

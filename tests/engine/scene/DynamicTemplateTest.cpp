@@ -2,7 +2,9 @@
 // drawn on llvmpipe: the assembled timeline against the structure reader's
 // plan, which part shows which file, the fill types, videos spread over
 // single-slot segments, and bad templates and file lists that must end.
-// Pixels compare within 2/255.
+// Pixels compare within 2/255; the blurred copy beneath a contained picture
+// within 4/255 (the blur's kernel is cut where its weights fall below 1/256
+// of the peak).
 
 #include "DynamicScene.h"
 
@@ -10,10 +12,12 @@
 #include "engine/config/ConfigUtils.h"
 #include "engine/render/DynamicSegmentComp.h"
 #include "engine/render/RenderContext.h"
+#include "effects/basic/GaussianBlurEffect.h"
 #include "engine/render/RenderEffect.h"
 #include "media/AVSource.h"
 #include "support/LogRecorder.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -23,6 +27,7 @@ namespace zktest {
 namespace {
 
 const int kTolerance = 2;
+const int kBlurTolerance = 4;
 const int kSize = DynamicScene::kSize;
 const Rgba8 kRed{255, 0, 0, 255};
 const Rgba8 kGreen{0, 255, 0, 255};
@@ -210,7 +215,8 @@ TEST_F(DynamicTemplateTest, RemainingFilesGoToAnExactOrSingleSlotSegment) {
 TEST_F(DynamicTemplateTest, FillTypesScaleTheFileAndAddOneBlurredCopy) {
     const float r = 48.f / 27.f;
     const float tt = 27.f / 48.f;
-    // What the frame shows at (4, 6), left of a picture fitted to the height.
+    // What the frame shows at (4, 6), left of a picture fitted to the height:
+    // nothing, the picture, or its blurred copy beneath.
     enum Side { Empty, Picture, Copy };
     struct Case {
         int fill;
@@ -232,7 +238,6 @@ TEST_F(DynamicTemplateTest, FillTypesScaleTheFileAndAddOneBlurredCopy) {
         SceneTemplate::writePng(t.folder() + "assets/ph.png", 8, 8, kGray, kGray);
         const std::string file = t.root() + "/host/tall.png";
         SceneTemplate::writePng(file, 27, 48, kRed, kGreen);
-        LogRecorder log;
         DynamicScene scene(t, std::vector<std::string>{file}, glContext()->context());
         DynamicSourceComp* slot = scene.context->sourceCompThatUsesFile(file);
         ASSERT_NE(slot, nullptr);
@@ -245,7 +250,6 @@ TEST_F(DynamicTemplateTest, FillTypesScaleTheFileAndAddOneBlurredCopy) {
         EXPECT_NEAR(main->getPosition(0).y, 13.5f, 1e-4);
         std::vector<RenderLayer*> layers = slot->layers();
         ASSERT_EQ(layers.size(), c.blurred ? 2u : 1u);
-        EXPECT_EQ(log.count("VE_Gaussian_Blur"), c.blurred ? 1u : 0u);
 
         // Centred: the picture's red top half and green bottom half meet at
         // the frame's middle row whatever the scale.
@@ -255,10 +259,12 @@ TEST_F(DynamicTemplateTest, FillTypesScaleTheFileAndAddOneBlurredCopy) {
         auto px = [&p](int x, int y) { return p.at(x, 26 - y); };
         EXPECT_TRUE(pixelNear(px(24, 6), kRed, kTolerance));
         EXPECT_TRUE(pixelNear(px(24, 20), kGreen, kTolerance));
-        if (c.side == Empty) EXPECT_TRUE(pixelNear(px(4, 6), Rgba8{0, 0, 0, 0}, kTolerance));
-        if (c.side == Picture) EXPECT_TRUE(pixelNear(px(4, 6), kRed, kTolerance));
-        // The copy beneath fills the sides (blurred once the blur is there).
-        if (c.side == Copy) EXPECT_GT(px(4, 6).a, 200);
+        if (c.side == Empty) {
+            EXPECT_TRUE(pixelNear(px(4, 6), Rgba8{0, 0, 0, 0}, kTolerance));
+        }
+        if (c.side == Picture) {
+            EXPECT_TRUE(pixelNear(px(4, 6), kRed, kTolerance));
+        }
         if (!c.blurred) continue;
         // The copy lies beneath, covers the frame and shows the same source.
         RenderAVLayer* copy = dynamic_cast<RenderAVLayer*>(layers[0]);
@@ -267,8 +273,23 @@ TEST_F(DynamicTemplateTest, FillTypesScaleTheFileAndAddOneBlurredCopy) {
         EXPECT_EQ(copy->sourceID(), main->sourceID());
         EXPECT_NEAR(copy->getScale(0).x, r, 1e-4);
         EXPECT_EQ(copy->layerDuration().seconds(), main->layerDuration().seconds());
-        for (unsigned long i = 0; i < copy->numEffects(); ++i) {
-            EXPECT_EQ(copy->getEffectByIndex(i)->matchName(), "VE_Gaussian_Blur");
+        ASSERT_EQ(copy->numEffects(), 1u);
+        GaussianBlurEffect* blur = dynamic_cast<GaussianBlurEffect*>(copy->getEffectByIndex(0));
+        ASSERT_NE(blur, nullptr);
+        EXPECT_EQ(main->numEffects(), 0u);
+        EXPECT_FLOAT_EQ(blur->sigma(), DynamicSourceComp::kBackgroundBlurScale);
+        if (c.side != Copy) continue;
+        // Beside the picture the frame shows the copy: the picture's red-green
+        // edge blurred with sigma 20 in the picture's own pixels, then scaled
+        // by r about the centre. A pixel's red share is the normal
+        // distribution's tail beyond its distance from the edge.
+        for (int y : {6, 20}) {
+            SCOPED_TRACE(y);
+            const double pictureRow = (y + 0.5 - 13.5) / r + 24;
+            const double red = 0.5 * std::erfc((pictureRow - 24) / (20 * std::sqrt(2.0)));
+            const Rgba8 expected{static_cast<uint8_t>(std::lround(255 * red)),
+                                 static_cast<uint8_t>(std::lround(255 * (1 - red))), 0, 255};
+            EXPECT_TRUE(pixelNear(px(4, y), expected, kBlurTolerance));
         }
     }
 }
@@ -416,7 +437,9 @@ TEST_F(DynamicTemplateTest, SpreadThatCannotAdvanceEnds) {
         DynamicScene scene(t, ReplaceDescription{replace}, glContext()->context());
         ASSERT_NE(scene.context->dynamicConstructResult(0), nullptr);
         EXPECT_LE(scene.context->dynamicConstructResult(0)->parts.size(), c.maxParts);
-        if (c.logged) EXPECT_TRUE(log.contains(c.logged));
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
         scene.drawFrame(0);
         EXPECT_EQ(glError(), 0u);
     }
