@@ -314,6 +314,11 @@ TEST(ConfigUtils, SpreadWithOnlyAClipStartRunsToTheVideosEnd) {
     ConfigUtils both(spreadTemplate("[0, 0, 30]"), {clip("v.mp4", 2, 4)}, true);
     ASSERT_EQ(both.plan.size(), 2u);
     EXPECT_DOUBLE_EQ(both.plan[1].clipStart, 90);
+    // Only a clip end: the first copy starts at the video's start, not at -1 s.
+    ConfigUtils endOnly(spreadTemplate("[0, 0, 30]"), {clip("v.mp4", -1, 2)}, true);
+    ASSERT_EQ(endOnly.plan.size(), 2u);
+    EXPECT_DOUBLE_EQ(endOnly.plan[0].clipStart, 0);
+    EXPECT_DOUBLE_EQ(endOnly.plan[1].clipStart, 30);
 }
 
 // A spread started by a two-slot segment moved the file index on by two, so
