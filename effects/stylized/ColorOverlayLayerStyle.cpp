@@ -25,8 +25,6 @@ void main() {
     gl_FragColor = vec4((1.0 - color.a / fa) * p.rgb + (color.a / fa) * blended, p.a);
 })";
 
-const float kQuad[16] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1};
-
 } // namespace
 
 ColorOverlayLayerStyle::ColorOverlayLayerStyle(RenderAVLayer* layer)
@@ -47,7 +45,7 @@ void ColorOverlayLayerStyle::prepareForFrame(const TimeUnit& time) {
         mCurrent.blendMode = LayerStyleRows::blendMode(row);
         mCurrent.color.set(row[1], row[2], row[3], row[4]);
     }
-    mQuad.make(kQuad);
+    mQuad.make(PassQuad::fullScreenFan());
     if (mCurrent.blendMode != mProgramMode) {
         mProgramMode = mCurrent.blendMode;
         mProgram.markStale();

@@ -71,8 +71,6 @@ void main() {
     }
 })";
 
-const float kQuad[16] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1};
-
 } // namespace
 
 StrokeLayerStyle::StrokeLayerStyle(RenderAVLayer* layer)
@@ -97,7 +95,7 @@ void StrokeLayerStyle::prepareForFrame(const TimeUnit& time) {
     }
     RenderManager* manager = mParent ? mParent->manager() : nullptr;
     mScaledSize = manager ? manager->getSettings()->convertByResolutionRatio(mCurrent.size) : mCurrent.size;
-    mQuad.make(kQuad);
+    mQuad.make(PassQuad::fullScreenFan());
     if (mCurrent.blendMode != mProgramMode) {
         mProgramMode = mCurrent.blendMode;
         mProgram.markStale();

@@ -34,8 +34,6 @@ void main() {
     gl_FragColor = vec4(c.rgb, c.a * alpha_s);
 })";
 
-const float kQuad[16] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1};
-
 const char* factorOf(int type) {
     switch (type) {
     case TrackMatteEffect::Luma: return "dot(m.rgb, vec3(0.299, 0.587, 0.114)) * m.a";
@@ -115,7 +113,7 @@ void TrackMatteEffect::prepareForFrame(const TimeUnit& time) {
         }
         if (mUnmatted != wasUnmatted) mProgram.markStale();
     }
-    mQuad.make(kQuad);
+    mQuad.make(PassQuad::fullScreenFan());
     if (AVSource* source = matteSource()) source->update(avLayer(), time, true);
 }
 

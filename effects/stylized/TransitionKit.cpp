@@ -192,8 +192,6 @@ const char kEdgeAsIs[] = "    return u;";
 const char kEdgeRule[] = "    return mix(fract(u), 1.0 - fract(u), mod(floor(u), layerMode));";
 const char kCoverOnly[] = "    vec2 g = floor(u);\n    if (abs(g.x) + abs(g.y) > 0.0001) return vec4(0.0);";
 
-const float kQuad[16] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1};
-
 } // namespace
 
 TransitionKit::TransitionKit(RenderLayer* layer) : GeneralEffectBase(layer) {}
@@ -359,7 +357,7 @@ ShaderSource TransitionKit::shaderSource() const {
 
 void TransitionKit::drawSelf(GLTexture texture, const TimeUnit& time) {
     if (texture.id == 0) return;
-    mQuad.make(kQuad);
+    mQuad.make(PassQuad::fullScreenFan());
     const GLTexture next = LayerPicture::find(*this, mLayerId, texture, time).texture;
     const Vec2i view = EffectFrame::drawSize(*this);
     const Vec2 size(static_cast<float>(view.x), static_cast<float>(view.y));
