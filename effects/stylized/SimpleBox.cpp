@@ -65,10 +65,7 @@ SimpleBox::SimpleBox(const SimpleBox& other)
 
 SimpleBox::~SimpleBox() {
     delete mCamera;
-    OpenGLSuite* gl = Driver::GL();
-    if (mVertexBuffer) gl->glDeleteBuffers(1, &mVertexBuffer);
-    if (mIndexBuffer) gl->glDeleteBuffers(1, &mIndexBuffer);
-    if (mDepthBuffer) gl->glDeleteRenderbuffers(1, &mDepthBuffer);
+    if (mDepthBuffer) Driver::GL()->glDeleteRenderbuffers(1, &mDepthBuffer);
 }
 
 void SimpleBox::loadFromJson(const rapidjson::Value& value, Config* config) {
@@ -174,15 +171,7 @@ void SimpleBox::sortTriangles() {
 void SimpleBox::buildGeometry() {
     if (mVertices.empty() || mIndices.empty()) generateBox();
     sortTriangles();
-    OpenGLSuite* gl = Driver::GL();
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mVertices.size() * sizeof(PointData)),
-                     mVertices.data(), GL_STATIC_DRAW);
-    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
-    gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mIndices.size() * sizeof(uint32_t)),
-                     mIndices.data(), GL_STATIC_DRAW);
-    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    mMesh.upload(mVertices.data(), mVertices.size() * sizeof(PointData), mIndices.data(), mIndices.size());
 }
 
 ShaderSource SimpleBox::shaderSource() const {
@@ -215,8 +204,6 @@ void SimpleBox::drawSelf(GLTexture texture, const TimeUnit& time) {
         mDepthSize = target;
     }
     destination->setAttachment(GL_DEPTH_ATTACHMENT, static_cast<int>(mDepthBuffer), false);
-    if (!mVertexBuffer) gl->glGenBuffers(1, &mVertexBuffer);
-    if (!mIndexBuffer) gl->glGenBuffers(1, &mIndexBuffer);
 
     for (int k = 0; k < kFaces; ++k) {
         FaceState& face = mFaceState[k];
@@ -241,8 +228,7 @@ void SimpleBox::drawSelf(GLTexture texture, const TimeUnit& time) {
         gl->glClear(GL_DEPTH_BUFFER_BIT);
         gl->glEnable(GL_BLEND);
         gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
+        mMesh.bind();
         shader.setAttribute3fv(0, nullptr, sizeof(PointData));
         shader.setAttribute2fv("input_uv", reinterpret_cast<const float*>(3 * sizeof(float)), sizeof(PointData));
         for (size_t t = 0; t < mFaces.size(); ++t) {
@@ -255,7 +241,7 @@ void SimpleBox::drawSelf(GLTexture texture, const TimeUnit& time) {
                                reinterpret_cast<const void*>(t * 3 * sizeof(uint32_t)));
         }
         shader.disableVertexAttributeArray("input_uv");
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        MeshBuffers::unbind();
         gl->glDisable(GL_BLEND);
         gl->glDisable(GL_DEPTH_TEST);
     });

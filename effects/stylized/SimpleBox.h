@@ -10,6 +10,7 @@
 #include "core/Vec2i.h"
 #include "core/Vec3.h"
 #include "effects/stylized/GeneralEffectBase.h"
+#include "effects/stylized/MeshBuffers.h"
 
 #include <string>
 #include <vector>
@@ -81,8 +82,7 @@ private:
     Mat4 mMVP;
     EffectCamera3D* mCamera;
     PassProgram mProgram{[this] { return shaderSource(); }};
-    uint32_t mVertexBuffer = 0;
-    uint32_t mIndexBuffer = 0;
+    MeshBuffers mMesh;
     uint32_t mDepthBuffer = 0;
     Vec2i mDepthSize;
 };

@@ -66,10 +66,7 @@ SimpleCylinder::SimpleCylinder(const SimpleCylinder& other)
 
 SimpleCylinder::~SimpleCylinder() {
     delete mCamera;
-    // Both buffers: the index buffer used to be left behind.
-    OpenGLSuite* gl = Driver::GL();
-    if (mVertexBuffer) gl->glDeleteBuffers(1, &mVertexBuffer);
-    if (mIndexBuffer) gl->glDeleteBuffers(1, &mIndexBuffer);
+    // The mesh deletes both its buffers: the index buffer used to be left behind.
 }
 
 void SimpleCylinder::loadFromJson(const rapidjson::Value& value, Config* config) {
@@ -201,15 +198,7 @@ void SimpleCylinder::buildGeometry() {
         }
     }
     sortTriangles();
-    OpenGLSuite* gl = Driver::GL();
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mVertices.size() * sizeof(PointData)),
-                     mVertices.data(), GL_STATIC_DRAW);
-    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
-    gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mIndices.size() * sizeof(uint32_t)),
-                     mIndices.data(), GL_STATIC_DRAW);
-    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    mMesh.upload(mVertices.data(), mVertices.size() * sizeof(PointData), mIndices.data(), mIndices.size());
 }
 
 ShaderSource SimpleCylinder::shaderSource() const {
@@ -219,8 +208,6 @@ ShaderSource SimpleCylinder::shaderSource() const {
 void SimpleCylinder::drawSelf(GLTexture texture, const TimeUnit& time) {
     if (texture.id == 0) return;
     OpenGLSuite* gl = Driver::GL();
-    if (!mVertexBuffer) gl->glGenBuffers(1, &mVertexBuffer);
-    if (!mIndexBuffer) gl->glGenBuffers(1, &mIndexBuffer);
     const Vec2i size = EffectFrame::drawSize(*this);
     const LayerPicture::Result picture = LayerPicture::find(*this, mLayerId, texture, time);
     if (picture.layer && !isStandalone()) {
@@ -248,8 +235,7 @@ void SimpleCylinder::drawSelf(GLTexture texture, const TimeUnit& time) {
         shader.setUniformMatrix4f("mvp", &mMVP, 1);
     }, [&](GLShader& shader) {
         if (mIndices.empty()) return;
-        gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
+        mMesh.bind();
         shader.setAttribute3fv(0, nullptr, sizeof(PointData));
         shader.setAttribute2fv("input_uv", reinterpret_cast<const float*>(3 * sizeof(float)), sizeof(PointData));
         gl->glEnable(GL_BLEND);
@@ -258,7 +244,7 @@ void SimpleCylinder::drawSelf(GLTexture texture, const TimeUnit& time) {
         // The contract: blending is off when a pass returns.
         gl->glDisable(GL_BLEND);
         shader.disableVertexAttributeArray("input_uv");
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        MeshBuffers::unbind();
     });
 }
 

@@ -9,6 +9,7 @@
 #include "core/Vec2i.h"
 #include "core/Vec3.h"
 #include "effects/stylized/GeneralEffectBase.h"
+#include "effects/stylized/MeshBuffers.h"
 
 #include <string>
 #include <vector>
@@ -45,8 +46,7 @@ public:
     int rows() const { return mRows; }
     size_t vertexCount() const { return mVertices.size(); }
     size_t triangleCount() const { return mIndices.size() / 3; }
-    uint32_t vertexBuffer() const { return mVertexBuffer; }
-    uint32_t indexBuffer() const { return mIndexBuffer; }
+    const MeshBuffers& mesh() const { return mMesh; }
 
     // Most segments around and along the drum: a rounded count past it (or
     // below 0) from a template is clamped.
@@ -85,8 +85,7 @@ private:
     Mat4 mMVP;
     EffectCamera3D* mCamera;
     PassProgram mProgram{[this] { return shaderSource(); }};
-    uint32_t mVertexBuffer = 0;
-    uint32_t mIndexBuffer = 0;
+    MeshBuffers mMesh;
 };
 
 } // namespace Core

@@ -133,8 +133,12 @@ TEST_F(FaceEffectsTest, AnEyeStrengthMagnifiesAboutEachEye) {
         // Enlarging pushes the dots' pixels outward; shrinking draws them in.
         reshape->updateEyeEnlargeStrength(0);
         const Pixels before = drawChecked(scene, 1);
-        if (s > 1) EXPECT_GT(darkAround(out, 23, 24), darkAround(before, 23, 24));
-        if (s < 0) EXPECT_LT(darkAround(out, 23, 24), darkAround(before, 23, 24));
+        if (s > 1) {
+            EXPECT_GT(darkAround(out, 23, 24), darkAround(before, 23, 24));
+        }
+        if (s < 0) {
+            EXPECT_LT(darkAround(out, 23, 24), darkAround(before, 23, 24));
+        }
     }
 }
 

@@ -142,7 +142,7 @@ TEST_F(Shapes3DTest, ADeletedDrumLeavesNoBufferBehind) {
     copy->draw(drumEffect()->getOutputTexture(), TimeUnit(int64_t(0), 25.0));
     auto* drawn = dynamic_cast<SimpleCylinder*>(copy);
     ASSERT_NE(drawn, nullptr);
-    const uint32_t vertices = drawn->vertexBuffer(), indices = drawn->indexBuffer();
+    const uint32_t vertices = drawn->mesh().vertexBuffer(), indices = drawn->mesh().indexBuffer();
     ASSERT_NE(vertices, 0u);
     ASSERT_NE(indices, 0u);
     delete copy;
@@ -169,7 +169,9 @@ TEST_F(Shapes3DTest, ColumnAndRowCountsOutOfRangeAreClampedAndLogged) {
         ASSERT_NE(drumEffect(), nullptr);
         EXPECT_EQ(drumEffect()->triangleCount(), c.triangles);
         EXPECT_EQ(log.count("Simple cylinder:"), c.logged ? 1u : 0u);
-        if (c.triangles == 0) EXPECT_EQ(at(out, 32, 32).a, 0);
+        if (c.triangles == 0) {
+            EXPECT_EQ(at(out, 32, 32).a, 0);
+        }
         scene->draw(1);
         EXPECT_EQ(log.count("Simple cylinder:"), c.logged ? 1u : 0u);
     }

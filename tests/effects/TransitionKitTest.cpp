@@ -141,7 +141,9 @@ TEST_F(TransitionKitTest, LayerModesFillWhatTheMovedPicturesLeave) {
         }
         Pixels got = draw("," + number(3, 50) + "," + number(6, 50) + "," + number(2, float(mode + 1)));
         EXPECT_TRUE(imageNear(got, expected, kTolerance));
-        if (mode == 0) EXPECT_EQ(got.at(4, 16).a, 0);
+        if (mode == 0) {
+            EXPECT_EQ(got.at(4, 16).a, 0);
+        }
     }
 }
 
