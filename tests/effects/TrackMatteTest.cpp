@@ -2,7 +2,8 @@
 // the test (each matte type against its formula), from a two-frame video
 // made with FFmpeg's lavfi sources (the matte follows the layer's time), and
 // from files that cannot be read or sources that cannot be made. GL on
-// llvmpipe; pixels compare within 2/255.
+// llvmpipe; pixels compare within 2/255, alpha from a decoded video matte
+// within 6/255.
 
 #include "EffectReference.h"
 #include "TemplateScene.h"
@@ -23,6 +24,8 @@ namespace zktest {
 namespace {
 
 const int kTolerance = 2;
+// A matte decoded from H.264 holds its black and white within a few levels.
+const int kVideoTolerance = 6;
 const int kSize = 16;
 
 // Left half white at half alpha, right half opaque black.
@@ -107,6 +110,43 @@ TEST_F(TrackMatteTest, AVideoMatteFollowsTheLayersTime) {
     std::map<std::string, std::vector<double>> times;
     matte->generateSourceTime(TimeUnit(int64_t(1), 25.0), times);
     EXPECT_EQ(times.count(matte->matteSource()->key()), 1u);
+}
+
+// A matte white at the top and black at the bottom keeps the top of the
+// layer, whichever way up its frames are stored: a picture and a video.
+TEST_F(TrackMatteTest, TheMatteLinesUpWithTheLayerTheRightWayUp) {
+    Image topWhite(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            float* p = topWhite.at(x, y);
+            p[0] = p[1] = p[2] = y < kSize / 2 ? 1.f : 0.f;
+            p[3] = 1;
+        }
+    for (const char* name : {"split.png", "split.mp4"}) {
+        SCOPED_TRACE(name);
+        EffectScene scene(kSize, kSize);
+        const std::string path = scene.folder().folder() + "assets/" + name;
+        if (std::string(name) == "split.png") {
+            savePicture(topWhite, path);
+        } else {
+            const std::string command =
+                "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=white:s=16x8:r=25:d=0.08 "
+                "-f lavfi -i color=c=black:s=16x8:r=25:d=0.08 -filter_complex '[0:v][1:v]vstack' "
+                "-c:v libx264 -preset veryfast -pix_fmt yuv420p '" + path + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+        }
+        const Image picture = testPicture(kSize, kSize);
+        RenderAVLayer* layer = scene.layer(picture);
+        auto* matte = new TrackMatteEffect(layer);
+        matte->setMatteFile(path);
+        layer->addEffect(matte);
+        Pixels out = drawChecked(scene, 1);
+        for (int y : {0, 3, 6, 9, 12, 15}) {
+            SCOPED_TRACE(y);
+            const Rgba8 got = out.at(8, kSize - 1 - y);
+            EXPECT_NEAR(got.a, y < kSize / 2 ? 255 : 0, kVideoTolerance);
+        }
+    }
 }
 
 // A matte that cannot be read is transparent: a luma matte hides the layer,
