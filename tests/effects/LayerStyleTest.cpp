@@ -250,6 +250,19 @@ TEST_F(LayerStyleTest, RowsFollowTheFrameAndBrokenRowsKeepTheDefaults) {
     }
 }
 
+// A row of another blend mode rebuilds the program for its frame: Normal,
+// then Multiply, then Normal again.
+TEST_F(LayerStyleTest, TheBlendModeFollowsTheRows) {
+    scene.reset(new TemplateScene);
+    scene->addPicture("disc.png", disc());
+    scene->writeData("modes.json", "[[0, 1,0.5,0.5,1], [3, 1,0.5,0.5,1], [0, 1,0.5,0.5,1]]");
+    scene->load(config(R"({"name":"solidFill/enabled","data":"modes.json"})"), kSize, kSize);
+    const Rgba8 normal = rgba(1, 0.5f, 0.5f, 1), multiply = rgba(0.2f, 0.3f, 0.45f, 1);
+    EXPECT_TRUE(rgbaNear(at(scene->draw(0), 32, 32), normal, kTolerance));
+    EXPECT_TRUE(rgbaNear(at(scene->draw(1), 32, 32), multiply, kTolerance));
+    EXPECT_TRUE(rgbaNear(at(scene->draw(2), 32, 32), normal, kTolerance));
+}
+
 // Used to go wrong: a blend mode past the last one left the stroke's
 // program without its blend function, so nothing was drawn.
 TEST_F(LayerStyleTest, UnknownBlendModesAndShortInlineRowsAreLoggedAndDrawSanely) {

@@ -53,8 +53,8 @@ std::string config(const std::string& effect) {
            layers + R"({"uuid":"shape","type":1,"source":"base","range":[0,40],"effects":[)" + effect + "]}]}]}";
 }
 
-std::string drum(double endPercent, double columns, double rows) {
-    return R"({"name":"VE_Simple_Cylinder","data":[)" + param(1, 9, "\"f0\"") + "," + number(2, 20) + "," +
+std::string drum(double endPercent, double columns, double rows, double topRadius = 20) {
+    return R"({"name":"VE_Simple_Cylinder","data":[)" + param(1, 9, "\"f0\"") + "," + number(2, topRadius) + "," +
            number(3, 20) + "," + number(4, columns) + "," + number(5, rows) + "," + number(6, 0) + "," +
            number(7, endPercent) + "," + number(25, 100) + "," + number(26, 100) + "," + number(27, 100) + "]}";
 }
@@ -116,6 +116,19 @@ TEST_F(Shapes3DTest, AWholeDrumCoversBothSidesAndAHalfDrumOne) {
     }
     EXPECT_EQ(leftCovered, 0);
     EXPECT_GT(rightCovered, 18 * 48);
+}
+
+// A top radius of 0 makes a cone: narrow at the top, full at the bottom.
+TEST_F(Shapes3DTest, ATopRadiusOfZeroMakesACone) {
+    Pixels cone = draw(drum(100, 32, 8, 0));
+    auto widthAt = [&](int y) {
+        int covered = 0;
+        for (int x = 0; x < kSize; ++x) covered += at(cone, x, y).a > 128;
+        return covered;
+    };
+    EXPECT_LT(widthAt(4), 10);
+    EXPECT_GT(widthAt(60), 36);
+    EXPECT_TRUE(rgbaNear(at(cone, 32, 60), kFaceRgba[0], kTolerance));
 }
 
 // At half the preview size the drum covers what it covers at full size,
