@@ -91,7 +91,9 @@ void StrokeLayerStyle::prepareForFrame(const TimeUnit& time) {
         mCurrent.blendMode = LayerStyleRows::blendMode(row);
         mCurrent.color.set(row[1], row[2], row[3], row[4]);
         mCurrent.size = row[5];
-        mCurrent.position = static_cast<int>(row[6]);
+        // A position the stroke does not know draws no stroke; checked
+        // before the cast so that no float is cast past the integers.
+        mCurrent.position = row[6] >= Outside && row[6] <= Centre ? static_cast<int>(row[6]) : 0;
     }
     RenderManager* manager = mParent ? mParent->manager() : nullptr;
     mScaledSize = manager ? manager->getSettings()->convertByResolutionRatio(mCurrent.size) : mCurrent.size;
