@@ -263,6 +263,23 @@ TEST_F(LayerStyleTest, TheBlendModeFollowsTheRows) {
     EXPECT_TRUE(rgbaNear(at(scene->draw(2), 32, 32), normal, kTolerance));
 }
 
+// Data that is not rows, or names a file outside the template's datas/
+// folder, leaves the style with its defaults: the overlay's opaque white.
+TEST_F(LayerStyleTest, DataThatIsNotRowsOrEscapesTheTemplateKeepsTheDefaults) {
+    const char* const kData[] = {R"({"r":1})", "12", R"("missing.json")", R"("../../outside/rows.json")",
+                                 R"("/etc/hostname")", R"("broken.json")", R"("object.json")"};
+    for (const char* data : kData) {
+        SCOPED_TRACE(data);
+        scene.reset(new TemplateScene);
+        scene->addPicture("disc.png", disc());
+        scene->writeData("broken.json", "[[0, 1,0,0,1]");
+        scene->writeData("object.json", R"({"rows":[[0, 1,0,0,1]]})");
+        scene->folder().write("../outside/rows.json", "[[0, 1,0,0,1]]");
+        scene->load(config(std::string(R"({"name":"solidFill/enabled","data":)") + data + "}"), kSize, kSize);
+        EXPECT_TRUE(rgbaNear(at(scene->draw(0), 32, 32), Rgba8{255, 255, 255, 255}, kTolerance));
+    }
+}
+
 // Used to go wrong: a blend mode past the last one left the stroke's
 // program without its blend function, so nothing was drawn.
 TEST_F(LayerStyleTest, UnknownBlendModesAndShortInlineRowsAreLoggedAndDrawSanely) {
