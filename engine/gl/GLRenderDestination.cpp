@@ -35,6 +35,7 @@ GLRenderDestination::GLRenderDestination(int w, int h, int texture, bool ownsTex
 GLRenderDestination::~GLRenderDestination() {
     OpenGLSuite* gl = Driver::GL();
     if (mOwnsTexture && mTexture != 0) gl->glDeleteTextures(1, &mTexture);
+    if (mPeerFramebuffer != 0) gl->glDeleteFramebuffers(1, &mPeerFramebuffer);
     if (!mExternalFramebuffer && mFramebuffer != 0) {
         GLint bound = 0;
         gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
@@ -95,6 +96,20 @@ GLRenderDestination::PixelArea GLRenderDestination::wholeArea() const {
     area.width = mWidth;
     area.height = mHeight;
     return area;
+}
+
+void GLRenderDestination::copyFromPeer(const PixelArea& area) {
+    if (mPeerTexture == 0 || area.empty()) return;
+    OpenGLSuite* gl = Driver::GL();
+    if (mPeerFramebuffer == 0) gl->glGenFramebuffers(1, &mPeerFramebuffer);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, mPeerFramebuffer);
+    if (mPeerAttached != mPeerTexture) {
+        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mPeerTexture, 0);
+        mPeerAttached = mPeerTexture;
+    }
+    const int x1 = area.x + area.width, y1 = area.y + area.height;
+    gl->glBlitFramebuffer(area.x, area.y, x1, y1, area.x, area.y, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, mFramebuffer);
 }
 
 void GLRenderDestination::settleDeferredClear(bool overwritten) {

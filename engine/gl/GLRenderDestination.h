@@ -58,6 +58,10 @@ public:
     const PixelArea& differingArea() const { return mDiffering; }
     void setDifferingArea(const PixelArea& area) { mDiffering = area; }
     PixelArea wholeArea() const;
+    // Copies area of the peer texture into the colour texture as a block
+    // transfer, which the GL does without running a shader; this frame
+    // buffer must be bound, and is bound for reading again afterwards.
+    void copyFromPeer(const PixelArea& area);
 
     // A clear of the colour texture put off until the next draw, which may
     // overwrite every pixel anyway. settleDeferredClear runs it (to
@@ -77,6 +81,9 @@ private:
     uint32_t mFramebuffer = 0;
     uint32_t mTexture = 0;
     uint32_t mPeerTexture = 0;
+    // A frame buffer of its own to read the peer from, made on first copy.
+    uint32_t mPeerFramebuffer = 0;
+    uint32_t mPeerAttached = 0;
     PixelArea mDiffering;
     bool mClearDeferred = false;
     int32_t mWidth = 0;

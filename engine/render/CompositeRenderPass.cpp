@@ -195,11 +195,7 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
             if (!beneathIsPeer) {
                 mCopyPass->draw(previous, time);
             } else if (!target->differingArea().empty()) {
-                const GLRenderDestination::PixelArea& area = target->differingArea();
-                gl->glEnable(GL_SCISSOR_TEST);
-                gl->glScissor(area.x, area.y, area.width, area.height);
-                mCopyPass->draw(previous, time);
-                gl->glDisable(GL_SCISSOR_TEST);
+                target->copyFromPeer(target->differingArea());
             }
         }
         if (is3D) {

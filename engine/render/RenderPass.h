@@ -29,8 +29,8 @@ class RenderLayer;
 //   - no program current, no array buffer and no render buffer bound,
 //     texture unit 0 active;
 //   - clear colour (0, 0, 0, 0);
-//   - the frame buffer and viewport the caller bound: the top of the
-//     renderer's destination stack. A pass that draws elsewhere pushes its
+//   - the frame buffer (for drawing and for reading) and viewport the
+//     caller bound: the top of the renderer's destination stack. A pass that draws elsewhere pushes its
 //     destination and pops it, which binds the caller's again.
 // A pass sets what it needs for its own draw (a stencil test with its
 // function and operations, a depth function, a scissor box) and puts the

@@ -60,6 +60,9 @@ GLStateContract::GLStateContract() {
     gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
     const GLint expected = bindingAsRecorded ? mFramebuffer : static_cast<GLint>(framebuffer);
     if (value != expected) wrong << "frame buffer " << value << " bound, not " << expected << "; ";
+    // A pass that reads from a frame buffer of its own binds the caller's again.
+    gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &value);
+    if (value != expected) wrong << "read frame buffer " << value << " bound, not " << expected << "; ";
     if (bindingAsRecorded) {
         GLint viewport[4] = {0, 0, 0, 0};
         gl->glGetIntegerv(GL_VIEWPORT, viewport);
