@@ -179,13 +179,15 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
     GLRenderDestination* target = frameBuffers ? frameBuffers->currentDestination() : nullptr;
     const bool depthPeel = mOITLastDepthTexture != 0;
     const bool final = !depthPeel && mDrawAsFinal && previous.id != 0;
+    RenderManager* renderer = parent() ? parent()->manager() : nullptr;
+    const bool wholeFrame = renderer && renderer->wholeFrameDrawing();
     // Pixels the quad does not reach must still show the picture beneath.
-    const bool coversAll = !is3D && !mEnableStencil && checkFullScreenDraw();
+    const bool coversAll = !wholeFrame && !is3D && !mEnableStencil && checkFullScreenDraw();
     const bool copyBeneath = final && !coversAll;
     // Beneath a composition's picture, the texture drawn into already holds
     // that picture outside the area its peer differs in: only that is copied.
-    const bool beneathIsPeer =
-        target && target->peerTexture() != 0 && previous.id == target->peerTexture() && !previous.flipped;
+    const bool beneathIsPeer = !wholeFrame && target && target->peerTexture() != 0 &&
+                               previous.id == target->peerTexture() && !previous.flipped;
     if (depthPeel) {
         gl->glEnable(GL_DEPTH_TEST);
         gl->glDepthFunc(GL_GEQUAL);
@@ -215,7 +217,7 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
     if (target) {
         // A clear put off by the composition is needed only where this draw
         // leaves pixels untouched.
-        const bool overwritten = copyBeneath || (final && built);
+        const bool overwritten = copyBeneath || (coversAll && built && !depthPeel);
         target->settleDeferredClear(overwritten);
         if (target->peerTexture() != 0) {
             GLRenderDestination::PixelArea differing = target->wholeArea();
