@@ -119,7 +119,7 @@ void GLRenderDestination::settleDeferredClear(bool overwritten) {
     OpenGLSuite* gl = Driver::GL();
     gl->glClearColor(0, 0, 0, 0);
     gl->glClear(GL_COLOR_BUFFER_BIT);
-    mDiffering = wholeArea();
+    mDiffering = mPeerTransparent ? PixelArea() : wholeArea();
 }
 
 void GLRenderDestination::setAttachment(Attachment point, int id, bool isTexture) {

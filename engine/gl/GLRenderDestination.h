@@ -66,7 +66,12 @@ public:
     // A clear of the colour texture put off until the next draw, which may
     // overwrite every pixel anyway. settleDeferredClear runs it (to
     // transparent black) unless overwritten; this frame buffer must be bound.
-    void deferClear() { mClearDeferred = true; }
+    // After the clear the texture differs from its peer everywhere, or, with
+    // peerTransparent, nowhere.
+    void deferClear(bool peerTransparent = false) {
+        mClearDeferred = true;
+        mPeerTransparent = peerTransparent;
+    }
     void settleDeferredClear(bool overwritten);
 
     int width() const { return mWidth; }
@@ -86,6 +91,7 @@ private:
     uint32_t mPeerAttached = 0;
     PixelArea mDiffering;
     bool mClearDeferred = false;
+    bool mPeerTransparent = false;
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     bool mTextureAttached = false;

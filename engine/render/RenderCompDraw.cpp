@@ -277,7 +277,8 @@ void RenderComp::swapBeforeLayer(RenderLayer* layer, bool first) {
         // The first layer may cover the frame; a later one copies all of the
         // picture beneath when it differs everywhere. Else the clear runs now.
         if (plain && (first || copiesAll)) {
-            mDestination->deferClear();
+            // The read texture is transparent at the first layer.
+            mDestination->deferClear(first);
         } else {
             clearColour();
         }
