@@ -43,6 +43,7 @@ CompositeRenderPass::CompositeRenderPass(RenderLayer* layer, BlendMode blendMode
 
 CompositeRenderPass::~CompositeRenderPass() {
     if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
+    if (mNearestSampler) Driver::GL()->glDeleteSamplers(1, &mNearestSampler);
     delete mCopyPass;
 }
 
@@ -112,6 +113,8 @@ void CompositeRenderPass::unprepare() {
     mCorners.clear();
     mVertexData.clear();
     mProgram.release();
+    if (mNearestSampler) Driver::GL()->glDeleteSamplers(1, &mNearestSampler);
+    mNearestSampler = 0;
 }
 
 bool CompositeRenderPass::layerIs3D() const {
@@ -236,8 +239,24 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
     if (previous.id != 0) textures.push_back({"previousTexture", previous.id});
     textures.push_back({"sourceTexture", mLayerTexture.id});
     if (mMatteType != TrackMatteNone) textures.push_back({"matteTexture", mMatteTexture.id});
+    // The picture beneath has the destination's size and is read at pixel
+    // centres, where nearest sampling gives the texel linear filtering
+    // gives, for less work.
+    const GLuint previousUnit = depthPeel ? 1 : 0;
+    const bool nearest = previous.id != 0 && !wholeFrame;
+    if (nearest && !mNearestSampler) {
+        gl->glGenSamplers(1, &mNearestSampler);
+        gl->glSamplerParameteri(mNearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glSamplerParameteri(mNearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glSamplerParameteri(mNearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->glSamplerParameteri(mNearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     drawProgram(mProgram, textures, [&](GLShader& shader) { setUniforms(shader, previous); },
-                [&](GLShader& shader) { drawStrips(shader, edge); });
+                [&](GLShader& shader) {
+                    if (nearest) gl->glBindSampler(previousUnit, mNearestSampler);
+                    drawStrips(shader, edge);
+                    if (nearest) gl->glBindSampler(previousUnit, 0);
+                });
 
     if (depthPeel || is3D) {
         gl->glDepthFunc(GL_LESS);
