@@ -116,10 +116,24 @@ void GLRenderDestination::settleDeferredClear(bool overwritten) {
     if (!mClearDeferred) return;
     mClearDeferred = false;
     if (overwritten) return;
+    clearArea(mDeferredArea, wholeArea());
+    mDiffering = mPeerTransparent ? PixelArea() : wholeArea();
+}
+
+void GLRenderDestination::clearArea(const PixelArea& area, const PixelArea& whole) {
+    if (area.empty()) return;
     OpenGLSuite* gl = Driver::GL();
     gl->glClearColor(0, 0, 0, 0);
+    const bool all = area.x <= whole.x && area.y <= whole.y && area.x + area.width >= whole.x + whole.width &&
+                     area.y + area.height >= whole.y + whole.height;
+    if (all) {
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    gl->glEnable(GL_SCISSOR_TEST);
+    gl->glScissor(area.x, area.y, area.width, area.height);
     gl->glClear(GL_COLOR_BUFFER_BIT);
-    mDiffering = mPeerTransparent ? PixelArea() : wholeArea();
+    gl->glDisable(GL_SCISSOR_TEST);
 }
 
 void GLRenderDestination::setAttachment(Attachment point, int id, bool isTexture) {

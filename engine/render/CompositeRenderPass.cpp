@@ -14,22 +14,6 @@
 namespace ZKVideoEngine {
 namespace Core {
 
-namespace {
-
-GLRenderDestination::PixelArea uniteAreas(const GLRenderDestination::PixelArea& a,
-                                          const GLRenderDestination::PixelArea& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    GLRenderDestination::PixelArea out;
-    out.x = std::min(a.x, b.x);
-    out.y = std::min(a.y, b.y);
-    out.width = std::max(a.x + a.width, b.x + b.width) - out.x;
-    out.height = std::max(a.y + a.height, b.y + b.height) - out.y;
-    return out;
-}
-
-} // namespace
-
 bool neddLowP() {
     return false;
 }
@@ -227,8 +211,9 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
             if (!coversAll && (copyBeneath ? beneathIsPeer : !overwritten)) {
                 // The copy made both textures alike (or nothing was copied
                 // over what already differed): this draw adds its own bounds.
-                differing = uniteAreas(copyBeneath ? GLRenderDestination::PixelArea() : target->differingArea(),
-                                       drawnArea(target->width(), target->height()));
+                using Area = GLRenderDestination::PixelArea;
+                differing = Area::unite(copyBeneath ? Area() : target->differingArea(),
+                                        drawnArea(target->width(), target->height()));
             }
             target->setDifferingArea(differing);
         }

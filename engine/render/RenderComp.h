@@ -4,6 +4,7 @@
 #include "core/Mat4.h"
 #include "core/TimeUnit.h"
 #include "engine/render/LayerManager.h"
+#include "engine/gl/GLRenderDestination.h"
 #include "engine/render/RenderAVLayer.h"
 
 #include <map>
@@ -230,6 +231,10 @@ private:
     // transparent: the frame's start owes it a clear, run by the first step
     // that needs its pixels unless a draw overwrites all of them first.
     bool mOwesClear[2] = {false, false};
+    // Where each ping-pong texture may hold anything but transparent black
+    // (an owed clear covers only that); nothing known is the whole texture.
+    GLRenderDestination::PixelArea mHeld[2] = {{0, 0, 1 << 20, 1 << 20}, {0, 0, 1 << 20, 1 << 20}};
+    void forgetHeld();
     bool wholeFrameDrawing();
     // Runs the clear the texture at index owes, if any.
     void settleOwedClear(int index);

@@ -100,7 +100,10 @@ void RenderComp::makeDrawingObjects() {
         mPingPong[i] = makeColourTexture(w, h);
         mOwnsPingPong[i] = true;
     }
-    if (!mDestination) mDestination = new GLRenderDestination(w, h, static_cast<int>(readTexture()), false, -1);
+    if (!mDestination) {
+        mDestination = new GLRenderDestination(w, h, static_cast<int>(readTexture()), false, -1);
+        forgetHeld();
+    }
     if (mDepthRenderbuffer == -1) {
         OpenGLSuite* gl = Driver::GL();
         GLuint name = 0;
@@ -178,6 +181,7 @@ void RenderComp::setDistTextures(unsigned read, unsigned write) {
         mOwnsPingPong[i] = false;
         mOwesClear[i] = false;
     }
+    forgetHeld();
 }
 
 // ---- the frame ----
@@ -193,18 +197,27 @@ bool RenderComp::wholeFrameDrawing() {
     return renderer && renderer->wholeFrameDrawing();
 }
 
+void RenderComp::forgetHeld() {
+    for (GLRenderDestination::PixelArea& held : mHeld) {
+        if (mDestination) held = mDestination->wholeArea();
+    }
+}
+
 void RenderComp::settleOwedClear(int index) {
     if (!mOwesClear[index]) return;
     mOwesClear[index] = false;
+    const GLRenderDestination::PixelArea held = mHeld[index];
+    mHeld[index] = GLRenderDestination::PixelArea();
+    if (held.empty() || !mDestination) return;
     if (mPingPong[index] == writeTexture()) {
-        clearColour();
+        GLRenderDestination::clearArea(held, mDestination->wholeArea());
         return;
     }
     // The read texture, attached for its clear only; the destination keeps
     // what it knows about the write texture.
     OpenGLSuite* gl = Driver::GL();
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mPingPong[index], 0);
-    clearColour();
+    GLRenderDestination::clearArea(held, mDestination->wholeArea());
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, writeTexture(), 0);
 }
 
@@ -223,12 +236,14 @@ void RenderComp::swapReadAndWrite(bool clearBoth) {
             mDestination->setTexture(readTexture(), false, true);
             clearColour();
             mOwesClear[mReadIndex] = false;
+            mHeld[mReadIndex] = GLRenderDestination::PixelArea();
         } else {
             settleOwedClear(mReadIndex);
         }
         mDestination->setTexture(writeTexture(), false, true);
         clearColour();
         mOwesClear[1 - mReadIndex] = false;
+        mHeld[1 - mReadIndex] = GLRenderDestination::PixelArea();
     }
     mBothCleared = clearBoth;
     if (!ownTextures) return;
@@ -271,16 +286,16 @@ void RenderComp::swapBeforeLayer(RenderLayer* layer, bool first) {
     const int write = 1 - mReadIndex;
     if (mOwesClear[write]) {
         mOwesClear[write] = false;
-        const GLRenderDestination::PixelArea whole = mDestination->wholeArea();
-        const bool copiesAll = differing.x == 0 && differing.y == 0 && differing.width == whole.width &&
-                               differing.height == whole.height;
-        // The first layer may cover the frame; a later one copies all of the
-        // picture beneath when it differs everywhere. Else the clear runs now.
-        if (plain && (first || copiesAll)) {
+        const GLRenderDestination::PixelArea held = mHeld[write];
+        mHeld[write] = GLRenderDestination::PixelArea();
+        // The first layer may cover the frame; a later one copies the
+        // picture beneath over all that is left when it differs there. Else
+        // the clear runs now, over what the texture holds.
+        if (plain && (first || differing.contains(held))) {
             // The read texture is transparent at the first layer.
-            mDestination->deferClear(first);
+            mDestination->deferClear(first, &held);
         } else {
-            clearColour();
+            GLRenderDestination::clearArea(held, mDestination->wholeArea());
         }
     } else if (!cleared) {
         // Still transparent from the start of the frame: nothing to clear.
@@ -297,6 +312,7 @@ void RenderComp::settleBeforeLayer(RenderLayer* layer, bool first) {
     // A bare layer draws over what the write texture holds.
     settleOwedClear(0);
     settleOwedClear(1);
+    forgetHeld();
 }
 
 void RenderComp::settleWriteClear(RenderLayer* layer) {
@@ -304,6 +320,12 @@ void RenderComp::settleWriteClear(RenderLayer* layer) {
     mDestination->settleDeferredClear(false);
     // Only the compositing pass keeps count of what it changed.
     if (!writesWholeComposite(layer)) mDestination->setDifferingArea(mDestination->wholeArea());
+    // Alike outside where they differ: the write texture holds at most what
+    // the read one does (nothing, while it owes its clear) and that.
+    const int write = 1 - mReadIndex;
+    const GLRenderDestination::PixelArea beneath =
+        mOwesClear[mReadIndex] ? GLRenderDestination::PixelArea() : mHeld[mReadIndex];
+    mHeld[write] = GLRenderDestination::PixelArea::unite(beneath, mDestination->differingArea());
 }
 
 void RenderComp::drawSelf(GLTexture, const TimeUnit& time) {
@@ -339,6 +361,7 @@ void RenderComp::finishWithFlipPass() {
         // Over every pixel of the write texture.
         mFlipPass->draw(read, now);
         mOwesClear[1 - mReadIndex] = false;
+        mHeld[1 - mReadIndex] = mDestination->wholeArea();
         mReadIndex = 1 - mReadIndex;
         mOwesClear[1 - mReadIndex] = mOwnsPingPong[0] && mOwnsPingPong[1] && !wholeFrameDrawing();
         frameBuffers->popDestination(false);
@@ -349,6 +372,7 @@ void RenderComp::finishWithFlipPass() {
         mFlipPass->drawToBoundDestination = true;
         mFlipPass->draw(read, now);
         mOwesClear[1 - mReadIndex] = false;
+        mHeld[1 - mReadIndex] = mDestination->wholeArea();
         swapAfterLayers();
         mDestination->setTexture(readTexture(), false, true);
         frameBuffers->popDestination(false);
@@ -519,6 +543,7 @@ void RenderComp::drawBatchByPeeling(const LayerBatch& batch, bool& first, const 
 
     for (AVSource* source : cached) source->setCacheCompTextureForOIT(false);
     mCopyPass->draw(GLTexture(mOITDestinations[mOITIndex]->grabTextureForRead(false), false), TimeUnit());
+    mHeld[1 - mReadIndex] = mDestination->wholeArea();
     camera->setNearFar(1, 200000, true);
 }
 
