@@ -1,9 +1,11 @@
 #include "effects/stylized/EffectRegistrations.h"
 
+#include "effects/basic/BezierWarpEffect.h"
 #include "effects/basic/BilateralBlurEffect.h"
 #include "effects/basic/ChromaKeyEffect.h"
 #include "effects/basic/ColorChannelAdjustment.h"
 #include "effects/basic/ContrastEffect.h"
+#include "effects/basic/CornerPinEffect.h"
 #include "effects/basic/EdgeChokerEffect.h"
 #include "effects/basic/GammaEffect.h"
 #include "effects/basic/GaussianBlurEffect.h"
@@ -39,6 +41,11 @@ using EdgeChokerEffectHelper = EffectFactory<EdgeChokerEffect>;
 using BilateralBlurEffectHelper = EffectFactory<BilateralBlurEffect>;
 using TintEffectHelper = EffectFactory<TintEffect>;
 using TritoneEffectHelper = EffectFactory<TritoneEffect>;
+using NormalCornerPinEffect = EffectFactory<CornerPinEffect>;
+using PowerPinEffect = EffectFactory<CornerPinEffect>;
+using AECornerPinEffect = EffectFactory<CornerPinEffect>;
+using NormalBezierWarpEffect = EffectFactory<BezierWarpEffect>;
+using BezierWarpEffectHelper = EffectFactory<BezierWarpEffect>;
 
 namespace {
 
@@ -53,11 +60,16 @@ struct Registration {
 // In the order the catalogue lists them. Several names may lead to one class;
 // a clone is found under the class's own matchName().
 const Registration kEffects[] = {
+    ZK_EFFECT_ROW("ADBE Corner Pin", NormalCornerPinEffect),
+    ZK_EFFECT_ROW("CC Power Pin", PowerPinEffect),
+    ZK_EFFECT_ROW("VE_Corner_Pin", AECornerPinEffect),
+    ZK_EFFECT_ROW("ADBE BEZMESH", NormalBezierWarpEffect),
     ZK_EFFECT_ROW("VE_Gaussian_Blur", GaussianBlurEffectHelper),
     ZK_EFFECT_ROW("ADBE Fast Blur", FastBlurEffect),
     ZK_EFFECT_ROW("ADBE Box Blur2", FastBoxBlurEffect),
     ZK_EFFECT_ROW("ADBE Gaussian Blur 2", AEGaussianBlurEffect),
     ZK_EFFECT_ROW("ADBE Gaussian Blur", AEGaussianBlurEffectOld),
+    ZK_EFFECT_ROW("VE_Bezier_Warp", BezierWarpEffectHelper),
     ZK_EFFECT_ROW("VE_Contrast", ContrastEffectHelper),
     ZK_EFFECT_ROW("VE_Gamma", GammaEffectHelper),
     ZK_EFFECT_ROW("VE_Hue_And_Saturation", HueAndSaturationEffectHelper),
