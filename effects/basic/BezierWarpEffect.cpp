@@ -94,7 +94,10 @@ void BezierWarpEffect::loadFromJson(const rapidjson::Value& value, Config* confi
         androidLogW("Effect VE_Bezier_Warp: no data.corner; the layer is drawn without the warp");
         return;
     }
+    const size_t before = mRows.count();
     mRows.loadValue(*corner, config);
+    if (corner->IsString() && mRows.count() == before)
+        androidLogW("Effect VE_Bezier_Warp: data file %s gave no rows", corner->GetString());
 }
 
 void BezierWarpEffect::prepareForFrame(const TimeUnit& time) {

@@ -1,6 +1,8 @@
 #include "effects/basic/CornerPinEffect.h"
 
 #include "core/Affine.h"
+#include "core/Json.h"
+#include "core/Log.h"
 #include "core/RenderSettings.h"
 #include "effects/basic/EffectFrame.h"
 #include "engine/gl/Driver.h"
@@ -81,7 +83,15 @@ CornerPinEffect::~CornerPinEffect() {
 }
 
 void CornerPinEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
-    mRows.load(value, config);
+    const rapidjson::Value* data = Json::member(value, "data");
+    if (!data) {
+        androidLogW("Effect %s: no data; it keeps its defaults", "VE_Corner_Pin");
+        return;
+    }
+    const size_t before = mRows.count();
+    mRows.loadValue(*data, config);
+    if (data->IsString() && mRows.count() == before)
+        androidLogW("Effect %s: data file %s gave no rows", "VE_Corner_Pin", data->GetString());
 }
 
 void CornerPinEffect::prepareForFrame(const TimeUnit& time) {

@@ -2,6 +2,7 @@
 
 #include "effects/basic/BezierWarpEffect.h"
 #include "effects/basic/BilateralBlurEffect.h"
+#include "effects/basic/ChannelShift.h"
 #include "effects/basic/ChromaKeyEffect.h"
 #include "effects/basic/ColorChannelAdjustment.h"
 #include "effects/basic/ContrastEffect.h"
@@ -12,6 +13,7 @@
 #include "effects/basic/HueAndSaturationEffect.h"
 #include "effects/basic/LevelAdjustment.h"
 #include "effects/basic/LookUpImageEffect.h"
+#include "effects/basic/MotionTileEffect.h"
 #include "effects/basic/RemoveColorMatteEffect.h"
 #include "effects/basic/TintEffect.h"
 #include "effects/basic/TritoneEffect.h"
@@ -46,6 +48,8 @@ using PowerPinEffect = EffectFactory<CornerPinEffect>;
 using AECornerPinEffect = EffectFactory<CornerPinEffect>;
 using NormalBezierWarpEffect = EffectFactory<BezierWarpEffect>;
 using BezierWarpEffectHelper = EffectFactory<BezierWarpEffect>;
+using MotionTileEffectHelper = EffectFactory<MotionTileEffect>;
+using ChannelShiftHelper = EffectFactory<ChannelShift>;
 
 namespace {
 
@@ -83,6 +87,8 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Bilateral_Blur", BilateralBlurEffectHelper),
     ZK_EFFECT_ROW("ADBE Tint", TintEffectHelper),
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
+    ZK_EFFECT_ROW("ADBE Tile", MotionTileEffectHelper),
+    ZK_EFFECT_ROW("VE_Channel_Shift", ChannelShiftHelper),
 };
 
 #undef ZK_EFFECT_ROW

@@ -216,7 +216,7 @@ TEST_F(WarpEffectsTest, BadRowsAreLoggedAndLeaveTheLayerAlone) {
         RenderAVLayer* layer = scene.layer(testPicture(40, 30));
         RenderEffect* effect = scene.addEffect(layer, record);
         ASSERT_NE(effect, nullptr);
-        EXPECT_FALSE(log.entries().empty());
+        EXPECT_TRUE(log.contains(effect->matchName())) << effect->matchName();
         const Pixels out = drawEffect(scene, effect, 0);
         EXPECT_EQ(layer->layerSizeExtendData().size, Vec2i(40, 30));
         LayerSizeExtendData d = sizeRecord(40, 30);
