@@ -47,49 +47,12 @@ void main() {
 // three together.
 const float kMultipliers[7][3] = {{1, 1, 1}, {-1, 0, 1}, {-1, 1, 0}, {0, -1, 1}, {1, -1, 0}, {0, 1, -1}, {1, 0, -1}};
 
-const size_t kMaxTrackValues = EffectRows::kMaxRows;
-
 Vec3 percentVector(const rapidjson::Value& entry) {
     return Vec3(static_cast<float>(Json::doubleAt(entry, 0, 0) / 100), static_cast<float>(Json::doubleAt(entry, 1, 0) / 100),
                 static_cast<float>(Json::doubleAt(entry, 2, 0) / 100));
 }
 
-// Reads {"index", "value"}; "index" counts only as an integer. Returns
-// whether any value was refused.
-template <class T, class Read>
-bool readTrack(const rapidjson::Value& object, ChannelShift::Track<T>& track, Read read) {
-    track.values.clear();
-    const rapidjson::Value* index = Json::member(object, "index");
-    int64_t start = 0;
-    if (index && Json::isInteger(*index) && Json::takeInt64(*index, start))
-        track.start = static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(start, 0), UINT32_MAX));
-    const rapidjson::Value* values = Json::member(object, "value");
-    if (!values || !values->IsArray()) return values != nullptr;
-    bool refused = false;
-    const size_t n = std::min<size_t>(values->Size(), kMaxTrackValues);
-    refused = n < values->Size();
-    track.values.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        T v;
-        if (read((*values)[static_cast<rapidjson::SizeType>(i)], v)) {
-            track.values.push_back(v);
-        } else {
-            refused = true;
-        }
-    }
-    return refused;
-}
-
 } // namespace
-
-template <class T>
-const T* ChannelShift::Track<T>::at(int64_t frame) const {
-    if (values.empty()) return nullptr;
-    const int64_t d = frame - static_cast<int64_t>(start);
-    if (d <= 0) return &values.front();
-    if (d >= static_cast<int64_t>(values.size())) return &values.back();
-    return &values[static_cast<size_t>(d)];
-}
 
 ChannelShift::ChannelShift(RenderLayer* layer) : FullScreenEffect(layer) {
     mScaleTrack.values.assign(3, Vec3(1, 1, 1));
@@ -153,13 +116,13 @@ void ChannelShift::loadTracks(const rapidjson::Value& root) {
         } else if (!v.IsObject()) {
             continue;
         } else if (name == "angle") {
-            refused |= readTrack(v, mAngleTrack, number);
+            refused |= mAngleTrack.load(v, number);
         } else if (name == "distance") {
-            refused |= readTrack(v, mDistanceTrack, number);
+            refused |= mDistanceTrack.load(v, number);
         } else if (name == "scale") {
-            refused |= readTrack(v, mScaleTrack, vector);
+            refused |= mScaleTrack.load(v, vector);
         } else if (name == "lightness") {
-            refused |= readTrack(v, mLightnessTrack, vector);
+            refused |= mLightnessTrack.load(v, vector);
         }
     }
     if (refused) androidLogW("Effect VE_Channel_Shift: some track values are not values; they are skipped");

@@ -11,6 +11,7 @@
 #include "core/Affine.h"
 #include "core/Vec2i.h"
 #include "core/Vec3.h"
+#include "effects/basic/FrameTrack.h"
 #include "effects/basic/FullScreenEffect.h"
 
 #include <cstdint>
@@ -21,14 +22,6 @@ namespace Core {
 
 class ChannelShift : public FullScreenEffect {
 public:
-    // Values from a first frame on: before it the first, past the end the last.
-    template <class T>
-    struct Track {
-        uint32_t start = 0;
-        std::vector<T> values;
-        const T* at(int64_t frame) const;
-    };
-
     explicit ChannelShift(RenderLayer* layer);
     ChannelShift(const ChannelShift& other);
     ~ChannelShift() override;
@@ -60,10 +53,10 @@ private:
     float mDistance = 0;
     Vec3 mChannelScale{1, 1, 1};
     Vec3 mLightness{0, 0, 0};
-    Track<float> mAngleTrack;
-    Track<float> mDistanceTrack;
-    Track<Vec3> mScaleTrack;
-    Track<Vec3> mLightnessTrack;
+    FrameTrack<float> mAngleTrack;
+    FrameTrack<float> mDistanceTrack;
+    FrameTrack<Vec3> mScaleTrack;
+    FrameTrack<Vec3> mLightnessTrack;
     Affine mRed, mGreen, mBlue;
 };
 

@@ -18,7 +18,9 @@
 #include "effects/basic/TintEffect.h"
 #include "effects/basic/TritoneEffect.h"
 #include "effects/basic/VignetteEffect.h"
+#include "effects/stylized/DirectionalBlurEffect.h"
 #include "effects/stylized/EffectFactory.h"
+#include "effects/stylized/Reflect.h"
 #include "engine/render/RenderEffectManager.h"
 
 namespace ZKVideoEngine {
@@ -50,6 +52,8 @@ using NormalBezierWarpEffect = EffectFactory<BezierWarpEffect>;
 using BezierWarpEffectHelper = EffectFactory<BezierWarpEffect>;
 using MotionTileEffectHelper = EffectFactory<MotionTileEffect>;
 using ChannelShiftHelper = EffectFactory<ChannelShift>;
+using ReflectHelper = EffectFactory<Reflect>;
+using DirectionalBlurEffectHelper = EffectFactory<DirectionalBlurEffect>;
 
 namespace {
 
@@ -89,6 +93,8 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
     ZK_EFFECT_ROW("ADBE Tile", MotionTileEffectHelper),
     ZK_EFFECT_ROW("VE_Channel_Shift", ChannelShiftHelper),
+    ZK_EFFECT_ROW("VIDEOCOPILOT VCReflect", ReflectHelper),
+    ZK_EFFECT_ROW("ADBE Motion Blur", DirectionalBlurEffectHelper),
 };
 
 #undef ZK_EFFECT_ROW
