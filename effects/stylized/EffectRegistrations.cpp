@@ -21,6 +21,7 @@
 #include "effects/stylized/DirectionalBlurEffect.h"
 #include "effects/stylized/EffectFactory.h"
 #include "effects/stylized/Reflect.h"
+#include "effects/stylized/SuperMosaic.h"
 #include "engine/render/RenderEffectManager.h"
 
 namespace ZKVideoEngine {
@@ -54,6 +55,7 @@ using MotionTileEffectHelper = EffectFactory<MotionTileEffect>;
 using ChannelShiftHelper = EffectFactory<ChannelShift>;
 using ReflectHelper = EffectFactory<Reflect>;
 using DirectionalBlurEffectHelper = EffectFactory<DirectionalBlurEffect>;
+using SuperMosaicHelper = EffectFactory<SuperMosaic>;
 
 namespace {
 
@@ -95,6 +97,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Channel_Shift", ChannelShiftHelper),
     ZK_EFFECT_ROW("VIDEOCOPILOT VCReflect", ReflectHelper),
     ZK_EFFECT_ROW("ADBE Motion Blur", DirectionalBlurEffectHelper),
+    ZK_EFFECT_ROW("VE_Super_Mosaic", SuperMosaicHelper),
 };
 
 #undef ZK_EFFECT_ROW
