@@ -21,6 +21,7 @@
 #include "effects/stylized/DirectionalBlurEffect.h"
 #include "effects/stylized/EffectFactory.h"
 #include "effects/stylized/Reflect.h"
+#include "effects/stylized/SuperFrame.h"
 #include "effects/stylized/SuperMosaic.h"
 #include "engine/render/RenderEffectManager.h"
 
@@ -56,6 +57,7 @@ using ChannelShiftHelper = EffectFactory<ChannelShift>;
 using ReflectHelper = EffectFactory<Reflect>;
 using DirectionalBlurEffectHelper = EffectFactory<DirectionalBlurEffect>;
 using SuperMosaicHelper = EffectFactory<SuperMosaic>;
+using SuperFrameHelper = EffectFactory<SuperFrame>;
 
 namespace {
 
@@ -95,6 +97,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
     ZK_EFFECT_ROW("ADBE Tile", MotionTileEffectHelper),
     ZK_EFFECT_ROW("VE_Channel_Shift", ChannelShiftHelper),
+    ZK_EFFECT_ROW("VE_Super_Frame", SuperFrameHelper),
     ZK_EFFECT_ROW("VIDEOCOPILOT VCReflect", ReflectHelper),
     ZK_EFFECT_ROW("ADBE Motion Blur", DirectionalBlurEffectHelper),
     ZK_EFFECT_ROW("VE_Super_Mosaic", SuperMosaicHelper),

@@ -4,6 +4,7 @@
 
 #include "EffectOutput.h"
 
+#include "effects/stylized/SuperFrame.h"
 #include "effects/stylized/SuperMosaic.h"
 #include "support/LogRecorder.h"
 
@@ -107,6 +108,77 @@ TEST_F(MosaicFramePatternTest, MosaicBadValuesAreLoggedAndClamped) {
         for (int y = 0; y < 20; y += 3)
             for (int x = 0; x < 20; x += 3) ASSERT_EQ(out.at(x, y).a, 255) << x << "," << y;
     }
+}
+
+struct FrameVertex {
+    float x, y, u, v;
+};
+
+std::vector<FrameVertex> frameLayout(SuperFrame& frame, int kind, int margin, const Rect& rect, Vec2i picture) {
+    const int margins[4] = {margin, margin, margin, margin};
+    frame.setLayout(kind, margins);
+    std::vector<float> list;
+    frame.calculateVertexAndTextureCoords(rect, picture, list);
+    std::vector<FrameVertex> out;
+    for (size_t i = 0; i + 5 < list.size(); i += 6) out.push_back({list[i], list[i + 1], list[i + 3], list[i + 4]});
+    return out;
+}
+
+TEST_F(MosaicFramePatternTest, FrameNineSliceLayouts) {
+    EffectScene scene(100, 60);
+    RenderAVLayer* layer = scene.layer(testPicture(100, 60));
+    SuperFrame frame(layer);
+    // Stretched, over a picture as large as the area: every vertex reads the
+    // picture where it lies, so the corners keep their 10 x 10 pixels.
+    std::vector<FrameVertex> stretched = frameLayout(frame, 3, 10, Rect(0, 0, 100, 60), Vec2i(100, 60));
+    ASSERT_EQ(stretched.size(), 34u);
+    for (const FrameVertex& v : stretched) {
+        EXPECT_NEAR(v.u * 100, v.x, 1e-3f);
+        EXPECT_NEAR((1 - v.v) * 60, v.y, 1e-3f);
+    }
+    // Repeated both ways: a 30 x 20 centre over 75 x 40 gives 3.5 columns and
+    // 3 rows, the last column half a span.
+    std::vector<FrameVertex> repeated = frameLayout(frame, 6, 10, Rect(0, 0, 95, 60), Vec2i(50, 40));
+    EXPECT_EQ(repeated.size(), 82u);
+    bool halfSpan = false;
+    for (const FrameVertex& v : repeated) {
+        EXPECT_GE(v.x, 0);
+        EXPECT_LE(v.x, 95);
+        if (std::fabs(v.x - 85) < 1e-3f && std::fabs(v.u - 0.5f) < 1e-5f) halfSpan = true;
+    }
+    EXPECT_TRUE(halfSpan);
+    // A side no longer than its margins, or a centre repeated past the
+    // limit, used to give a count that was not positive or unbounded: both
+    // draw stretched.
+    EXPECT_EQ(frameLayout(frame, 6, 10, Rect(0, 0, 15, 60), Vec2i(50, 40)).size(), 34u);
+    EXPECT_EQ(frameLayout(frame, 6, 10, Rect(0, 0, 10000, 60), Vec2i(21, 40)).size(), 34u);
+    // One-way repeat over a too-narrow area: the inner columns 0.0001 apart.
+    std::vector<FrameVertex> narrow = frameLayout(frame, 4, 10, Rect(0, 0, 20, 60), Vec2i(50, 40));
+    EXPECT_EQ(narrow.size(), 8u * 1 + 8u * 1 + 6u + 14u);
+}
+
+TEST_F(MosaicFramePatternTest, FrameOfTheLayersOwnPicture) {
+    const Image in = testPicture(100, 60);
+    EffectScene scene(100, 60);
+    RenderAVLayer* layer = scene.layer(in);
+    rapidjson::Document id;
+    ASSERT_TRUE(Json::parse(R"({"uuid":"pic"})", id));
+    layer->RenderLayer::loadFromJson(id, &scene.config());
+    RenderEffect* frame =
+        scene.addEffect(layer, R"({"name":"VE_Super_Frame","data":[3,"pic","",10,10,10,10,1,0,0,0,0,1]})");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isValid());
+    EXPECT_TRUE(imageNear(drawEffect(scene, frame, 0), in, kTolerance));
+
+    // No such layers: not valid; bad rows are logged.
+    LogRecorder log;
+    RenderEffect* none = scene.addEffect(layer, R"({"name":"VE_Super_Frame","data":[6,"nobody"]})");
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->isValid());
+    EXPECT_TRUE(log.contains("VE_Super_Frame"));
+    RenderEffect* negative = scene.addEffect(layer, R"({"name":"VE_Super_Frame","data":[6,"pic","",-5,-5,1e9,0,1,0,0,0,0,1]})");
+    ASSERT_NE(negative, nullptr);
+    EXPECT_GE(log.count("VE_Super_Frame"), 2u);
 }
 
 } // namespace
