@@ -23,6 +23,7 @@
 #include "effects/stylized/Reflect.h"
 #include "effects/stylized/SuperFrame.h"
 #include "effects/stylized/SuperMosaic.h"
+#include "effects/stylized/SuperPattern.h"
 #include "engine/render/RenderEffectManager.h"
 
 namespace ZKVideoEngine {
@@ -58,6 +59,7 @@ using ReflectHelper = EffectFactory<Reflect>;
 using DirectionalBlurEffectHelper = EffectFactory<DirectionalBlurEffect>;
 using SuperMosaicHelper = EffectFactory<SuperMosaic>;
 using SuperFrameHelper = EffectFactory<SuperFrame>;
+using SuperPatternHelper = EffectFactory<SuperPattern>;
 
 namespace {
 
@@ -101,6 +103,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VIDEOCOPILOT VCReflect", ReflectHelper),
     ZK_EFFECT_ROW("ADBE Motion Blur", DirectionalBlurEffectHelper),
     ZK_EFFECT_ROW("VE_Super_Mosaic", SuperMosaicHelper),
+    ZK_EFFECT_ROW("VE_Super_Pattern", SuperPatternHelper),
 };
 
 #undef ZK_EFFECT_ROW

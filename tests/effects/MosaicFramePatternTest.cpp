@@ -6,9 +6,11 @@
 
 #include "effects/stylized/SuperFrame.h"
 #include "effects/stylized/SuperMosaic.h"
+#include "effects/stylized/SuperPattern.h"
 #include "support/LogRecorder.h"
 
 #include <string>
+#include <tuple>
 
 using namespace ZKVideoEngine::Core;
 
@@ -179,6 +181,125 @@ TEST_F(MosaicFramePatternTest, FrameOfTheLayersOwnPicture) {
     RenderEffect* negative = scene.addEffect(layer, R"({"name":"VE_Super_Frame","data":[6,"pic","",-5,-5,1e9,0,1,0,0,0,0,1]})");
     ASSERT_NE(negative, nullptr);
     EXPECT_GE(log.count("VE_Super_Frame"), 2u);
+}
+
+// Indexed parameters, one value each: {index, type, value}.
+std::string patternParams(std::initializer_list<std::tuple<int, int, std::string>> params) {
+    std::string out = "[";
+    for (const auto& p : params) {
+        if (out.size() > 1) out += ",";
+        out += "{\"param_index\":" + std::to_string(std::get<0>(p)) + ",\"type\":" + std::to_string(std::get<1>(p)) +
+               ",\"frames\":1,\"value\":" + std::get<2>(p) + "}";
+    }
+    return out + "]";
+}
+
+SuperPattern* addPattern(EffectScene& scene, RenderLayer* layer, const std::string& params) {
+    return dynamic_cast<SuperPattern*>(
+        scene.addEffect(layer, "{\"name\":\"VE_Super_Pattern\",\"data\":" + params + "}"));
+}
+
+TEST_F(MosaicFramePatternTest, PatternGridAndTileSizes) {
+    EffectScene scene(40, 40);
+    RenderAVLayer* layer = scene.layer(testPicture(40, 40));
+    SuperPattern* pattern = addPattern(scene, layer, patternParams({{1, 5, "4"}, {2, 5, "3"}}));
+    ASSERT_NE(pattern, nullptr);
+    pattern->prepareForFrame(TimeUnit(int64_t(0), EffectScene::kFps));
+    pattern->buildGrid(Vec2i(1080, 1920));
+    ASSERT_EQ(pattern->tiles().size(), 12u);
+    EXPECT_EQ(pattern->shapeSize(Vec2i(1080, 1920)), Vec2i(270, 640));
+    const float* first = pattern->tiles()[0].vertices;
+    EXPECT_FLOAT_EQ(first[12], 270); // the bottom-right corner of the first tile
+    EXPECT_FLOAT_EQ(first[13], 640);
+
+    SuperPattern* seven = addPattern(scene, layer, patternParams({{1, 5, "7"}, {2, 5, "3"}, {39, 5, "1"}, {40, 5, "50"}}));
+    ASSERT_NE(seven, nullptr);
+    seven->prepareForFrame(TimeUnit(int64_t(0), EffectScene::kFps));
+    EXPECT_EQ(seven->shapeSize(Vec2i(1080, 1920)).x, 154);
+    seven->buildGrid(Vec2i(1080, 1920));
+    // Odd rows start 50 pixels across; the last tile of a row wraps to the left.
+    EXPECT_NEAR(seven->tiles()[7].vertices[0], 50, 1e-3f);
+    EXPECT_NEAR(seven->tiles()[0].vertices[0], 0, 1e-3f);
+    EXPECT_NEAR(seven->tiles()[7].vertices[2 + 0], 0, 1e-3f); // column 0
+
+    struct Mirror {
+        int mode;
+        Vec2 vector;
+    };
+    for (const Mirror& m : {Mirror{1, {0, 0}}, Mirror{2, {1, 0}}, Mirror{3, {0, 1}}, Mirror{4, {1, 1}}}) {
+        SuperPattern* p = addPattern(scene, layer, patternParams({{8, 5, std::to_string(m.mode)}}));
+        ASSERT_NE(p, nullptr);
+        p->prepareForFrame(TimeUnit(int64_t(0), EffectScene::kFps));
+        EXPECT_EQ(p->mirrorVector(), m.vector) << m.mode;
+    }
+}
+
+TEST_F(MosaicFramePatternTest, PatternDrawsTilesAndFadesAffectedOnes) {
+    EffectScene scene(40, 40);
+    RenderAVLayer* layer = scene.layer(testPicture(40, 40));
+    SuperPattern* squares = addPattern(
+        scene, layer, patternParams({{1, 5, "2"}, {2, 5, "2"}, {3, 5, "6"}, {4, 6, "[1,0,0,1]"}, {6, 5, "3"}}));
+    ASSERT_NE(squares, nullptr);
+    const Pixels out = drawEffect(scene, squares, 0);
+    for (int y : {5, 10, 30, 35})
+        for (int x : {5, 10, 30, 35}) EXPECT_TRUE(rgbaNear(topDown(out, x, y), Rgba8{255, 0, 0, 255}, kTolerance)) << x << "," << y;
+
+    // Every tile affected by a whole dissolve fades out completely.
+    EffectScene faded(40, 40);
+    RenderAVLayer* fadedLayer = faded.layer(testPicture(40, 40));
+    SuperPattern* gone = addPattern(faded, fadedLayer,
+                                    patternParams({{1, 5, "2"}, {2, 5, "2"}, {3, 5, "6"}, {6, 5, "3"}, {10, 5, "2"},
+                                                   {12, 5, "100"}, {33, 5, "100"}}));
+    ASSERT_NE(gone, nullptr);
+    const Pixels none = drawEffect(faded, gone, 0);
+    for (int y = 0; y < 40; y += 4)
+        for (int x = 0; x < 40; x += 4) ASSERT_EQ(none.at(x, y).a, 0) << x << "," << y;
+}
+
+// A wipe angle outside 0 .. 360 left the wipe's start point unset.
+TEST_F(MosaicFramePatternTest, PatternWipeAnglesWrap) {
+    Pixels drawn[2];
+    const char* angles[2] = {"40", "400"};
+    for (int i = 0; i < 2; ++i) {
+        EffectScene scene(40, 40);
+        RenderAVLayer* layer = scene.layer(testPicture(40, 40));
+        SuperPattern* wipe = addPattern(scene, layer,
+                                        patternParams({{1, 5, "4"}, {2, 5, "4"}, {3, 5, "6"}, {6, 5, "3"}, {10, 5, "1"},
+                                                       {11, 5, angles[i]}, {12, 5, "50"}, {13, 5, "5"}, {33, 5, "100"}}));
+        ASSERT_NE(wipe, nullptr);
+        drawn[i] = drawEffect(scene, wipe, 0);
+    }
+    ASSERT_EQ(drawn[0].rgba.size(), drawn[1].rgba.size());
+    int faded = 0;
+    for (size_t i = 0; i < drawn[0].rgba.size(); ++i) {
+        ASSERT_NEAR(drawn[0].rgba[i], drawn[1].rgba[i], kTolerance) << i;
+        if (i % 4 == 3 && drawn[0].rgba[i] < 128) ++faded;
+    }
+    // Part of the pattern is wiped, part is not.
+    EXPECT_GT(faded, 40);
+    EXPECT_LT(faded, 40 * 40 - 40);
+}
+
+TEST_F(MosaicFramePatternTest, PatternWithoutParametersOrWithHugeCountsIsSane) {
+    for (const char* params : {"[]", "\"missing.json\"", "COUNTS"}) {
+        SCOPED_TRACE(params);
+        LogRecorder log;
+        EffectScene scene(30, 30);
+        RenderAVLayer* layer = scene.layer(testPicture(30, 30));
+        const std::string data = std::string(params) == "COUNTS"
+                                     ? patternParams({{1, 5, "1e9"}, {2, 5, "-4"}, {3, 5, "42"}, {6, 5, "9"}})
+                                     : std::string(params);
+        SuperPattern* pattern = addPattern(scene, layer, data);
+        ASSERT_NE(pattern, nullptr);
+        const Pixels out = drawEffect(scene, pattern, 0);
+        EXPECT_TRUE(log.contains("VE_Super_Pattern"));
+        EXPECT_LE(pattern->columns(), SuperPattern::kMaxSide);
+        EXPECT_GE(pattern->rows(), 0);
+        if (std::string(params) != "COUNTS") {
+            // The defaults: 3 x 3 white circles; a tile's centre is white.
+            EXPECT_TRUE(rgbaNear(topDown(out, 5, 5), Rgba8{255, 255, 255, 255}, kTolerance));
+        }
+    }
 }
 
 } // namespace
