@@ -201,15 +201,8 @@ void BezierWarpEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     mEdgeBuilder.setVertexBuffer(&mOutlinePoints);
     mEdgeBuilder.build();
     mMesh.upload(1, mEdgeBuilder.result());
-    const LayerSizeExtendData& d = layer->layerSizeExtendData();
-    Vec2i area = d.size;
-    Vec2 offset = d.offset;
-    if (RenderManager* renderer = manager()) {
-        area = renderer->getSettings()->convertByResolutionRatio(area);
-        offset = renderer->getSettings()->convertByResolutionRatio(offset);
-    }
     drawProgram(mProgram, {{"texture", texture.id}},
-                [&](GLShader& shader) { mMesh.setUniforms(shader, area, offset, texture); },
+                [&](GLShader& shader) { mMesh.setUniforms(shader, *this, texture); },
                 [&](GLShader& shader) {
                     mMesh.draw(shader, 0, GL_TRIANGLES);
                     mMesh.draw(shader, 1, GL_TRIANGLE_STRIP);

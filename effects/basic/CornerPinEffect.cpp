@@ -189,17 +189,10 @@ void CornerPinEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     // About one screen pixel wide whatever the layer's scale.
     const float scale = layer->getCurrentWorldTransform(true).getAffine().averageScale();
     buildVertices(scale > 0 ? 1 / scale : 1);
-    const LayerSizeExtendData& d = layer->layerSizeExtendData();
-    Vec2i area = d.size;
-    Vec2 offset = d.offset;
-    if (RenderManager* renderer = manager()) {
-        area = renderer->getSettings()->convertByResolutionRatio(area);
-        offset = renderer->getSettings()->convertByResolutionRatio(offset);
-    }
     // The quad and its edge band are two strips: joined as one, the
     // triangles between them smeared the left edge.
     drawProgram(mProgram, {{"texture", texture.id}},
-                [&](GLShader& shader) { mMesh.setUniforms(shader, area, offset, texture); },
+                [&](GLShader& shader) { mMesh.setUniforms(shader, *this, texture); },
                 [&](GLShader& shader) {
                     mMesh.draw(shader, 0, GL_TRIANGLE_STRIP);
                     mMesh.draw(shader, 1, GL_TRIANGLE_STRIP);

@@ -1,7 +1,12 @@
 #include "effects/basic/WarpMesh.h"
 
+#include "core/RenderSettings.h"
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLShader.h"
+#include "engine/render/LayerSizeExtendData.h"
+#include "engine/render/RenderEffect.h"
+#include "engine/render/RenderLayer.h"
+#include "engine/render/RenderManager.h"
 
 #include <cmath>
 
@@ -54,7 +59,17 @@ void WarpMesh::upload(size_t i, const std::vector<float>& vertices) {
     mCounts[i] = vertices.size() / 6;
 }
 
-void WarpMesh::setUniforms(GLShader& shader, const Vec2i& area, const Vec2& offset, GLTexture input) {
+void WarpMesh::setUniforms(GLShader& shader, const RenderEffect& effect, GLTexture input) {
+    Vec2i area;
+    Vec2 offset;
+    if (RenderLayer* layer = effect.parent()) {
+        area = layer->layerSizeExtendData().size;
+        offset = layer->layerSizeExtendData().offset;
+    }
+    if (RenderManager* renderer = effect.manager()) {
+        area = renderer->getSettings()->convertByResolutionRatio(area);
+        offset = renderer->getSettings()->convertByResolutionRatio(offset);
+    }
     if (area != mProjectionSize) {
         const float w = static_cast<float>(area.x), h = static_cast<float>(area.y);
         mProjection.setOrtho(-w / 2, w / 2, h / 2, -h / 2, -1, 100);

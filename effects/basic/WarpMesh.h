@@ -19,6 +19,7 @@ namespace ZKVideoEngine {
 namespace Core {
 
 class GLShader;
+class RenderEffect;
 
 class WarpMesh {
 public:
@@ -35,9 +36,9 @@ public:
 
     // Refills buffer i from the floats (six a vertex).
     void upload(size_t i, const std::vector<float>& vertices);
-    // With the program in use: the placing uniforms for a drawing area of
-    // `area` preview pixels whose layer origin sits at `offset`.
-    void setUniforms(GLShader& shader, const Vec2i& area, const Vec2& offset, GLTexture input);
+    // With the program in use: the placing uniforms for the effect's layer,
+    // its grown area and the layer's origin in it at preview size.
+    void setUniforms(GLShader& shader, const RenderEffect& effect, GLTexture input);
     // With the program in use: draws buffer i.
     void draw(GLShader& shader, size_t i, uint32_t mode) const;
     void release();

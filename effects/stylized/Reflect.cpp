@@ -306,8 +306,11 @@ bool Reflect::willExtendLayerSize(LayerSizeExtendData& data, long frame) {
 
 void Reflect::computeVertex(const LayerSizeExtendData& data) {
     const Rect layout(data.offset, Vec2(static_cast<float>(data.size.x), static_cast<float>(data.size.y)));
-    if (!mDirty && layout == mInputLayout && data.baseSize == mContentSize) return;
     const RenderSettings* settings = manager() ? manager()->getSettings() : nullptr;
+    // The quads are held at preview size: a new preview ratio rebuilds them too.
+    const float ratio = settings ? settings->convertByResolutionRatio(1.0f) : 1.0f;
+    if (!mDirty && layout == mInputLayout && data.baseSize == mContentSize && ratio == mBuiltRatio) return;
+    mBuiltRatio = ratio;
     auto scaled = [settings](const Vec2& v) { return settings ? settings->convertByResolutionRatio(v) : v; };
     const Vec2 n(std::cos((mAngle - 90) * kRadians), std::sin((mAngle - 90) * kRadians));
     const Vec2 d(std::cos(mAngle * kRadians), std::sin(mAngle * kRadians));
@@ -427,7 +430,7 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
     if (a) {
         buffers->popDestination(false);
         clearWhiteTransparent();
-        GLRenderDestination* b = mBlurType == 2 ? pushOwnSized(buffers, mBlurB) : nullptr;
+        GLRenderDestination* b = mBlurType == static_cast<int>(BlurType::Two) ? pushOwnSized(buffers, mBlurB) : nullptr;
         if (b) clearWhiteTransparent();
         mFullScreen.make(PassQuad::fullScreenFan());
         auto blurUniforms = [&](float style) {
@@ -448,8 +451,8 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
             drawQuad(mBlur, mFullScreen, {{"texture", b->grabTextureForRead(false)}}, blurUniforms(2));
         }
     }
-    if (mBlendStyle != 3) {
-        const bool over = mBlendStyle == 2;
+    if (mBlendStyle != static_cast<int>(BlendStyle::ReflectionOnly)) {
+        const bool over = mBlendStyle == static_cast<int>(BlendStyle::Over);
         drawProgram(mSource, {{"texture", texture.id}},
                     [&](GLShader& shader) {
                         placing(shader);

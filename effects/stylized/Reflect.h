@@ -93,6 +93,7 @@ private:
     Rect mBounds;
     Rect mInputLayout;
     Vec2i mContentSize;
+    float mBuiltRatio = 0;
     Vec2i mProjectionSize;
     Mat4 mProjection;
 

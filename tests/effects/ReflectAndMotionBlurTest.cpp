@@ -192,6 +192,53 @@ TEST_F(ReflectAndMotionBlurTest, MotionBlurSmearsAlongItsDirectionOnly) {
     EXPECT_EQ(topDown(out, 8, row).r, 0);
 }
 
+// At a 50 % preview the effects grow the layer as at full size and draw
+// into half the area.
+TEST_F(ReflectAndMotionBlurTest, HalfPreviewDrawsHalfTheGrownArea) {
+    struct Case {
+        const char* record;
+        Vec2i full;
+    };
+    const Case kCases[] = {
+        {R"({"name":"VE_Corner_Pin","data":[-50,-20,40,0,0,20,40,20]})", {90, 40}},
+        {R"({"name":"ADBE Tile","data":[20,10,100,100,300,300,0,0,0]})", {120, 60}},
+        {R"({"name":"VIDEOCOPILOT VCReflect","data":[0,20,0,100,0.5,0,1,1,1,1,100,1,0,0,0.5,1]})", {40, 40}},
+        {R"({"name":"ADBE Motion Blur","data":[90,10]})", {60, 40}},
+        {R"({"name":"VE_Bezier_Warp","data":{"corner":[0,0,13.3,0,26.7,0,40,0,40,6.7,40,13.3,40,20,26.7,20,13.3,20,-20,20,0,13.3,0,6.7]}})", {60, 20}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.record);
+        EffectScene scene(40, 20, 50);
+        RenderAVLayer* layer = scene.layer(testPicture(40, 20));
+        RenderEffect* effect = scene.addEffect(layer, c.record);
+        ASSERT_NE(effect, nullptr);
+        const Pixels out = drawEffect(scene, effect, 0);
+        EXPECT_EQ(layer->layerSizeExtendData().size, c.full);
+        EXPECT_EQ(out.width, c.full.x / 2);
+        EXPECT_EQ(out.height, c.full.y / 2);
+    }
+
+    // The smear reaches half as many preview pixels: the direction used to
+    // take the full-size length over the preview size, smearing twice as far.
+    Image column(40, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            float* p = column.at(x, y);
+            p[0] = p[1] = p[2] = x == 20 || x == 21 ? 1.f : 0.f;
+            p[3] = 1;
+        }
+    EffectScene half(40, 20, 50);
+    RenderAVLayer* layer = half.layer(column);
+    RenderEffect* blur = half.addEffect(layer, R"({"name":"ADBE Motion Blur","data":[90,10]})");
+    ASSERT_NE(blur, nullptr);
+    const Pixels out = drawEffect(half, blur, 0);
+    ASSERT_EQ(out.width, 30);
+    const int centre = 5 + 10, row = 10;
+    EXPECT_GT(topDown(out, centre + 1, row).r, 10);
+    EXPECT_EQ(topDown(out, centre + 5, row).r, 0);
+    EXPECT_EQ(topDown(out, centre - 5, row).r, 0);
+}
+
 TEST_F(ReflectAndMotionBlurTest, MotionBlurRowsAndBadInput) {
     EffectScene scene(16, 16);
     RenderAVLayer* layer = scene.layer(testPicture(16, 16));
