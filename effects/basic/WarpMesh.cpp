@@ -44,7 +44,7 @@ const char* WarpMesh::vertexShader() {
 
 int WarpMesh::grownSize(float size) {
     const float a = std::fabs(size);
-    if (!(a < 1e8f)) return 0;
+    if (!(a < static_cast<float>(kMaxGrownSide))) return std::isnan(a) ? 0 : kMaxGrownSide;
     return static_cast<int>(std::ceil(a - 1e-3f));
 }
 

@@ -31,8 +31,10 @@ public:
 
     static const char* vertexShader();
     // A grown size in whole pixels: rounded up, so the area never clips what
-    // it was grown for; float noise of a thousandth does not add a pixel.
+    // it was grown for; float noise of a thousandth does not add a pixel. At
+    // most kMaxGrownSide, the largest picture a layer may be grown to.
     static int grownSize(float size);
+    static constexpr int kMaxGrownSide = 16384;
 
     // Refills buffer i from the floats (six a vertex).
     void upload(size_t i, const std::vector<float>& vertices);

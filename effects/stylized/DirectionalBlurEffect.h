@@ -15,7 +15,7 @@ namespace Core {
 class DirectionalBlurEffect : public RenderEffect {
 public:
     // The longest smear a row may ask for, in full-size pixels.
-    static constexpr float kMaxLength = 8192;
+    static constexpr float kMaxLength = 4096;
 
     explicit DirectionalBlurEffect(RenderLayer* layer);
     DirectionalBlurEffect(const DirectionalBlurEffect& other);

@@ -357,6 +357,14 @@ void Reflect::computeVertex(const LayerSizeExtendData& data) {
     mBounds = Rect(static_cast<float>(roundAway(cx - bw / 2)), static_cast<float>(roundAway(cy - bh / 2)),
                    static_cast<float>(roundAway(bw)), static_cast<float>(roundAway(bh)));
     if (blurOn()) mBounds = mBounds.expand(2 * mBlurAmount * mMaxDistance / 100);
+    // A steep skew or a large blur would ask for an area past any texture.
+    const Vec2 area = mBounds.getSize();
+    if (!(area.x <= kMaxAreaSide && area.y <= kMaxAreaSide)) {
+        androidLogW("Effect VIDEOCOPILOT VCReflect: an area of %g x %g is past %g; it is cut to that", double(area.x),
+                    double(area.y), double(kMaxAreaSide));
+        mBounds.setSize(Vec2(std::isnan(area.x) ? 0 : std::min(area.x, kMaxAreaSide),
+                             std::isnan(area.y) ? 0 : std::min(area.y, kMaxAreaSide)));
+    }
 }
 
 GLRenderDestination* Reflect::pushOwnSized(GLFrameBufferManager* buffers, GLRenderDestination*& destination) {

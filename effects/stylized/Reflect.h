@@ -31,6 +31,9 @@ public:
     enum class BlurType { One = 1, Two = 2 };
     enum class BlendStyle { OwnSide = 1, Over = 2, ReflectionOnly = 3 };
 
+    // The largest side the layer may be grown to.
+    static constexpr float kMaxAreaSide = 16384;
+
     explicit Reflect(RenderLayer* layer);
     Reflect(const Reflect& other);
     ~Reflect() override;

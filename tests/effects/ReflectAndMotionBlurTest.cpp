@@ -127,6 +127,17 @@ TEST_F(ReflectAndMotionBlurTest, ReflectionTablesFollowTheirFirstFrame) {
         EXPECT_EQ(d.size, Vec2i(40, 60)) << frame;
         EXPECT_FLOAT_EQ(reflect.maxDistance(), 30) << frame;
     }
+    // A skew of nearly 90 degrees shears the reflection out without bound:
+    // the area stops at the largest picture.
+    Reflect steep(layer);
+    ASSERT_TRUE(Json::parse(R"({"data":[0,30,0,100,0.5,89.999,1,1,1,1,100,1,0,0,0.5,1]})", doc));
+    LogRecorder log;
+    steep.loadFromJson(doc, nullptr);
+    LayerSizeExtendData d = sizeRecord(40, 30);
+    EXPECT_TRUE(steep.willExtendLayerSize(d, 0));
+    EXPECT_LE(d.size.x, int(Reflect::kMaxAreaSide));
+    EXPECT_LE(d.size.y, int(Reflect::kMaxAreaSide));
+    EXPECT_TRUE(log.contains("VCReflect"));
 }
 
 TEST_F(ReflectAndMotionBlurTest, MotionBlurGrowsByHalfItsLengthAndWarnsPast4096) {

@@ -99,6 +99,8 @@ TEST_F(WarpEffectsTest, CornerPinGrowsToTheQuadsBoundsRoundedUp) {
         {"[-50,-20,100,0,0,100,100,100]", 0, {150, 120}, {50, 20}, true},
         // Truncated, 100.4 clipped the last column: the size rounds up.
         {"[0,0,100.4,0,0,100,100,100]", 0, {101, 100}, {0, 0}, true},
+        // Corners far out grow the layer no further than the largest picture.
+        {"[0,0,1e7,0,0,100,100,100]", 0, {WarpMesh::kMaxGrownSide, 100}, {0, 0}, true},
         // A row of two quads: frame -1 takes the first, frame 7 the last.
         {"[[0,0,100,0,0,100,100,100],[0,0,200,0,0,100,200,100]]", 7, {200, 100}, {0, 0}, true},
         {"[[0,0,100,0,0,100,100,100],[0,0,200,0,0,100,200,100]]", -1, {100, 100}, {0, 0}, false},
@@ -223,7 +225,8 @@ TEST_F(WarpEffectsTest, BadRowsAreLoggedAndLeaveTheLayerAlone) {
         EXPECT_FALSE(effect->willExtendLayerSize(d, 0));
         EXPECT_EQ(d.size, Vec2i(40, 30));
         // Nothing drawn; the destination stays transparent.
-        if (out.width > 0) EXPECT_EQ(topDown(out, 20, 15).a, 0);
+        ASSERT_EQ(out.width, 40);
+        EXPECT_EQ(topDown(out, 20, 15).a, 0);
     }
 }
 
