@@ -27,6 +27,12 @@ void disableVertexArrays() {
 
 void setColorMask(bool rgb, bool alpha) { Driver::GL()->glColorMask(rgb, rgb, rgb, alpha); }
 
+// Back to the pass base's state contract after a stencilled fill.
+void endStencil() {
+    setColorMask(true, true);
+    Driver::GL()->glDisable(GL_STENCIL_TEST);
+}
+
 } // namespace
 
 ShapePainter::ShapePainter(Brush* brush, DrawableShape* drawable, bool isFill)
@@ -106,9 +112,7 @@ void ShapePainter::drawSelf(GLTexture, const TimeUnit&) {
             drawStroke();
             break;
     }
-    OpenGLSuite* gl = Driver::GL();
-    gl->glUseProgram(0);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    endDraw(1);
 }
 
 void ShapePainter::submitShaderData(BrushShader* program) {
@@ -230,8 +234,7 @@ void ShapePainter::coverFill() {
         drawFullDestination();
     }
     disableVertexArrays();
-    setColorMask(true, true);
-    gl->glDisable(GL_STENCIL_TEST);
+    endStencil();
 }
 
 namespace {
@@ -261,8 +264,7 @@ void ShapePainter::drawFill() {
     gl->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     mBrushProgram->useProgram();
     if (!mBrushProgram->isBuilt()) {
-        setColorMask(true, true);
-        gl->glDisable(GL_STENCIL_TEST);
+        endStencil();
         return;
     }
     submitShaderData(mBrushProgram);
@@ -274,8 +276,7 @@ void ShapePainter::drawConvexFill() {
     beginStencil();
     mBrushProgram->useProgram();
     if (!mBrushProgram->isBuilt()) {
-        setColorMask(true, true);
-        gl->glDisable(GL_STENCIL_TEST);
+        endStencil();
         return;
     }
     submitShaderData(mBrushProgram);

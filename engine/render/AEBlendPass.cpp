@@ -11,62 +11,16 @@ namespace {
 
 // The layer quad in layer pixels (y down) placed by the affine transform,
 // then moved into the composition's centred, y-up frame.
-const char* kVertexTemplate = R"(
-{{DEFINES}}
-attribute vec2 position;
-attribute vec2 inCoords;
+const char* kPlacement = R"(
 uniform float affine[6];
 uniform mat4 projection;
 uniform vec2 size;
 uniform vec2 viewPort;
-uniform float flip_source;
-varying vec2 textureCoords;
-#ifdef HAS_PREVIOUS
-varying vec4 location;
-#endif
-void main() {
+vec4 place(vec2 position) {
     vec2 p = position * size;
     vec2 q = vec2(affine[0] * p.x + affine[2] * p.y + affine[4],
                   affine[1] * p.x + affine[3] * p.y + affine[5]);
-    gl_Position = projection * vec4(q.x - viewPort.x / 2.0, viewPort.y / 2.0 - q.y, 0.0, 1.0);
-#ifdef HAS_PREVIOUS
-    location = gl_Position;
-#endif
-    textureCoords = vec2(inCoords.x, inCoords.y * sign(flip_source) + step(flip_source, 0.0));
-}
-)";
-
-// Straight colours throughout. Where layer and picture beneath are both fully
-// transparent there is nothing to mix, and the result is transparent black.
-const char* kFragmentTemplate = R"(
-{{DEFINES}}
-varying vec2 textureCoords;
-uniform sampler2D texture;
-uniform float alpha;
-#ifdef HAS_PREVIOUS
-varying vec4 location;
-uniform sampler2D previousTexture;
-uniform float flip_previous;
-{{BLEND_FUNCTIONS}}
-#endif
-void main() {
-    vec4 source = texture2D(texture, textureCoords);
-    source.a = source.a * alpha;
-#ifndef HAS_PREVIOUS
-    gl_FragColor = source;
-#else
-    vec2 screen = location.xy / location.w / 2.0 + 0.5;
-    screen.y = screen.y * sign(flip_previous) + step(flip_previous, 0.0);
-    vec4 previous = texture2D(previousTexture, screen);
-    float fa = source.a + previous.a * (1.0 - source.a);
-    if (fa <= 0.0) {
-        gl_FragColor = vec4(0.0);
-        return;
-    }
-    vec3 rgb = (1.0 - source.a / fa) * previous.rgb
-             + (source.a / fa) * ((1.0 - previous.a) * source.rgb + previous.a * {{BLEND}}(previous.rgb, source.rgb));
-    gl_FragColor = vec4(rgb, fa);
-#endif
+    return projection * vec4(q.x - viewPort.x / 2.0, viewPort.y / 2.0 - q.y, 0.0, 1.0);
 }
 )";
 
@@ -104,8 +58,10 @@ AEBlendPass::AEBlendPass(const AEBlendPass& other)
     else mProjection = viewProjection(mViewSize[0], mViewSize[1]);
 }
 
-AEBlendPass::~AEBlendPass() {
-    releaseQuad(mShader, mVertexBuffer);
+AEBlendPass::~AEBlendPass() = default;
+
+ShaderSource AEBlendPass::shaderSource() const {
+    return BlendPassShader::source(kPlacement, mPreviousTexture.id != 0 ? BlendPassShader::HasPrevious : 0, mBlendMode);
 }
 
 void AEBlendPass::setViewSize(int width, int height) {
@@ -118,14 +74,14 @@ void AEBlendPass::setViewSize(int width, int height) {
 void AEBlendPass::setPreviousTexture(GLTexture previous) {
     // The flip flag is stored even when the id is the same: a texture name
     // re-used for a picture of the other orientation must be read that way.
-    if ((previous.id == 0) != (mPreviousTexture.id == 0)) mShaderStale = true;
+    if ((previous.id == 0) != (mPreviousTexture.id == 0)) mProgram.markStale();
     mPreviousTexture = previous;
 }
 
 void AEBlendPass::setBlendMode(BlendMode mode) {
     if (mode == mBlendMode) return;
     mBlendMode = mode;
-    mShaderStale = true;
+    mProgram.markStale();
 }
 
 void AEBlendPass::setSourceTextureSize(int width, int height) {
@@ -134,40 +90,29 @@ void AEBlendPass::setSourceTextureSize(int width, int height) {
 }
 
 void AEBlendPass::prepareForFrame(const TimeUnit&) {
-    makeQuadBuffer(mVertexBuffer, kQuad, sizeof(kQuad));
+    mQuad.make(kQuad);
 }
 
 void AEBlendPass::unprepare() {
     RenderPass::unprepare();
-    releaseQuad(mShader, mVertexBuffer);
-    mShaderStale = true;
+    mQuad.release();
+    mProgram.release();
 }
 
 void AEBlendPass::drawSelf(GLTexture texture, const TimeUnit&) {
-    if (texture.id == 0 || !mVertexBuffer) return;
-    OpenGLSuite* gl = Driver::GL();
-    gl->glDisable(GL_BLEND);
-    gl->glDisable(GL_DEPTH_TEST);
-
-    const bool hasPrevious = mPreviousTexture.id != 0;
-    if (!mShader || mShaderStale) {
-        delete mShader;
-        const std::string defines = hasPrevious ? "#define HAS_PREVIOUS 1" : "";
-        mShader = BlendPassShader::create(kVertexTemplate, kFragmentTemplate, defines, mBlendMode);
-        mShaderStale = false;
-    }
-    mShader->useProgram();
-
-    BlendPassShader::setTextures(mShader, texture, mPreviousTexture);
+    if (texture.id == 0 || !mQuad.made()) return;
+    // The pass writes its result; it does not blend in GL.
+    Driver::GL()->glDisable(GL_DEPTH_TEST);
     const float affine[6] = {mTransform.m00, mTransform.m10, mTransform.m01,
                              mTransform.m11, mTransform.m02, mTransform.m12};
-    mShader->setUniform1fv("affine", affine, 6);
-    mShader->setUniformMatrix4f("projection", &mProjection, 1);
-    mShader->setUniform2f("size", static_cast<float>(mSourceSize[0]), static_cast<float>(mSourceSize[1]));
-    mShader->setUniform2f("viewPort", static_cast<float>(mViewSize[0]), static_cast<float>(mViewSize[1]));
-    mShader->setUniform1f("alpha", mAlpha);
-
-    drawQuad(mShader, mVertexBuffer, GL_TRIANGLE_STRIP);
+    drawQuad(mProgram, mQuad, BlendPassShader::textures(texture, mPreviousTexture), [&](GLShader& shader) {
+        BlendPassShader::setFlips(shader, texture, mPreviousTexture);
+        shader.setUniform1fv("affine", affine, 6);
+        shader.setUniformMatrix4f("projection", &mProjection, 1);
+        shader.setUniform2f("size", static_cast<float>(mSourceSize[0]), static_cast<float>(mSourceSize[1]));
+        shader.setUniform2f("viewPort", static_cast<float>(mViewSize[0]), static_cast<float>(mViewSize[1]));
+        shader.setUniform1f("alpha", mAlpha);
+    });
 }
 
 } // namespace Core

@@ -10,8 +10,6 @@
 namespace ZKVideoEngine {
 namespace Core {
 
-class GLShader;
-
 // Draws a layer texture, placed with a 2D affine transform in composition
 // pixels, over the picture beneath with a blend mode, in one shader pass: the
 // blend happens in the shader against the previous texture, with GL blending
@@ -41,14 +39,15 @@ public:
     GLTexture previousTexture() const { return mPreviousTexture; }
     const Mat4& projection() const { return mProjection; }
     // Whether the next draw builds a new program.
-    bool shaderStale() const { return mShaderStale; }
+    bool shaderStale() const { return mProgram.stale(); }
 
 private:
-    GLShader* mShader = nullptr;
-    uint32_t mVertexBuffer = 0;
+    ShaderSource shaderSource() const;
+
+    PassProgram mProgram{[this] { return shaderSource(); }};
+    PassQuad mQuad{PassQuad::Strip};
     GLTexture mPreviousTexture;
     BlendMode mBlendMode = BlendModeNormal;
-    bool mShaderStale = true;
     float mAlpha = 1.0f;
     Affine mTransform;
     Mat4 mProjection;

@@ -11,8 +11,6 @@
 namespace ZKVideoEngine {
 namespace Core {
 
-class GLShader;
-
 // The blend pass for layers placed with 4 x 4 matrices: a layer texture over
 // the picture beneath with a blend mode, blended in the shader with GL
 // blending off, into whatever destination is bound.
@@ -37,14 +35,15 @@ public:
 
     BlendMode blendMode() const { return mBlendMode; }
     GLTexture previousTexture() const { return mPreviousTexture; }
-    bool shaderStale() const { return mShaderStale; }
+    bool shaderStale() const { return mProgram.stale(); }
 
 private:
-    GLShader* mShader = nullptr;
-    uint32_t mVertexBuffer = 0;
+    ShaderSource shaderSource() const;
+
+    PassProgram mProgram{[this] { return shaderSource(); }};
+    PassQuad mQuad{PassQuad::Strip};
     GLTexture mPreviousTexture;
     BlendMode mBlendMode = BlendModeNormal;
-    bool mShaderStale = true;
     bool mAlphaToOutput = true;
     float mAlpha = 1.0f;
     Mat4 mTransform;

@@ -42,7 +42,6 @@ CompositeRenderPass::CompositeRenderPass(RenderLayer* layer, BlendMode blendMode
       mUseScreenTexture(useScreenTexture) {}
 
 CompositeRenderPass::~CompositeRenderPass() {
-    delete mShader;
     if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
     delete mCopyPass;
 }
@@ -50,19 +49,19 @@ CompositeRenderPass::~CompositeRenderPass() {
 void CompositeRenderPass::setBlendMode(BlendMode mode) {
     if (mode == mBlendMode) return;
     mBlendMode = mode;
-    mShaderStale = true;
+    mProgram.markStale();
 }
 
 void CompositeRenderPass::setMatteType(TrackMatteType type) {
     if (type == mMatteType) return;
     mMatteType = type;
-    mShaderStale = true;
+    mProgram.markStale();
 }
 
 void CompositeRenderPass::setUseScreenTexture(bool use) {
     if (use == mUseScreenTexture) return;
     mUseScreenTexture = use;
-    mShaderStale = true;
+    mProgram.markStale();
 }
 
 void CompositeRenderPass::setResampleMode(LayerResampleMode mode) {
@@ -70,11 +69,11 @@ void CompositeRenderPass::setResampleMode(LayerResampleMode mode) {
     if (!renderer || !renderer->enableAdvanceResample()) mode = LayerResamplePlain;
     if (mode == mResampleMode) return;
     mResampleMode = mode;
-    mShaderStale = true;
+    mProgram.markStale();
 }
 
 void CompositeRenderPass::setOITLastDepthTexture(uint32_t texture) {
-    if ((texture == 0) != (mOITLastDepthTexture == 0)) mShaderStale = true;
+    if ((texture == 0) != (mOITLastDepthTexture == 0)) mProgram.markStale();
     mOITLastDepthTexture = texture;
 }
 
@@ -112,9 +111,7 @@ void CompositeRenderPass::unprepare() {
     mEdgeBuilder.clear();
     mCorners.clear();
     mVertexData.clear();
-    delete mShader;
-    mShader = nullptr;
-    mShaderStale = true;
+    mProgram.release();
 }
 
 bool CompositeRenderPass::layerIs3D() const {
@@ -187,15 +184,13 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
     const bool copyBeneath = final && !coversAll;
     // Beneath a composition's picture, the texture drawn into already holds
     // that picture outside the area its peer differs in: only that is copied.
-    const bool beneathIsPeer = target && target->peerTexture() != 0 && previous.id == target->peerTexture() &&
-                               !previous.flipped && !gl->glIsEnabled(GL_SCISSOR_TEST);
+    const bool beneathIsPeer =
+        target && target->peerTexture() != 0 && previous.id == target->peerTexture() && !previous.flipped;
     if (depthPeel) {
-        gl->glDisable(GL_BLEND);
         gl->glEnable(GL_DEPTH_TEST);
         gl->glDepthFunc(GL_GEQUAL);
     } else {
         if (copyBeneath) {
-            gl->glDisable(GL_DEPTH_TEST);
             if (!mCopyPass) prepareForFrame(time);
             if (!beneathIsPeer) {
                 mCopyPass->draw(previous, time);
@@ -207,12 +202,9 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
                 gl->glDisable(GL_SCISSOR_TEST);
             }
         }
-        gl->glDisable(GL_BLEND);
         if (is3D) {
             gl->glDepthFunc(GL_LEQUAL);
             gl->glEnable(GL_DEPTH_TEST);
-        } else {
-            gl->glDisable(GL_DEPTH_TEST);
         }
     }
     if (mEnableStencil) {
@@ -221,21 +213,13 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
         gl->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     }
 
-    if ((previous.id == 0) != (mPreviousTexture.id == 0)) mShaderStale = true;
+    if ((previous.id == 0) != (mPreviousTexture.id == 0)) mProgram.markStale();
     mPreviousTexture = previous;
-    const bool hasPrevious = previous.id != 0;
-    if (!mShader || mShaderStale) {
-        delete mShader;
-        mShader = new GLShader(vertexSource(), fragmentSource(hasPrevious));
-        mShader->addAttributeBinding("position", 0);
-        mShader->addAttributeBinding("inCoords", 1);
-        mShaderStale = false;
-    }
-    mShader->useProgram();
+    const bool built = mProgram.use();
     if (target) {
         // A clear put off by the composition is needed only where this draw
         // leaves pixels untouched.
-        const bool overwritten = copyBeneath || (final && mShader->isBuilt());
+        const bool overwritten = copyBeneath || (final && built);
         target->settleDeferredClear(overwritten);
         if (target->peerTexture() != 0) {
             GLRenderDestination::PixelArea differing = target->wholeArea();
@@ -249,62 +233,56 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
         }
     }
 
-    int unit = 0;
-    if (depthPeel) mShader->setUniformTexture("lastDepthTexture", GL_TEXTURE_2D, static_cast<int>(mOITLastDepthTexture), unit++);
-    if (hasPrevious) mShader->setUniformTexture("previousTexture", GL_TEXTURE_2D, static_cast<int>(previous.id), unit++);
-    mShader->setUniformTexture("sourceTexture", GL_TEXTURE_2D, static_cast<int>(mLayerTexture.id), unit++);
-    if (mMatteType != TrackMatteNone) {
-        mShader->setUniformTexture("matteTexture", GL_TEXTURE_2D, static_cast<int>(mMatteTexture.id), unit++);
-        mShader->setUniform1f("flip_matte", mMatteTexture.flipped ? -1.0f : 1.0f);
-        mShader->setUniformMatrix4f("matteTransform", &mMatteInverse, 1);
-        mShader->setUniform2f("matteSize", mMatteSize);
-        const bool noMatte = mMatteDegenerate || mMatteTexture.id == 0;
-        mShader->setUniform1f("matteAlpha", noMatte ? 0.0f : mMatteAlpha);
-    }
-    const int usedUnits = unit;
-
-    float compW, compH, quadW, quadH;
-    compositionSize(compW, compH);
-    quadSize(quadW, quadH);
-    mShader->setUniformMatrix4f("transform", &mTransform, 1);
-    if (is3D) mShader->setUniformMatrix4f("camera", &mCamera, 1);
-    mShader->setUniform1f("flip_source", mLayerTexture.flipped ? -1.0f : 1.0f);
-    mShader->setUniform1f("flip_previous", previous.flipped ? -1.0f : 1.0f);
-    mShader->setUniformMatrix4f("projection", &mProjection, 1);
-    mShader->setUniform2f("viewPort", compW, compH);
-    mShader->setUniform2f("sourceSize", quadW, quadH);
-    mShader->setUniform1f("alpha", mAlpha);
-
-    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    if (mShader->isBuilt()) {
-        gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mVertexData.size() * sizeof(float)),
-                         mVertexData.data(), GL_DYNAMIC_DRAW);
-        mShader->setAttribute2fv(0, nullptr, 24);
-        mShader->setAttribute4fv(1, reinterpret_cast<const float*>(8), 24);
-        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        const std::vector<float>& band = mEdgeBuilder.result();
-        if (edge && !band.empty()) {
-            gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(band.size() * sizeof(float)), band.data(),
-                             GL_DYNAMIC_DRAW);
-            mShader->setAttribute2fv(0, nullptr, 24);
-            mShader->setAttribute4fv(1, reinterpret_cast<const float*>(8), 24);
-            gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(band.size() / 6));
-        }
-        mShader->disableVertexAttributeArray(0);
-        mShader->disableVertexAttributeArray(1);
-    }
+    PassTextures textures;
+    if (depthPeel) textures.push_back({"lastDepthTexture", mOITLastDepthTexture});
+    if (previous.id != 0) textures.push_back({"previousTexture", previous.id});
+    textures.push_back({"sourceTexture", mLayerTexture.id});
+    if (mMatteType != TrackMatteNone) textures.push_back({"matteTexture", mMatteTexture.id});
+    drawProgram(mProgram, textures, [&](GLShader& shader) { setUniforms(shader, previous); },
+                [&](GLShader& shader) { drawStrips(shader, edge); });
 
     if (depthPeel || is3D) {
         gl->glDepthFunc(GL_LESS);
         gl->glDisable(GL_DEPTH_TEST);
     }
     if (mEnableStencil) gl->glDisable(GL_STENCIL_TEST);
-    mShader->unuseProgram();
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    for (int i = usedUnits - 1; i >= 0; --i) {
-        gl->glActiveTexture(GL_TEXTURE0 + i);
-        gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void CompositeRenderPass::setUniforms(GLShader& shader, GLTexture previous) {
+    if (mMatteType != TrackMatteNone) {
+        shader.setUniform1f("flip_matte", mMatteTexture.flipped ? -1.0f : 1.0f);
+        shader.setUniformMatrix4f("matteTransform", &mMatteInverse, 1);
+        shader.setUniform2f("matteSize", mMatteSize);
+        const bool noMatte = mMatteDegenerate || mMatteTexture.id == 0;
+        shader.setUniform1f("matteAlpha", noMatte ? 0.0f : mMatteAlpha);
     }
+    float compW, compH, quadW, quadH;
+    compositionSize(compW, compH);
+    quadSize(quadW, quadH);
+    shader.setUniformMatrix4f("transform", &mTransform, 1);
+    if (layerIs3D()) shader.setUniformMatrix4f("camera", &mCamera, 1);
+    shader.setUniform1f("flip_source", mLayerTexture.flipped ? -1.0f : 1.0f);
+    shader.setUniform1f("flip_previous", previous.flipped ? -1.0f : 1.0f);
+    shader.setUniformMatrix4f("projection", &mProjection, 1);
+    shader.setUniform2f("viewPort", compW, compH);
+    shader.setUniform2f("sourceSize", quadW, quadH);
+    shader.setUniform1f("alpha", mAlpha);
+}
+
+// The quad, then the edge band when there is one, from the dynamic buffer.
+void CompositeRenderPass::drawStrips(GLShader& shader, bool edge) {
+    OpenGLSuite* gl = Driver::GL();
+    auto strip = [&](const std::vector<float>& vertices) {
+        gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                         GL_DYNAMIC_DRAW);
+        shader.setAttribute2fv(0, nullptr, 24);
+        shader.setAttribute4fv(1, reinterpret_cast<const float*>(8), 24);
+        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 6));
+    };
+    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+    strip(mVertexData);
+    const std::vector<float>& band = mEdgeBuilder.result();
+    if (edge && !band.empty()) strip(band);
 }
 
 } // namespace Core

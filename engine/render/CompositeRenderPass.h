@@ -69,7 +69,7 @@ public:
     TrackMatteType matteType() const { return mMatteType; }
     LayerResampleMode resampleMode() const { return mResampleMode; }
     bool matteDegenerate() const { return mMatteDegenerate; }
-    bool shaderStale() const { return mShaderStale; }
+    bool shaderStale() const { return mProgram.stale(); }
 
     // Whether camera x transform turns the quad (any Euler angle above 1e-6).
     bool checkRotation() const;
@@ -91,9 +91,10 @@ private:
     bool layerIs3D() const;
     bool layerIsAdjustment() const;
     std::string shaderDefines(bool hasPrevious) const;
+    void setUniforms(GLShader& shader, GLTexture previous);
+    void drawStrips(GLShader& shader, bool edge);
 
     bool mDrawEdge = true;
-    bool mShaderStale = true;
     int mSourceWidth = 0;
     int mSourceHeight = 0;
     GLTexture mPreviousTexture;
@@ -104,7 +105,7 @@ private:
     Mat4 mCamera;
     Mat4 mTransform;
     Mat4 mProjection;
-    GLShader* mShader = nullptr;
+    PassProgram mProgram{[this] { return ShaderSource{vertexSource(), fragmentSource(mPreviousTexture.id != 0)}; }};
     BlendMode mBlendMode;
     Vec2 mMatteSize;
     Mat4 mMatteInverse;

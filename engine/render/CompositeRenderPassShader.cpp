@@ -65,6 +65,7 @@ uniform float matteAlpha;
 uniform float flip_matte;
 #endif
 {{READ_TEXTURE}}
+{{OVER}}
 #ifdef HAS_PREVIOUS
 {{BLEND_FUNCTIONS}}
 #endif
@@ -109,26 +110,23 @@ void main() {
     source.a *= alpha;
 #endif
 #ifdef LAYER_3D
-    if (source.a == 0.0) discard;
+    if (isTransparent(source.a)) discard;
 #endif
 #ifdef HAS_PREVIOUS
+    // What of the picture beneath the layer covers: an adjustment layer
+    // covers it by its coverage and opacity, not by its picture's alpha.
 #if defined(ADJUSTMENT) && defined(DRAW_AS_FINAL)
-    float fa = source.a + previous.a * (1.0 - alpha_s * alpha);
+    float cover = alpha_s * alpha;
 #elif defined(ADJUSTMENT)
-    float fa = source.a + previous.a * (1.0 - alpha_s);
+    float cover = alpha_s;
 #else
-    float fa = source.a + previous.a * (1.0 - source.a);
+    float cover = source.a;
 #endif
-    // Layer and picture beneath both transparent: nothing to mix.
-    if (fa <= 0.0) {
-        gl_FragColor = vec4(0.0);
-        return;
-    }
-    vec3 rgb = mix(previous.rgb, {{LAYER_COLOUR}}, source.a / fa);
+    vec4 mixed = over(source, {{BLENDED}}, previous, cover);
 #ifdef DRAW_AS_FINAL
-    gl_FragColor = vec4(rgb, fa);
+    gl_FragColor = mixed;
 #else
-    gl_FragColor = vec4(rgb, source.a);
+    gl_FragColor = vec4(mixed.rgb, source.a);
 #endif
 #else
     gl_FragColor = source;
@@ -197,13 +195,11 @@ vec4 ReadTexture(sampler2D s, vec2 coord, float width, float height) {
 }
 )";
 
-// The layer's colour as it is mixed over the picture beneath: the blend of
-// both where the picture beneath is opaque, the layer alone where it is not.
-// Normal needs no blend function (and is the mode nearly every layer uses).
-std::string layerColour(BlendMode mode) {
+// The layer's colour where the picture beneath is opaque. Normal needs no
+// blend function (and is the mode nearly every layer uses).
+std::string blendedColour(BlendMode mode) {
     if (mode == BlendModeNormal) return "source.rgb";
-    return ShaderTemplate::fill("mix(source.rgb, {{BLEND}}(previous.rgb, source.rgb), previous.a)",
-                                {{"BLEND", BlendPassShader::blendCall(mode)}});
+    return BlendPassShader::blendCall(mode) + "(previous.rgb, source.rgb)";
 }
 
 } // namespace
@@ -232,7 +228,7 @@ std::string CompositeRenderPass::fragmentSource(bool hasPrevious) const {
                                 {{"DEFINES", shaderDefines(hasPrevious)},
                                  {"READ_TEXTURE", readTexture},
                                  {"BLEND_FUNCTIONS", BlendModes::GetBlendDefineStr(mBlendMode)},
-                                 {"LAYER_COLOUR", layerColour(mBlendMode)}});
+                                 {"BLENDED", blendedColour(mBlendMode)}});
 }
 
 } // namespace Core

@@ -3,16 +3,15 @@
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
+#include "engine/render/HostBinding.h"
+#include "engine/render/ShaderTemplate.h"
+
+#include <memory>
 
 namespace ZKVideoEngine {
 namespace Core {
 
 namespace {
-
-const char* kVertexShader =
-    "attribute vec2 position;\n attribute vec2 inCoords;\n varying vec2 textureCoords;\n uniform float flip;\n"
-    "void main(){gl_Position = vec4(position, 0.0, 1.0); "
-    "textureCoords = vec2(inCoords.x, inCoords.y * sign(flip) + step(flip, 0.0));}";
 
 const char* kCopyFragmentShader = R"(varying vec2 textureCoords;
 uniform sampler2D texture;
@@ -20,28 +19,15 @@ void main(){
    gl_FragColor = texture2D(texture, textureCoords);
 })";
 
-// The texture over the background colour. Where both are fully transparent
-// the mix has no weight at all, and the result is transparent black.
+// The texture over the background colour.
 const char* kBackgroundFragmentShader = R"(varying vec2 textureCoords;
 uniform vec4 color;
 uniform sampler2D texture;
+{{OVER}}
 void main(){
    vec4 sourceColor = texture2D(texture, textureCoords);
-   float frag_alpha = sourceColor.a + color.a * (1.0 - sourceColor.a);
-   if (frag_alpha <= 0.0) {
-       gl_FragColor = vec4(0.0);
-       return;
-   }
-   gl_FragColor = vec4((1.0 - sourceColor.a / frag_alpha) * color.rgb + sourceColor.a / frag_alpha * ((1.0 - color.a) * sourceColor.rgb + color.a * sourceColor.rgb), frag_alpha);
+   gl_FragColor = over(sourceColor, sourceColor.rgb, color, sourceColor.a);
 })";
-
-// x, y, u, v as a triangle fan over the whole viewport.
-const float kQuad[] = {
-    -1, 1, 0, 1,
-    -1, -1, 0, 0,
-    1, -1, 1, 0,
-    1, 1, 1, 1,
-};
 
 } // namespace
 
@@ -54,13 +40,17 @@ FullScreenRenderPass::FullScreenRenderPass(RenderLayer* parent, bool flipVertica
 
 FullScreenRenderPass::~FullScreenRenderPass() {
     delete mCustomDestination;
-    releaseQuad(mShader, mVertexBuffer);
+}
+
+ShaderSource FullScreenRenderPass::shaderSource() const {
+    return {ShaderTemplate::fullScreenVertex(),
+            mJustCopy ? kCopyFragmentShader : ShaderTemplate::fill(kBackgroundFragmentShader, {})};
 }
 
 void FullScreenRenderPass::setJustCopy(bool justCopy) {
     if (justCopy == mJustCopy) return;
     mJustCopy = justCopy;
-    mShaderDirty = true;
+    mProgram.markStale();
 }
 
 void FullScreenRenderPass::setCustomOutput(unsigned texture) {
@@ -100,52 +90,25 @@ void FullScreenRenderPass::unprepare() {
     RenderPass::unprepare();
     delete mCustomDestination;
     mCustomDestination = nullptr;
-    releaseQuad(mShader, mVertexBuffer);
+    mQuad.release();
+    mProgram.release();
 }
 
 void FullScreenRenderPass::drawSelf(GLTexture texture, const TimeUnit&) {
     if (texture.id == 0) return;
-    OpenGLSuite* gl = Driver::GL();
-
     // The custom output is the host's: its frame buffer and viewport are
     // given back as they were found.
-    GLint previousFramebuffer = 0;
-    GLint previousViewport[4] = {0, 0, 0, 0};
-    bool boundCustom = false;
+    std::unique_ptr<HostBinding> host;
     if (useCustomOutputDestination() && !drawToBoundDestination) {
         makeCustomDestination();
-        gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-        gl->glGetIntegerv(GL_VIEWPORT, previousViewport);
+        host.reset(new HostBinding());
         mCustomDestination->bindDestination();
+        OpenGLSuite* gl = Driver::GL();
         gl->glClearColor(0, 0, 0, 0);
         gl->glClear(GL_COLOR_BUFFER_BIT);
-        boundCustom = true;
     }
-    gl->glDisable(GL_BLEND);
-
-    makeQuadBuffer(mVertexBuffer, kQuad, sizeof(kQuad));
-    if (mShader && mShaderDirty) {
-        delete mShader;
-        mShader = nullptr;
-    }
-    if (!mShader) {
-        mShader = new GLShader(kVertexShader, mJustCopy ? kCopyFragmentShader : kBackgroundFragmentShader);
-        mShader->addAttributeBinding("position", 0);
-        mShader->addAttributeBinding("inCoords", 1);
-        mShaderDirty = false;
-    }
-
-    mShader->useProgram();
-    mShader->setUniformTexture("texture", GL_TEXTURE_2D, static_cast<int>(texture.id), 0);
-    mShader->setUniform4f("color", mBackgroundColor);
-    mShader->setUniform1f("flip", texture.flipped == mFlipVertically ? 1.0f : -1.0f);
-
-    drawQuad(mShader, mVertexBuffer, GL_TRIANGLE_FAN);
-
-    if (boundCustom) {
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-        gl->glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
-    }
+    drawFullScreen(mProgram, mQuad, texture, texture.flipped != mFlipVertically,
+                   [this](GLShader& shader) { shader.setUniform4f("color", mBackgroundColor); });
 }
 
 } // namespace Core

@@ -8,8 +8,6 @@
 namespace ZKVideoEngine {
 namespace Core {
 
-class GLShader;
-
 // Redraws a whole texture with a quad covering the viewport, into the bound
 // destination or into a custom output (a texture, or a frame buffer such as
 // 0, the window surface), optionally over a background colour and flipped.
@@ -42,16 +40,16 @@ public:
 
 private:
     void makeCustomDestination();
+    ShaderSource shaderSource() const;
 
     Color mBackgroundColor{0, 0, 0, 0};
-    GLShader* mShader = nullptr;
+    PassProgram mProgram{[this] { return shaderSource(); }};
     GLRenderDestination* mCustomDestination = nullptr;
-    uint32_t mVertexBuffer = 0;
+    PassQuad mQuad{PassQuad::Fan};
     unsigned mCustomOutputTexture;
     int mCustomOutputFramebuffer;
     bool mFlipVertically;
     bool mJustCopy = false;
-    bool mShaderDirty = true;
 };
 
 } // namespace Core

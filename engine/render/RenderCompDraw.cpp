@@ -1,6 +1,8 @@
 // Drawing a composition: its layers into a pair of ping-pong textures, runs
 // of 3D layers against one depth buffer or by depth peeling, collapsed
-// pre-compositions inline, and the final flip pass.
+// pre-compositions inline, and the final flip pass. The composition attaches
+// and clears the depth buffers; the depth test itself is the compositing
+// pass's, on only for the draw of a 3D layer (the pass base's state contract).
 
 #include "engine/render/RenderComp.h"
 
@@ -100,13 +102,11 @@ void RenderComp::makeDrawingObjects() {
     if (!mDestination) mDestination = new GLRenderDestination(w, h, static_cast<int>(readTexture()), false, -1);
     if (mDepthRenderbuffer == -1) {
         OpenGLSuite* gl = Driver::GL();
-        GLint previous = 0;
-        gl->glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
         GLuint name = 0;
         gl->glGenRenderbuffers(1, &name);
         gl->glBindRenderbuffer(GL_RENDERBUFFER, name);
         gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        gl->glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+        gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
         mDepthRenderbuffer = static_cast<int>(name);
     }
 }
@@ -328,7 +328,6 @@ void RenderComp::drawBatchWithDepth(const LayerBatch& batch, bool& first) {
         if (drawsNothing(layer)) continue;
         if (!isBare(layer)) swapBeforeLayer(layer, first);
         if (!started) {
-            gl->glEnable(GL_DEPTH_TEST);
             gl->glClearDepthf(1.0f);
             gl->glClear(GL_DEPTH_BUFFER_BIT);
             started = true;
@@ -339,7 +338,6 @@ void RenderComp::drawBatchWithDepth(const LayerBatch& batch, bool& first) {
         first = false;
     }
     mDestination->removeAttachment(GL_DEPTH_ATTACHMENT);
-    gl->glDisable(GL_DEPTH_TEST);
 }
 
 void RenderComp::drawSingleLayer(RenderLayer* single, bool& first, const TimeUnit& time) {
@@ -347,20 +345,17 @@ void RenderComp::drawSingleLayer(RenderLayer* single, bool& first, const TimeUni
     OpenGLSuite* gl = Driver::GL();
     if (!isBare(single)) swapBeforeLayer(single, first);
     if (!single->is3D()) {
-        gl->glDisable(GL_DEPTH_TEST);
         useLastDepth(single, 0);
         single->draw(first ? GLTexture() : GLTexture(readTexture(), false), time);
         settleWriteClear(single);
     } else {
         mDestination->setAttachment(GL_DEPTH_ATTACHMENT, mDepthRenderbuffer, false);
-        gl->glEnable(GL_DEPTH_TEST);
         gl->glClearDepthf(1.0f);
         gl->glClear(GL_DEPTH_BUFFER_BIT);
         useLastDepth(single, 0);
         single->draw(first ? GLTexture() : GLTexture(readTexture(), false), time);
         settleWriteClear(single);
         mDestination->removeAttachment(GL_DEPTH_ATTACHMENT);
-        gl->glDisable(GL_DEPTH_TEST);
     }
     first = false;
 }
@@ -407,11 +402,7 @@ void RenderComp::drawBatchByPeeling(const LayerBatch& batch, bool& first, const 
         } else {
             background = GLTexture(mOITDestinations[mOITIndex]->grabTextureForRead(false), false);
         }
-        if (background.id != 0) {
-            gl->glDisable(GL_DEPTH_TEST);
-            mCopyPass->draw(background, TimeUnit());
-        }
-        gl->glEnable(GL_DEPTH_TEST);
+        if (background.id != 0) mCopyPass->draw(background, TimeUnit());
         gl->glClearDepthf(0.0f);
         gl->glClear(GL_DEPTH_BUFFER_BIT);
         GLint active = 0;
@@ -442,7 +433,6 @@ void RenderComp::drawBatchByPeeling(const LayerBatch& batch, bool& first, const 
     }
 
     for (AVSource* source : cached) source->setCacheCompTextureForOIT(false);
-    gl->glDisable(GL_DEPTH_TEST);
     mCopyPass->draw(GLTexture(mOITDestinations[mOITIndex]->grabTextureForRead(false), false), TimeUnit());
     camera->setNearFar(1, 200000, true);
 }
@@ -473,7 +463,6 @@ void RenderComp::swapOITReadAndWrite(bool clear) {
     if (!clear) return;
     for (GLRenderDestination* d : mOITDestinations) {
         frameBuffers->pushDestination(d);
-        gl->glEnable(GL_DEPTH_TEST);
         gl->glClearColor(0, 0, 0, 0);
         // The GL clamps the clear value to 1.
         gl->glClearDepthf(2.0f);

@@ -50,6 +50,7 @@ void RenderManager::construct(Config* config) {
 }
 
 RenderManager::~RenderManager() {
+    deleteAudioManager();
     RenderComp::unprepare();
     clearLayerSource();
     for (auto& entry : mComps) delete entry.second;
@@ -110,7 +111,10 @@ void RenderManager::draw(GLTexture target, const TimeUnit& time) {
     // A failed wait is logged by the semaphore; drawing without the lock
     // could meet a scene change half done.
     if (!mDrawLock.wait()) return;
+    // The host's context is the boundary of the passes' state contract:
+    // whatever the host left on, the passes start from the contract's state.
     Driver::GL()->glDisable(GL_CULL_FACE);
+    setContractState();
     RenderComp::draw(target, time);
     mDrawLock.signal();
 }

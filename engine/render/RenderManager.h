@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace ZKVideoEngine {
+namespace Audio {
+class AudioTrackManager;
+}
 namespace Core {
 
 class AVSource;
@@ -108,6 +111,15 @@ public:
     // One source per asset record of the configuration; the ids made, in order.
     static std::vector<std::string> loadTemplateAsset(RenderManager* renderer, Config* config);
 
+    // ---- template audio (RenderManagerAudio.cpp) ----
+    // The mixer of the template's sound, made on first use while the
+    // settings allow template audio; null otherwise.
+    Audio::AudioTrackManager* audioManager();
+    // Adds the configuration's audio tracks to the mixer.
+    void pushAudioTrackToAudioManager();
+    // Adds the sound of every video the scene shows; appends the ids added.
+    void addAudiosOfVideo(std::vector<std::string>& addedIds);
+
     // ---- overlays (RenderManagerOverlays.cpp) ----
     // A picture (or a picture sequence, one file per frame) over the whole
     // scene: its top-left corner at position, shown from timeSpan.x seconds
@@ -151,6 +163,8 @@ private:
     // A registered source other than except shows comp.
     bool otherSourceShows(const RenderComp* comp, const AVSource* except);
 
+    void deleteAudioManager();
+
     RenderSettings mSettings;
     Semaphore mDrawLock{1};
     bool mValid = false;
@@ -164,6 +178,7 @@ private:
     bool mAdvanceResample = true;
     SourceManager* mSourceManager = nullptr;
     uint32_t mEmptyTexture = 0;
+    Audio::AudioTrackManager* mAudioManager = nullptr;
 };
 
 } // namespace Core

@@ -100,36 +100,63 @@ bool RenderPass::hasAnimation() {
     return false;
 }
 
-void RenderPass::makeQuadBuffer(uint32_t& buffer, const float* vertices, size_t bytes) {
-    if (buffer) return;
+void RenderPass::setContractState() {
     OpenGLSuite* gl = Driver::GL();
-    gl->glGenBuffers(1, &buffer);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STATIC_DRAW);
+    gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glDisable(GL_STENCIL_TEST);
+    gl->glDisable(GL_SCISSOR_TEST);
+    gl->glDepthFunc(GL_LESS);
+    gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl->glUseProgram(0);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void RenderPass::drawQuad(GLShader* shader, uint32_t buffer, unsigned mode) {
-    OpenGLSuite* gl = Driver::GL();
-    gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    if (shader->isBuilt()) {
-        shader->setAttribute2fv(0, nullptr, 16);
-        shader->setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
-        gl->glDrawArrays(mode, 0, 4);
-        shader->disableVertexAttributeArray(0);
-        shader->disableVertexAttributeArray(1);
-    }
-    shader->unuseProgram();
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
     gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glClearColor(0, 0, 0, 0);
 }
 
-void RenderPass::releaseQuad(GLShader*& shader, uint32_t& buffer) {
-    delete shader;
-    shader = nullptr;
-    if (buffer) Driver::GL()->glDeleteBuffers(1, &buffer);
-    buffer = 0;
+void RenderPass::drawProgram(PassProgram& program, const PassTextures& textures, const SetUniforms& uniforms,
+                             const DrawGeometry& geometry) {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glDisable(GL_BLEND);
+    if (program.use()) {
+        GLShader& shader = *program.shader();
+        for (size_t unit = 0; unit < textures.size(); ++unit) {
+            shader.setUniformTexture(textures[unit].sampler, GL_TEXTURE_2D, static_cast<int>(textures[unit].id),
+                                     static_cast<int>(unit));
+        }
+        if (uniforms) uniforms(shader);
+        geometry(shader);
+        shader.disableVertexAttributeArray(0);
+        shader.disableVertexAttributeArray(1);
+    }
+    endDraw(textures.size());
+}
+
+void RenderPass::drawFullScreen(PassProgram& program, PassQuad& quad, GLTexture input, bool flip,
+                                const SetUniforms& uniforms) {
+    quad.make(PassQuad::fullScreenFan());
+    drawQuad(program, quad, {{"texture", input.id}}, [&](GLShader& shader) {
+        shader.setUniform1f("flip", flip ? -1.0f : 1.0f);
+        if (uniforms) uniforms(shader);
+    });
+}
+
+void RenderPass::endDraw(size_t textureUnits) {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glUseProgram(0);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Unit 0 is unbound too when nothing was bound on it, as the passes
+    // always left it.
+    for (size_t unit = textureUnits == 0 ? 1 : textureUnits; unit-- > 0;) {
+        gl->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void RenderPass::drawQuad(PassProgram& program, const PassQuad& quad, const PassTextures& textures,
+                          const SetUniforms& uniforms) {
+    drawProgram(program, textures, uniforms, [&quad](GLShader& shader) { quad.draw(shader); });
 }
 
 } // namespace Core

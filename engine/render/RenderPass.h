@@ -3,11 +3,14 @@
 #include "core/TimeUnit.h"
 #include "engine/gl/GLBase.h"
 #include "engine/gl/GLTexture.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/PassQuad.h"
 
 #include <rapidjson/document.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -16,6 +19,32 @@ class Config;
 class GLRenderDestination;
 class GLShader;
 class RenderLayer;
+
+// The GL state contract.
+//
+// Every pass may assume this state on entry and leaves it on exit:
+//   - blending, depth test, stencil test and scissor test off
+//     (GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST), depth
+//     function GL_LESS, colour writes on for all four channels;
+//   - no program current, no array buffer and no render buffer bound,
+//     texture unit 0 active;
+//   - clear colour (0, 0, 0, 0);
+//   - the frame buffer and viewport the caller bound: the top of the
+//     renderer's destination stack. A pass that draws elsewhere pushes its
+//     destination and pops it, which binds the caller's again.
+// A pass sets what it needs for its own draw (a stencil test with its
+// function and operations, a depth function, a scissor box) and puts the
+// switches back before it returns; it does not read live state back.
+//
+// The one pass that stands outside the stack is the rotate pass of decoded
+// frames: it leaves frame buffer 0 bound, and its caller binds its own
+// destination again.
+//
+// The host's context is the boundary: the scene renderer's draw sets the
+// entry state above and returns with frame buffer 0 bound, as the emptied
+// destination stack leaves it; only a pass writing the host's own output
+// reads and gives back the host's binding (HostBinding). No pass reads the
+// state above back.
 
 // Base of every drawing step: passes, effects, layer styles, masks, layers and
 // compositions. A pass draws one picture for one time from an input texture,
@@ -56,16 +85,32 @@ public:
     void setWidth(int width) { mWidth = width; }
     void setHeight(int height) { mHeight = height; }
 
+    // The entry state of the contract above, set at the boundary with a
+    // host's context.
+    static void setContractState();
+
 protected:
-    // For the passes that draw one quad of 4 vertices from a static buffer of
-    // x, y, u, v floats (16 bytes a vertex, attributes 0 and 1).
-    // Makes and fills the buffer when there is none; leaves no buffer bound.
-    static void makeQuadBuffer(uint32_t& buffer, const float* vertices, size_t bytes);
-    // Draws the quad with the program in use (when it built), then releases
-    // the program and leaves no buffer and no 2D texture on unit 0 bound.
-    static void drawQuad(GLShader* shader, uint32_t buffer, unsigned mode);
-    // Deletes the program and the buffer; both read as none afterwards.
-    static void releaseQuad(GLShader*& shader, uint32_t& buffer);
+    // The frame routine of a pass that draws with one program: builds it
+    // when stale and makes it current, binds the textures on units 0, 1 ...,
+    // lets the pass set its uniforms, draws its geometry with GL blending off
+    // and restores the contract. Nothing is set or drawn when the program did
+    // not build.
+    using SetUniforms = std::function<void(GLShader&)>;
+    using DrawGeometry = std::function<void(GLShader&)>;
+    static void drawProgram(PassProgram& program, const PassTextures& textures, const SetUniforms& uniforms,
+                            const DrawGeometry& geometry);
+    // The same over a quad.
+    static void drawQuad(PassProgram& program, const PassQuad& quad, const PassTextures& textures,
+                         const SetUniforms& uniforms);
+    // The same over the whole viewport, as the full-screen passes and the
+    // effects draw: the input on unit 0 as "texture", "flip" -1 to read it
+    // the other way up (else 1), then the pass's own uniforms.
+    static void drawFullScreen(PassProgram& program, PassQuad& quad, GLTexture input, bool flip,
+                               const SetUniforms& uniforms);
+    // The routine's last step, for passes that draw in steps of their own:
+    // no program, no array buffer, no 2D texture on units 0 to
+    // textureUnits - 1 (at least unit 0), unit 0 active.
+    static void endDraw(size_t textureUnits);
 
     int mWidth;
     int mHeight;

@@ -3,16 +3,12 @@
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
+#include "engine/render/ShaderTemplate.h"
 
 namespace ZKVideoEngine {
 namespace Core {
 
 namespace {
-
-const char* kVertexShader =
-    "attribute vec2 position;\n attribute vec2 inCoords;\n varying vec2 textureCoords;\nuniform lowp float flip;\n"
-    "void main(){gl_Position = vec4(position, 0.0, 1.0); "
-    "textureCoords = vec2(inCoords.x, inCoords.y * sign(flip) + step(flip, 0.0));}";
 
 const char* kFragmentShader = R"(varying vec2 textureCoords;
  uniform sampler2D texture;
@@ -44,7 +40,9 @@ RotationType RotateRenderPass::rotationTypeForDegrees(int degrees) {
 }
 
 RotateRenderPass::RotateRenderPass(int width, int height, RotationType type)
-    : RenderPass(nullptr, false, 0, 0), mRotationType(type) {
+    : RenderPass(nullptr, false, 0, 0),
+      mRotationType(type),
+      mProgram([] { return ShaderSource{ShaderTemplate::fullScreenVertex(), kFragmentShader}; }) {
     if (type < RotationNone || type > RotationThreeQuarters) mRotationType = RotationNone;
     setWidth(swapsSides(mRotationType) ? height : width);
     setHeight(swapsSides(mRotationType) ? width : height);
@@ -55,7 +53,6 @@ RotateRenderPass::RotateRenderPass(int width, int height, int degrees)
 
 RotateRenderPass::~RotateRenderPass() {
     delete mRotatedDestination;
-    releaseQuad(mShader, mVertexBuffer);
 }
 
 void RotateRenderPass::prepareForFrame(const TimeUnit&) {
@@ -71,16 +68,16 @@ void RotateRenderPass::unprepare() {
     RenderPass::unprepare();
     delete mRotatedDestination;
     mRotatedDestination = nullptr;
-    releaseQuad(mShader, mVertexBuffer);
+    mQuad.release();
+    mProgram.release();
 }
 
 void RotateRenderPass::drawSelf(GLTexture texture, const TimeUnit& time) {
     if (texture.id == 0) return;
     if (!mRotatedDestination) prepareForFrame(time);
-    OpenGLSuite* gl = Driver::GL();
     mRotatedDestination->bindDestination();
 
-    if (!mVertexBuffer) {
+    if (!mQuad.made()) {
         float data[16];
         for (int i = 0; i < 4; ++i) {
             data[i * 4 + 0] = kPositions[i][0];
@@ -88,22 +85,13 @@ void RotateRenderPass::drawSelf(GLTexture texture, const TimeUnit& time) {
             data[i * 4 + 2] = kCoords[mRotationType][i][0];
             data[i * 4 + 3] = kCoords[mRotationType][i][1];
         }
-        makeQuadBuffer(mVertexBuffer, data, sizeof(data));
+        mQuad.make(data);
     }
-    if (!mShader) {
-        mShader = new GLShader(kVertexShader, kFragmentShader);
-        mShader->addAttributeBinding("position", 0);
-        mShader->addAttributeBinding("inCoords", 1);
-    }
-
+    OpenGLSuite* gl = Driver::GL();
     gl->glClearColor(0, 0, 0, 0);
     gl->glClear(GL_COLOR_BUFFER_BIT);
-    gl->glDisable(GL_BLEND);
-
-    mShader->useProgram();
-    mShader->setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
-    mShader->setUniformTexture("texture", GL_TEXTURE_2D, static_cast<int>(texture.id), 0);
-    drawQuad(mShader, mVertexBuffer, GL_TRIANGLE_STRIP);
+    const float flip = texture.flipped ? -1.0f : 1.0f;
+    drawQuad(mProgram, mQuad, {{"texture", texture.id}}, [flip](GLShader& shader) { shader.setUniform1f("flip", flip); });
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -7,8 +7,6 @@
 namespace ZKVideoEngine {
 namespace Core {
 
-class GLShader;
-
 // Quarter turns; 1 and 3 swap width and height.
 enum RotationType : int32_t {
     RotationNone = 0,
@@ -42,8 +40,8 @@ public:
 
 private:
     RotationType mRotationType;
-    uint32_t mVertexBuffer = 0;
-    GLShader* mShader = nullptr;
+    PassQuad mQuad{PassQuad::Strip};
+    PassProgram mProgram;
     GLRenderDestination* mRotatedDestination = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/StencilBuffer.h"
 #include "shape/DrawableShape.h"
+#include "support/GLStateContract.h"
 #include "support/GLTestEnv.h"
 
 namespace zktest {
@@ -33,7 +34,9 @@ public:
         mDestination.bindDestination();
         gl->glClearColor(0, 0, 0, 0);
         gl->glClear(GL_COLOR_BUFFER_BIT);
+        GLStateContract contract;
         shape.draw(ZKVideoEngine::Core::GLTexture(), ZKVideoEngine::Core::TimeUnit());
+        EXPECT_TRUE(contract.holds());
         return readFramebuffer(mDestination.framebuffer(), mWidth, mHeight);
     }
 

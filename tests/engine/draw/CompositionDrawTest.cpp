@@ -3,6 +3,7 @@
 // within 2/255.
 
 #include "DrawScene.h"
+#include "engine/gl/Driver.h"
 #include "PictureTextProvider.h"
 
 #include "engine/gl/Driver.h"
@@ -83,6 +84,31 @@ TEST_F(CompositionDrawTest, LaterLayersDrawOverEarlierOnes) {
     Pixels p = scene.drawFrame(0);
     EXPECT_TRUE(pixelNear(scene.at(p, 2, 2), Rgba8{0, 0, 255, 255}, kTolerance));
     EXPECT_TRUE(pixelNear(scene.at(p, 10, 10), Rgba8{0, 128, 127, 255}, kTolerance));
+}
+
+// The host's context is the boundary of the passes' state contract: what a
+// host leaves on used to reach the passes (a scissor box cut the frame, a
+// depth test hid the layers).
+TEST_F(CompositionDrawTest, StateTheHostLeftOnDoesNotReachThePasses) {
+    DrawScene scene;
+    scene.addSource("blue", 32, 32, Rgba8{0, 0, 255, 255});
+    scene.addSource("green", 8, 8, Rgba8{0, 255, 0, 255});
+    scene.addLayer("blue", 0, 0);
+    RenderAVLayer* top = scene.addLayer("green", 20, 20);
+    top->setAlphaAtTime(0.5f, 0);
+    OpenGLSuite* gl = Driver::GL();
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_ONE, GL_ONE);
+    gl->glEnable(GL_SCISSOR_TEST);
+    gl->glScissor(0, 0, 4, 4);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDepthFunc(GL_NEVER);
+    gl->glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+    gl->glClearColor(1, 0, 0, 1);
+    Pixels p = scene.drawFrame(0);
+    EXPECT_TRUE(pixelNear(scene.at(p, 2, 2), Rgba8{0, 0, 255, 255}, kTolerance));
+    EXPECT_TRUE(pixelNear(scene.at(p, 16, 16), Rgba8{0, 0, 255, 255}, kTolerance));
+    EXPECT_TRUE(pixelNear(scene.at(p, 24, 24), Rgba8{0, 128, 127, 255}, kTolerance));
 }
 
 // Straight-alpha Normal "over", as the compositing pass mixes it.

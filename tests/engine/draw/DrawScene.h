@@ -13,6 +13,7 @@
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/RenderComp.h"
 #include "engine/render/RenderManager.h"
+#include "support/GLStateContract.h"
 #include "support/GLTestEnv.h"
 
 #include <string>
@@ -87,7 +88,10 @@ public:
         using namespace ZKVideoEngine::Core;
         TimeUnit t(frame, kFps);
         renderer.setCurrentCompTime(t);
+        GLStateContract contract;
         renderer.draw(GLTexture(), t);
+        // The emptied destination stack leaves frame buffer 0 bound.
+        EXPECT_TRUE(contract.holdsWithFramebuffer(0));
         return readTexture(renderer.getOutputTexture().id, outputWidth(), outputHeight());
     }
 

@@ -5,6 +5,7 @@
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/render/AEBlendPass.h"
 #include "engine/render/AEBlendPass2.h"
+#include "support/GLStateContract.h"
 #include "support/GLTestEnv.h"
 
 #include <vector>
@@ -35,7 +36,9 @@ protected:
         target->bindDestination();
         Driver::GL()->glClearColor(0, 0, 0, 0);
         Driver::GL()->glClear(GL_COLOR_BUFFER_BIT);
+        zktest::GLStateContract contract;
         pass.draw(texture, TimeUnit());
+        EXPECT_TRUE(contract.holds());
         return zktest::readFramebuffer(target->framebuffer(), 16, 16);
     }
     GLRenderDestination* target = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/render/BlendModeReference.h"
 #include "engine/render/BlendModes.h"
 #include "engine/render/CompositeRenderPass.h"
+#include "support/GLStateContract.h"
 #include "support/GLTestEnv.h"
 #include "support/LogRecorder.h"
 #include "FloatTarget.h"
@@ -192,7 +193,9 @@ TEST_F(BlendModesOnGpu, EveryModeOfEveryBlendingPassEqualsTheReference) {
             target.bindDestination();
             Driver::GL()->glClearColor(0, 0, 0, 0);
             Driver::GL()->glClear(GL_COLOR_BUFFER_BIT);
+            zktest::GLStateContract contract;
             pass.draw(mode);
+            EXPECT_TRUE(contract.holds());
             zktest::Pixels out = zktest::readFramebuffer(target.framebuffer(), kSide, kSide);
 
             int failures = 0;

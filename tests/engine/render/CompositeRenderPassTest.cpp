@@ -7,6 +7,7 @@
 #include "engine/gl/StencilBuffer.h"
 #include "engine/render/BlendModeReference.h"
 #include "engine/render/CompositeRenderPass.h"
+#include "support/GLStateContract.h"
 #include "support/GLTestEnv.h"
 #include "support/LogRecorder.h"
 #include "RenderTestHost.h"
@@ -81,7 +82,9 @@ protected:
         target->bindDestination();
         Driver::GL()->glClearColor(0, 0, 0, 0);
         Driver::GL()->glClear(GL_COLOR_BUFFER_BIT);
+        zktest::GLStateContract contract;
         pass.draw(previous, TimeUnit());
+        EXPECT_TRUE(contract.holds());
         return zktest::readFramebuffer(target->framebuffer(), kSide, kSide);
     }
 
@@ -308,7 +311,9 @@ TEST_F(CompositePass, ResamplingModesAndTheirFallBack) {
         pass.setResampleMode(c.requested);
         EXPECT_EQ(pass.resampleMode(), c.used);
         smallTarget.bindDestination();
+        zktest::GLStateContract contract;
         pass.draw(GLTexture(), TimeUnit());
+        EXPECT_TRUE(contract.holds());
         zktest::Pixels out = zktest::readFramebuffer(smallTarget.framebuffer(), n, n);
         for (int x = 0; x < n; ++x) {
             uint8_t v = static_cast<uint8_t>(std::lround(resampled(c.used, row, x) * 255));
@@ -350,7 +355,9 @@ TEST_F(CompositePass, EdgeBandOfARotatedQuadFadesOnlyTheOutline) {
         pass.setSourceTexture(GLTexture(white));
         pass.setDrawEdge(c.drawEdge);
         bigTarget.bindDestination();
+        zktest::GLStateContract contract;
         pass.draw(GLTexture(black), TimeUnit());
+        EXPECT_TRUE(contract.holds());
         zktest::Pixels out = zktest::readFramebuffer(bigTarget.framebuffer(), side, side);
 
         int soft = 0, wrongInside = 0, wrongOutside = 0;

@@ -5,6 +5,7 @@
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/render/FullScreenRenderPass.h"
 #include "engine/render/RotateRenderPass.h"
+#include "support/GLStateContract.h"
 #include "support/GLTestEnv.h"
 #include "FloatTarget.h"
 #include "RenderTestHost.h"
@@ -68,7 +69,9 @@ TEST_F(FullScreenPass, DrawsFlippedWhereTheTextureDiffersFromTheReferenceOrienta
         FullScreenRenderPass pass(nullptr, c.passFlip, 0, -1);
         pass.setJustCopy(true);
         target.bindDestination();
+        zktest::GLStateContract contract;
         pass.draw(GLTexture(texture, c.textureFlipped), TimeUnit());
+        EXPECT_TRUE(contract.holds());
         zktest::Pixels out = zktest::readFramebuffer(target.framebuffer(), 8, 8);
         EXPECT_TRUE(zktest::rgbaNear(out.at(3, 1), c.upright ? kRed : kBlue, kTolerance));
         EXPECT_TRUE(zktest::rgbaNear(out.at(3, 6), c.upright ? kBlue : kRed, kTolerance));
@@ -100,7 +103,10 @@ TEST_F(FullScreenPass, BackgroundShowsUnderTransparencyUnlessJustCopying) {
         target.bindDestination();
         Driver::GL()->glClearColor(0, 0, 1, 1);
         Driver::GL()->glClear(GL_COLOR_BUFFER_BIT);
+        Driver::GL()->glClearColor(0, 0, 0, 0);
+        zktest::GLStateContract contract;
         pass.draw(GLTexture(c.texture), TimeUnit());
+        EXPECT_TRUE(contract.holds());
         EXPECT_TRUE(zktest::rgbaNear(zktest::readFramebuffer(target.framebuffer(), 8, 8).at(4, 4), c.expected, kTolerance));
     }
 
@@ -111,7 +117,10 @@ TEST_F(FullScreenPass, BackgroundShowsUnderTransparencyUnlessJustCopying) {
     floatTarget.bind(0.25f, 0.5f, 0.75f, 1);
     pass.setJustCopy(false);
     pass.setBackgroundColor(Color(1, 0, 0, 0));
+    Driver::GL()->glClearColor(0, 0, 0, 0);
+    zktest::GLStateContract floatContract;
     pass.draw(GLTexture(clear), TimeUnit());
+    EXPECT_TRUE(floatContract.holds());
     for (float channel : floatTarget.at(4, 4)) EXPECT_EQ(channel, 0.0f);
     zktest::deleteTexture(clear);
     zktest::deleteTexture(halfGreen);
@@ -127,7 +136,9 @@ TEST_F(FullScreenPass, CustomOutputTextureReceivesThePictureAndTheBindingIsResto
 
     FullScreenRenderPass pass(&layer, false, output, -1);
     EXPECT_TRUE(pass.useCustomOutputDestination());
+    zktest::GLStateContract contract;
     pass.draw(GLTexture(input), TimeUnit());
+    EXPECT_TRUE(contract.holds());
     GLint bound = 0;
     Driver::GL()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(static_cast<uint32_t>(bound), outer.framebuffer());
@@ -147,6 +158,7 @@ TEST_F(FullScreenPass, CustomOutputTextureReceivesThePictureAndTheBindingIsResto
     pass.drawToBoundDestination = true;
     outer.bindDestination();
     pass.draw(GLTexture(green), TimeUnit());
+    EXPECT_TRUE(contract.holds());
     EXPECT_TRUE(zktest::rgbaNear(zktest::readFramebuffer(outer.framebuffer(), 8, 8).at(2, 1), kGreen, kTolerance));
     EXPECT_TRUE(zktest::rgbaNear(zktest::readTexture(output, 8, 8).at(2, 1), kRed, kTolerance));
 
@@ -176,7 +188,9 @@ TEST_F(FullScreenPass, CustomOutputGivesBackTheHostsFramebufferAndViewport) {
         OpenGLSuite* gl = Driver::GL();
         gl->glViewport(1, 2, 5, 3);
         FullScreenRenderPass pass(&layer, false, c.texture, c.framebuffer);
+        zktest::GLStateContract contract;
         pass.draw(GLTexture(input), TimeUnit());
+        EXPECT_TRUE(contract.holds());
         ASSERT_NE(pass.getDestination(), nullptr);
         EXPECT_EQ(pass.getDestination()->width(), 4);
         GLint bound = 0;
@@ -256,7 +270,11 @@ TEST_F(RotatePassGL, CornersLandWhereTheTurnPutsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
         RotateRenderPass pass(4, 2, c.degrees);
+        zktest::GLStateContract contract;
         pass.draw(GLTexture(frame), TimeUnit());
+        // The rotate pass stands outside the destination stack and leaves
+        // frame buffer 0 bound.
+        EXPECT_TRUE(contract.holdsWithFramebuffer(0));
         GLint bound = -1;
         Driver::GL()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         EXPECT_EQ(bound, 0);

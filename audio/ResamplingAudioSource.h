@@ -1,0 +1,64 @@
+#pragma once
+// Converts its input's rate to the mix rate by linear interpolation, with a
+// second-order Butterworth low-pass against aliasing (before interpolation
+// when down-sampling, after it when up-sampling). The ratio is input samples
+// per output sample; it may be set from another thread at any time.
+
+#include "audio/AudioSource.h"
+#include "audio/CriticalSection.h"
+
+#include <atomic>
+#include <vector>
+
+namespace ZKVideoEngine {
+namespace Audio {
+
+class ResamplingAudioSource : public AudioSource {
+public:
+    ResamplingAudioSource(AudioSource* input, bool ownsInput, int channels);
+    ~ResamplingAudioSource() override;
+    ResamplingAudioSource(const ResamplingAudioSource&) = delete;
+    ResamplingAudioSource& operator=(const ResamplingAudioSource&) = delete;
+
+    // 0 or less is ignored.
+    void setResamplingRatio(double ratio);
+    double getResamplingRatio() const;
+    void prepareToPlay(int blockSize, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock(const AudioSourceChannelInfo& info) override;
+    void flushBuffers();
+
+    int ringSize() const { return mBuffer.getNumSamples(); }
+    int samplesInBuffer() const { return mSamplesInBuffer; }
+    double subSampleOffset() const { return mSubSampleOffset; }
+
+private:
+    struct FilterState {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+    void createLowPass(double ratio);
+    void applyFilter(float* samples, int count, FilterState& state) const;
+    // The first k channels, from offset for count samples.
+    void applyFilters(float* const* channels, int k, int offset, int count);
+    // Grows the ring, keeping its samples in order from the buffer position.
+    void growRing(int newSize);
+    void lockRatio() const;
+    void unlockRatio() const { mRatioLock.store(0, std::memory_order_release); }
+
+    AudioSource* mInput;
+    bool mOwnsInput;
+    double mRatio = 1.0;
+    double mLastRatio = 1.0;
+    AudioBuffer<float> mBuffer;
+    int mBufferPos = 0;
+    int mSamplesInBuffer = 0;
+    double mSubSampleOffset = 0;
+    double mCoefficients[6] = {};
+    mutable std::atomic<int32_t> mRatioLock{0};
+    CriticalSection mCallbackLock;
+    int mChannels;
+    std::vector<FilterState> mFilterStates;
+};
+
+} // namespace Audio
+} // namespace ZKVideoEngine

@@ -1,0 +1,242 @@
+#include "audio/AudioReaderSource.h"
+#include "audio/AudioTransportSource.h"
+#include "audio/MixerAudioSource.h"
+#include "audio/ResamplingAudioSource.h"
+#include "audio/SonicAudioSource.h"
+#include "audio/SonicChannels.h"
+
+#include "AudioFixtures.h"
+#include "GraphTestSources.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace ZKVideoEngine::Audio;
+using audiotest::ConstantSource;
+using audiotest::FormulaReader;
+
+namespace {
+const float kTolerance = 1e-4f;  // the 16-bit time-stretch store
+}
+
+TEST(AudioBuffer, ClearedFlagShortCutsKeepSums) {
+    AudioBuffer<float> a(2, 8), b(2, 8);
+    a.clear();
+    b.clear();
+    EXPECT_TRUE(a.hasBeenCleared());
+    for (int i = 0; i < 8; ++i) b.getWritePointer(0)[i] = float(i);
+    EXPECT_FALSE(b.hasBeenCleared());
+    // Adding into a cleared buffer copies; adding a cleared buffer does nothing.
+    a.addFrom(0, 0, b, 0, 0, 8);
+    a.addFrom(0, 0, b, 0, 0, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(a.getReadPointer(0)[i], 2.f * i);
+    AudioBuffer<float> silent(2, 8);
+    silent.clear();
+    a.addFrom(0, 0, silent, 0, 0, 8);
+    EXPECT_EQ(a.getReadPointer(0)[7], 14.f);
+    // Growing with kept content keeps the common samples in place.
+    a.setSize(3, 20, true, true);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(a.getReadPointer(0)[i], 2.f * i);
+    EXPECT_EQ(a.getArrayOfReadPointers()[3], nullptr);
+}
+
+TEST(AudioReaderSource, LoopsAroundTheReaderEnd) {
+    struct Case {
+        int64_t length, from;
+        int count;
+        int64_t nextPosition;
+    };
+    // The last case's loop is shorter than the block: it is repeated to fill it.
+    const Case kCases[] = {{1000, 900, 200, 100}, {1000, 100, 200, 300}, {150, 100, 400, 50}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.length);
+        AudioReaderSource source(new FormulaReader(c.length, 44100, 1, audiotest::rampFormula), true);
+        source.setLooping(true);
+        source.setNextReadPosition(c.from);
+        AudioBuffer<float> buffer(2, c.count);
+        source.getNextAudioBlock(AudioSourceChannelInfo(buffer));
+        for (int i = 0; i < c.count; ++i) {
+            const int64_t s = (c.from + i) % c.length;
+            ASSERT_NEAR(buffer.getReadPointer(0)[i], audiotest::rampFormula(s, 0), 1e-6) << i;
+            ASSERT_EQ(buffer.getReadPointer(1)[i], buffer.getReadPointer(0)[i]);
+        }
+        EXPECT_EQ(source.getNextReadPosition(), c.nextPosition);
+    }
+}
+
+TEST(MixerAudioSource, PassesOneInputAndSumsTwo) {
+    MixerAudioSource mixer;
+    mixer.prepareToPlay(64, 44100);
+    AudioBuffer<float> out(2, 64);
+    mixer.getNextAudioBlock(AudioSourceChannelInfo(out));
+    EXPECT_TRUE(out.hasBeenCleared());
+    mixer.addInputSource(new ConstantSource(0.25f), true);
+    mixer.getNextAudioBlock(AudioSourceChannelInfo(out));
+    EXPECT_EQ(out.getReadPointer(1)[63], 0.25f);
+    mixer.addInputSource(new ConstantSource(0.5f), true);
+    mixer.getNextAudioBlock(AudioSourceChannelInfo(out));
+    EXPECT_EQ(out.getReadPointer(0)[0], 0.75f);
+    EXPECT_EQ(out.getReadPointer(1)[63], 0.75f);
+}
+
+TEST(AudioTransportSource, RampsGainStopsAndEnds) {
+    ConstantSource source(1.f, 44100);
+    AudioTransportSource transport;
+    transport.setSource(&source, 0, nullptr, 0, 2);
+    transport.prepareToPlay(512, 44100);
+    transport.start();
+    AudioBuffer<float> out(2, 512);
+    transport.getNextAudioBlock(AudioSourceChannelInfo(out));
+    EXPECT_NEAR(out.getReadPointer(0)[100], 1.f, kTolerance);
+
+    // From 1 to 0.5 over one block, then flat.
+    transport.setGain(0.5f);
+    transport.getNextAudioBlock(AudioSourceChannelInfo(out));
+    for (int k : {0, 128, 256, 511}) EXPECT_NEAR(out.getReadPointer(0)[k], 1.f - 0.5f * k / 512.f, kTolerance) << k;
+    transport.getNextAudioBlock(AudioSourceChannelInfo(out));
+    EXPECT_NEAR(out.getReadPointer(1)[0], 0.5f, kTolerance);
+    EXPECT_NEAR(out.getReadPointer(1)[511], 0.5f, kTolerance);
+
+    // Stopped: the next block is silent at once.
+    transport.stop();
+    transport.getNextAudioBlock(AudioSourceChannelInfo(out));
+    EXPECT_EQ(audiotest::peak(out.getReadPointer(0), 512), 0.0);
+
+    // Reaching the end of a non-looping source stops it by itself.
+    transport.setNextReadPosition(44100 - 100);
+    transport.start();
+    for (int i = 0; i < 4 && transport.isPlaying(); ++i) transport.getNextAudioBlock(AudioSourceChannelInfo(out));
+    EXPECT_FALSE(transport.isPlaying());
+    EXPECT_TRUE(transport.hasStreamFinished());
+}
+
+// A transport given a gain below 1 before it first sounded used to ramp
+// down from full level over its first block.
+TEST(AudioTransportSource, FirstBlockPlaysAtTheGainAskedFor) {
+    ConstantSource source(1.f);
+    AudioTransportSource transport;
+    transport.setSource(&source, 0, nullptr, 0, 2);
+    transport.prepareToPlay(256, 44100);
+    transport.setGain(0.f);
+    transport.start();
+    AudioBuffer<float> out(2, 256);
+    transport.getNextAudioBlock(AudioSourceChannelInfo(out));
+    EXPECT_EQ(audiotest::peak(out.getReadPointer(0), 256), 0.0);
+}
+
+TEST(AudioTransportSource, PositionsCountSourceSecondsAtTheTrackSpeed) {
+    ConstantSource source(0.f);
+    AudioTransportSource transport;
+    transport.setSource(&source, 0, nullptr, 22050, 2);
+    transport.prepareToPlay(512, 44100);
+    transport.setSpeed(2.f);
+    transport.setPosition(2.0);
+    // 176400 output samples, in samples of the 22.05 kHz source.
+    EXPECT_EQ(source.getNextReadPosition(), 88200);
+    EXPECT_EQ(transport.getNextReadPosition(), 176400);
+}
+
+TEST(ResamplingAudioSource, RatioOneIsIdentity) {
+    AudioReaderSource input(new FormulaReader(100000, 44100, 1, audiotest::rampFormula), true);
+    ResamplingAudioSource resampler(&input, false, 2);
+    resampler.setResamplingRatio(1.0);
+    resampler.prepareToPlay(256, 44100);
+    AudioBuffer<float> out(2, 256);
+    for (int block = 0; block < 4; ++block) {
+        resampler.getNextAudioBlock(AudioSourceChannelInfo(out));
+        for (int i = 0; i < 256; ++i)
+            ASSERT_FLOAT_EQ(out.getReadPointer(0)[i], float(audiotest::rampFormula(block * 256 + i, 0)));
+    }
+    EXPECT_EQ(resampler.samplesInBuffer(), 3);
+}
+
+TEST(ResamplingAudioSource, HoldsWhatTheRatioNeeds) {
+    AudioReaderSource input(new FormulaReader(100000, 48000, 1, audiotest::rampFormula), true);
+    ResamplingAudioSource resampler(&input, false, 2);
+    resampler.setResamplingRatio(48000.0 / 44100.0);
+    resampler.prepareToPlay(1024, 44100);
+    AudioBuffer<float> out(2, 1024);
+    resampler.getNextAudioBlock(AudioSourceChannelInfo(out));
+    // 1024 x 1.0884 = 1114, + 3: all read before interpolating.
+    EXPECT_EQ(input.getNextReadPosition(), 1117);
+}
+
+// The ring used to grow by copying its wrapped content as it lay, so the
+// samples after the wrap came out of order.
+TEST(ResamplingAudioSource, GrowingWhileWrappedKeepsOrder) {
+    AudioReaderSource input(new FormulaReader(100000, 44100, 1, audiotest::rampFormula), true);
+    ResamplingAudioSource resampler(&input, false, 1);
+    resampler.setResamplingRatio(1.0);
+    resampler.prepareToPlay(100, 44100);
+    AudioBuffer<float> small(1, 100), large(1, 1000);
+    int64_t at = 0;
+    for (int block = 0; block < 7; ++block, at += 100) resampler.getNextAudioBlock(AudioSourceChannelInfo(small));
+    const int before = resampler.ringSize();
+    resampler.getNextAudioBlock(AudioSourceChannelInfo(large));
+    EXPECT_GT(resampler.ringSize(), before);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_FLOAT_EQ(large.getReadPointer(0)[i], float(audiotest::rampFormula(at + i, 0))) << i;
+    // And a flush after a seek starts cleanly at the new place.
+    input.setNextReadPosition(50000);
+    resampler.flushBuffers();
+    EXPECT_EQ(resampler.subSampleOffset(), 0.0);
+    resampler.getNextAudioBlock(AudioSourceChannelInfo(small));
+    EXPECT_FLOAT_EQ(small.getReadPointer(0)[0], float(audiotest::rampFormula(50000, 0)));
+}
+
+TEST(SonicChannels, StoresSixteenBitSamples) {
+    sonicStream mono = sonicCreateStream(44100, 1);
+    const float in[3] = {1.f, -1.f, 0.5f};
+    ASSERT_EQ(sonicWriteChannelsToStream(mono, in, nullptr, 3), 1);
+    sonicFlushStream(mono);
+    short raw[3];
+    ASSERT_EQ(sonicReadShortFromStream(mono, raw, 3), 3);
+    EXPECT_EQ(raw[0], 32767);
+    EXPECT_EQ(raw[1], -32768);
+    EXPECT_EQ(raw[2], 16384);
+    // Reading 32767 back gives exactly 1; a mono stream copies into right.
+    ASSERT_EQ(sonicWriteShortToStream(mono, raw, 1), 1);
+    sonicFlushStream(mono);
+    float left[4] = {}, right[4] = {};
+    ASSERT_EQ(sonicReadChannelsFromStream(mono, left, right, 4), 1);
+    EXPECT_EQ(left[0], 1.f);
+    EXPECT_EQ(right[0], 1.f);
+    EXPECT_EQ(sonicReadChannelsFromStream(mono, left, right, 4), 0);
+    sonicDestroyStream(mono);
+}
+
+// The installed Sonic leaves the pitch of two-channel streams wrong; the
+// stage must shift mono and stereo alike and keep the duration.
+TEST(SonicAudioSource, SpeedAndPitchOnMonoAndStereo) {
+    struct Case {
+        int channels;
+        float speed, pitch;
+    };
+    const Case kCases[] = {
+        {1, 2.f, 1.f}, {2, 2.f, 1.f}, {1, 1.f, 2.f}, {2, 1.f, 2.f}, {2, 1.f, 0.5f}, {2, 1.5f, 1.f}, {2, 0.5f, 1.5f},
+    };
+    const int64_t inputLength = 4 * 44100;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, speed " << c.speed << ", pitch " << c.pitch);
+        AudioReaderSource input(new FormulaReader(inputLength, 44100, c.channels, audiotest::sineStereo), true);
+        SonicAudioSource stage(&input, false, 2);
+        stage.setSpeed(c.speed);
+        stage.setPitch(c.pitch);
+        stage.prepareToPlay(1024, 44100);
+        const int outputLength = int(inputLength / c.speed);
+        AudioBuffer<float> out(2, outputLength - 8192);
+        stage.getNextAudioBlock(AudioSourceChannelInfo(out));
+        const int n = out.getNumSamples() - 8192;
+        const double left = audiotest::measureFrequency(out.getReadPointer(0, 4096), n, 44100);
+        const double right = audiotest::measureFrequency(out.getReadPointer(1, 4096), n, 44100);
+        EXPECT_NEAR(left, 441.0 * c.pitch, 441.0 * c.pitch * 0.01);
+        if (c.channels == 2)
+            EXPECT_NEAR(right, 661.5 * c.pitch, 661.5 * c.pitch * 0.01);
+        else
+            EXPECT_NEAR(right, left, 1e-9);
+        // The duration follows the speed alone: what was read matches it.
+        EXPECT_NEAR(double(input.getNextReadPosition()), double(out.getNumSamples()) * c.speed,
+                    0.03 * inputLength + 2048);
+    }
+}

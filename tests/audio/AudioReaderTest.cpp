@@ -1,0 +1,231 @@
+#include "audio/AudioFFmpegReader.h"
+#include "audio/AudioSequenceReader.h"
+#include "audio/AudioSubsectionReader.h"
+
+#include "AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace ZKVideoEngine::Audio;
+using audiotest::fixture;
+
+namespace {
+
+// Reads [start, start + n) of a reader into a stereo buffer.
+std::vector<std::vector<float>> readStereo(AudioReader& reader, int64_t start, int n) {
+    AudioBuffer<float> buffer(2, n);
+    buffer.clear();
+    reader.read(&buffer, 0, n, start, true, true);
+    return {std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + n),
+            std::vector<float>(buffer.getReadPointer(1), buffer.getReadPointer(1) + n)};
+}
+
+double maxError(const std::vector<float>& samples, int64_t firstSample, double rate, double frequency) {
+    double worst = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(firstSample + int64_t(i)) / rate;
+        const double expected = audiotest::kSineAmplitude * std::sin(2 * M_PI * frequency * t);
+        worst = std::max(worst, std::fabs(samples[i] - expected));
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST(AudioFFmpegReader, AdtsLengthIsFramesTimesFrameSize) {
+    AudioFFmpegReader reader(fixture("tone22k.aac").c_str());
+    ASSERT_TRUE(reader.valid());
+    EXPECT_EQ(reader.sampleRate, 22050);
+    EXPECT_EQ(reader.numChannels, 1);
+    EXPECT_EQ(reader.lengthInSamples, audiotest::fixtureCount("tone22k.aac.frames") * 1024);
+}
+
+// Frames of 4608 samples used to overrun arrays sized for the announced frame size.
+TEST(AudioFFmpegReader, ReadsWholeFilesWithoutLossOrOverrun) {
+    struct Case {
+        const char* file;
+        const char* counted;
+        double tolerance;
+    };
+    const Case kCases[] = {
+        {"tone4608.flac", "tone4608.flac.samples", 1e-3},
+        {"tone.mp3", "tone.mp3.samples", 0.0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        AudioFFmpegReader reader(fixture(c.file).c_str());
+        ASSERT_TRUE(reader.valid());
+        EXPECT_EQ(reader.sampleRate, 44100);
+        // Read in odd-sized steps so reads straddle decoded frames.
+        const int64_t total = reader.lengthInSamples;
+        std::vector<float> all;
+        for (int64_t at = 0; at < total;) {
+            const int n = int(std::min<int64_t>(997, total - at));
+            auto block = readStereo(reader, at, n);
+            all.insert(all.end(), block[0].begin(), block[0].end());
+            at += n;
+        }
+        ASSERT_EQ(int64_t(all.size()), total);
+        EXPECT_NEAR(double(total), double(audiotest::fixtureCount(c.counted)), 1152.0 * 2);
+        if (c.tolerance > 0) {
+            EXPECT_LT(maxError(all, 0, 44100, 440), c.tolerance);
+        } else {
+            // A lossy coder: the tone's pitch and level survive.
+            EXPECT_NEAR(audiotest::measureFrequency(all.data() + 4410, 44100, 44100), 440.0, 2.0);
+            EXPECT_NEAR(audiotest::rms(all.data() + 4410, 44100), audiotest::kSineAmplitude / std::sqrt(2.0), 0.01);
+        }
+    }
+}
+
+TEST(AudioFFmpegReader, MonoIntoStereoAndNegativeStartAndPastTheEnd) {
+    AudioFFmpegReader reader(fixture("tone44k.wav").c_str());
+    ASSERT_TRUE(reader.valid());
+    auto block = readStereo(reader, -100, 1000);
+    EXPECT_EQ(block[0], block[1]);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(block[0][size_t(i)], 0.f);
+    std::vector<float> body(block[0].begin() + 100, block[0].end());
+    EXPECT_LT(maxError(body, 0, 44100, 440), 1e-4);
+
+    // Past the end: silence, and the read still succeeds.
+    float left[256], right[256];
+    float* dest[2] = {left, right};
+    EXPECT_TRUE(reader.read(dest, 2, reader.lengthInSamples + 10, 256));
+    for (float v : left) ASSERT_EQ(v, 0.f);
+}
+
+TEST(AudioFFmpegReader, SeeksLandOnTheSampleAskedFor) {
+    struct Case {
+        const char* file;
+        double tolerance;
+    };
+    const Case kCases[] = {{"tone44k.wav", 1e-4}, {"tone4608.flac", 1e-3}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        AudioFFmpegReader reader(fixture(c.file).c_str());
+        ASSERT_TRUE(reader.valid());
+        for (int64_t at : {int64_t(30000), int64_t(5000), int64_t(61234), int64_t(0)}) {
+            auto block = readStereo(reader, at, 2000);
+            EXPECT_LT(maxError(block[0], at, 44100, 440), c.tolerance) << "at " << at;
+        }
+    }
+}
+
+// The first AAC frame (time stamp 0) used to be dropped, shifting everything by 1024 samples.
+TEST(AudioFFmpegReader, AacKeepsItsFirstFrameAndTheDecoderTrimsPriming) {
+    AudioFFmpegReader m4a(fixture("tone.m4a").c_str());
+    ASSERT_TRUE(m4a.valid());
+    // The container records the encoder delay; with it trimmed the tone
+    // starts at sample 0 in phase with the formula.
+    auto block = readStereo(m4a, 0, 4096);
+    double correlation = 0, energy = 0;
+    for (int i = 1024; i < 4096; ++i) {
+        const double expected = std::sin(2 * M_PI * 440 * i / 44100.0);
+        correlation += block[0][size_t(i)] * expected;
+        energy += expected * expected;
+    }
+    EXPECT_GT(correlation / energy, 0.8 * audiotest::kSineAmplitude);
+
+    // Raw ADTS has no such record: every decoded frame is kept.
+    AudioFFmpegReader adts(fixture("tone22k.aac").c_str());
+    auto start = readStereo(adts, 0, 4096);
+    EXPECT_GT(audiotest::peak(start[0].data() + 2048, 2048), 0.05);
+}
+
+TEST(AudioFFmpegReader, MaxLevelsSpanTheTone) {
+    AudioFFmpegReader reader(fixture("tone4608.flac").c_str());
+    Range<float> levels[2];
+    reader.readMaxLevels(1000, 20000, levels, 2);
+    for (const Range<float>& r : levels) {
+        EXPECT_NEAR(r.minimum, -audiotest::kSineAmplitude, 1e-3);
+        EXPECT_NEAR(r.maximum, audiotest::kSineAmplitude, 1e-3);
+    }
+    reader.readMaxLevels(0, 0, levels, 2);
+    EXPECT_EQ(levels[0].minimum, 0.f);
+    EXPECT_EQ(levels[1].maximum, 0.f);
+}
+
+TEST(AudioFFmpegReader, BadFilesAreNotValid) {
+    for (const char* name : {"random.mp3", "truncated.wav", "empty.wav", "no-such-file.wav"}) {
+        SCOPED_TRACE(name);
+        AudioFFmpegReader reader(fixture(name).c_str());
+        EXPECT_FALSE(reader.valid());
+        float left[64];
+        float* dest[1] = {left};
+        EXPECT_FALSE(reader.read(dest, 1, 0, 64));
+        for (float v : left) ASSERT_EQ(v, 0.f);
+    }
+    // A damaged middle decodes as far as it can and never overruns.
+    AudioFFmpegReader damaged(fixture("damaged.mp3").c_str());
+    if (damaged.valid()) {
+        for (int64_t at = 0; at < damaged.lengthInSamples; at += 4096) readStereo(damaged, at, 4096);
+    }
+}
+
+TEST(AudioSubsectionReader, ClearsWhatLiesPastItsEnd) {
+    AudioFFmpegReader* file = new AudioFFmpegReader(fixture("tone44k.wav").c_str());
+    AudioSubsectionReader sub(file, 1000, 1000, true);
+    EXPECT_EQ(sub.lengthInSamples, 1000);
+    auto block = readStereo(sub, 900, 200);
+    std::vector<float> head(block[0].begin(), block[0].begin() + 100);
+    EXPECT_LT(maxError(head, 1900, 44100, 440), 1e-4);
+    for (int i = 100; i < 200; ++i) ASSERT_EQ(block[0][size_t(i)], 0.f);
+    for (int i = 100; i < 200; ++i) ASSERT_EQ(block[1][size_t(i)], 0.f);
+}
+
+TEST(AudioSequenceReader, StartsAndLength) {
+    AudioSequenceData data;
+    data.sampleRate = 44100;
+    data.channels = 1;
+    data.items = {{2.0, fixture("seq-a.wav")}, {0.0, fixture("seq-b.wav")}, {3.0, fixture("seq-c.wav")}};
+    AudioSequenceReader reader(data);
+    ASSERT_TRUE(reader.valid());
+    ASSERT_EQ(reader.starts().size(), 2u);
+    EXPECT_EQ(reader.starts().begin()->first, 0);
+    EXPECT_EQ(std::next(reader.starts().begin())->first, 2 * 44100);
+    EXPECT_EQ(reader.lengthInSamples, 5 * 44100);
+
+    AudioSequenceData empty;
+    EXPECT_FALSE(AudioSequenceReader(empty).valid());
+}
+
+// Reads used to be served wholly by the item where they start, and items
+// of other rates played at the wrong speed.
+TEST(AudioSequenceReader, PlaysContinuouslyAcrossItemsOfDifferentRates) {
+    AudioSequenceData data;
+    data.items = {{1.0, fixture("seq-a.wav")}, {1.0, fixture("seq-b.wav")}, {1.0, fixture("seq-c.wav")}};
+    AudioSequenceReader reader(data);
+    ASSERT_TRUE(reader.valid());
+    EXPECT_EQ(reader.sampleRate, 44100);
+    std::vector<float> all;
+    for (int64_t at = 0; at < reader.lengthInSamples; at += 1000) {
+        auto block = readStereo(reader, at, int(std::min<int64_t>(1000, reader.lengthInSamples - at)));
+        all.insert(all.end(), block[0].begin(), block[0].end());
+    }
+    ASSERT_EQ(int64_t(all.size()), 3 * 44100);
+    // The whole tone, boundaries included, follows the formula; the 22.05 kHz
+    // item is interpolated, so it gets a looser bound.
+    std::vector<float> firstTwo(all.begin(), all.begin() + 2 * 44100 - 2);
+    EXPECT_LT(maxError(firstTwo, 0, 44100, 440), 2e-3);
+    std::vector<float> last(all.begin() + 2 * 44100 + 2, all.end() - 2);
+    EXPECT_LT(maxError(last, 2 * 44100 + 2, 44100, 440), 6e-3);
+}
+
+TEST(AudioSequenceReader, MissingItemIsSilentAndTheRestPlays) {
+    AudioSequenceData data;
+    data.sampleRate = 44100;
+    data.channels = 1;
+    data.items = {{1.0, fixture("seq-a.wav")}, {1.0, fixture("no-such.wav")}, {1.0, fixture("random.mp3")},
+                  {1.0, fixture("seq-a.wav")}};
+    AudioSequenceReader reader(data);
+    ASSERT_TRUE(reader.valid());
+    // One read over all four items.
+    std::vector<float> left(size_t(reader.lengthInSamples)), right(left.size());
+    float* dest[2] = {left.data(), right.data()};
+    EXPECT_FALSE(reader.read(dest, 2, 0, int(left.size())));
+    EXPECT_GT(audiotest::peak(left.data(), 44100), 0.1);
+    EXPECT_EQ(audiotest::peak(left.data() + 44100, 2 * 44100), 0.0);
+    EXPECT_GT(audiotest::peak(left.data() + 3 * 44100, 44100), 0.1);
+}

@@ -1,0 +1,313 @@
+#include "audio/AudioFFmpegReader.h"
+#include "audio/AudioTrackManager.h"
+
+#include "../AudioFixtures.h"
+#include "support/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using namespace ZKVideoEngine::Audio;
+using audiotest::fixture;
+
+namespace {
+
+const int kBlock = 1024;
+const double kRate = 44100.0;
+
+// Pulls blocks until the manager stops by itself (or the limit), keeping channel 0 and 1.
+struct Mix {
+    std::vector<float> left, right;
+};
+Mix pullAll(AudioTrackManager& manager, int maxBlocks) {
+    Mix mix;
+    AudioBuffer<float> buffer(2, kBlock);
+    for (int b = 0; b < maxBlocks; ++b) {
+        manager.getNextAudioBlock(AudioSourceChannelInfo(buffer));
+        mix.left.insert(mix.left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + kBlock);
+        mix.right.insert(mix.right.end(), buffer.getReadPointer(1), buffer.getReadPointer(1) + kBlock);
+        if (!manager.isPlaying()) break;
+    }
+    return mix;
+}
+
+} // namespace
+
+TEST(AudioTrackManager, MixesFadesSpeedsAndEnds) {
+    AudioTrackManager manager;
+    manager.prepareToPlay(kBlock, kRate);
+    // Pulled faster than real time, as an export does: late read-ahead is waited for.
+    manager.setMaxBlockWait(0.5);
+
+    AudioTrackInfo wav;
+    wav.path = fixture("tone48k-stereo.wav");
+    wav.startTime = 0.5f;
+    wav.inPoint = 0.5f;
+    wav.outPoint = 2.5f;
+    wav.fadeIn = 0.2f;
+    wav.volume = 0.5f;
+    ASSERT_FALSE(manager.addTrack(wav).empty());
+
+    AudioTrackInfo aac;
+    aac.path = fixture("tone22k.aac");
+    aac.startTime = 3.0f;
+    aac.inPoint = 3.0f;
+    aac.speed = 2.0f;
+    const std::string aacId = manager.addTrack(aac);
+    ASSERT_FALSE(aacId.empty());
+    const double aacLength = double(audiotest::fixtureCount("tone22k.aac.frames")) * 1024 / 22050;
+    EXPECT_NEAR(manager.getTrackInfo(aacId)->sourceDuration, aacLength, 1e-4);
+
+    manager.start();
+    Mix mix = pullAll(manager, 400);
+    EXPECT_FALSE(manager.isPlaying());
+    const int total = int(mix.left.size());
+    ASSERT_GT(total, int(4.0 * kRate));
+
+    // Exact silence before the first track's in point.
+    for (int i = 0; i < int(0.5 * kRate); ++i) ASSERT_EQ(mix.left[size_t(i)], 0.f) << i;
+
+    // The fade-in: the level follows (t - 0.5) / 0.2 x 0.5 within 1 % of full
+    // level; measured over whole periods of the tone.
+    const double steady = 0.5 * audiotest::kSineAmplitude / std::sqrt(2.0);
+    const int window = 1002;  // ten periods of 440 Hz
+    for (double t = 0.54; t < 0.68; t += 0.02) {
+        const int from = int(t * kRate);
+        double expected = 0;
+        for (int i = 0; i < window; ++i) {
+            const double g = std::min(1.0, ((from + i) / kRate - 0.5) / 0.2);
+            expected += g * g;
+        }
+        expected = std::sqrt(expected / window) * steady;
+        EXPECT_NEAR(audiotest::rms(mix.left.data() + from, window), expected, 0.01 * steady) << "at " << t;
+    }
+    EXPECT_NEAR(audiotest::rms(mix.right.data() + int(1.5 * kRate), window), steady, 0.01 * steady);
+    EXPECT_NEAR(audiotest::measureFrequency(mix.left.data() + int(1.0 * kRate), int(kRate), kRate), 440.0, 4.4);
+
+    // Silent between the out point and the second track.
+    for (int i = int(2.51 * kRate); i < int(3.0 * kRate) - kBlock / 2; ++i) ASSERT_EQ(mix.left[size_t(i)], 0.f) << i;
+
+    // Speed 2 keeps the pitch and halves the length.
+    EXPECT_NEAR(audiotest::measureFrequency(mix.left.data() + int(3.15 * kRate), int(0.7 * kRate), kRate), 440.0,
+                4.4);
+    int last = total - 1;
+    while (last > 0 && std::fabs(mix.left[size_t(last)]) < 1e-3f) --last;
+    EXPECT_NEAR(last / kRate, 3.0 + aacLength / 2, double(kBlock) / kRate + 0.005);
+}
+
+TEST(AudioTrackManager, StopReturnsWithinABlockAndFadesOut) {
+    AudioTrackManager manager;
+    manager.prepareToPlay(kBlock, kRate);
+    ASSERT_FALSE(manager.addTrack(fixture("tone44k.wav"), 0.f).empty());
+    manager.start();
+
+    // A pulling thread at the stream's pace, as an output callback would.
+    std::atomic<bool> run{true};
+    std::vector<std::vector<float>> blocks;
+    std::mutex blocksMutex;
+    std::thread puller([&] {
+        AudioBuffer<float> buffer(2, kBlock);
+        while (run.load()) {
+            manager.getNextAudioBlock(AudioSourceChannelInfo(buffer));
+            {
+                std::lock_guard<std::mutex> lock(blocksMutex);
+                blocks.emplace_back(buffer.getReadPointer(0), buffer.getReadPointer(0) + kBlock);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(int(1e6 * kBlock / kRate)));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    size_t stopAt;
+    {
+        std::lock_guard<std::mutex> lock(blocksMutex);
+        stopAt = blocks.size();
+    }
+    const auto before = std::chrono::steady_clock::now();
+    manager.stop();
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    run = false;
+    puller.join();
+
+    // One block period plus the pull's own time, with room for a loaded
+    // machine; not the second that stop() waits at most.
+    EXPECT_LT(waited, 3.0 * kBlock / kRate);
+    // The first block after stop: a ramp over 256 samples, then silence, and silence after.
+    size_t faded = stopAt;
+    while (faded < blocks.size() && audiotest::peak(blocks[faded].data() + 256, kBlock - 256) > 0) ++faded;
+    ASSERT_LT(faded, blocks.size());
+    const std::vector<float>& ramp = blocks[faded];
+    EXPECT_GT(audiotest::peak(ramp.data(), 64), 0.05);
+    for (int k = 0; k < 256; ++k)
+        ASSERT_LE(std::fabs(ramp[size_t(k)]), (1.0 - k / 256.0) * audiotest::kSineAmplitude + 1e-3) << k;
+    for (size_t b = faded + 1; b < blocks.size(); ++b) EXPECT_EQ(audiotest::peak(blocks[b].data(), kBlock), 0.0);
+}
+
+TEST(AudioTrackManager, BadInputIsLoggedAndSilent) {
+    zktest::LogRecorder log;
+    AudioTrackManager manager;
+    manager.prepareToPlay(kBlock, kRate);
+
+    struct Case {
+        const char* name;
+        const char* file;
+        float speed, volume, in, out, clipStart, clipEnd;
+    };
+    const Case kCases[] = {
+        {"missing file", "no-such.wav", 1, 1, 0, 0, -1, -1},
+        {"random bytes", "random.mp3", 1, 1, 0, 0, -1, -1},
+        {"cut header", "truncated.wav", 1, 1, 0, 0, -1, -1},
+        {"speed 0", "tone44k.wav", 0, 1, 0, 0, -1, -1},
+        {"negative speed", "tone44k.wav", -2, 1, 0, 0, -1, -1},
+        {"negative volume", "tone44k.wav", 1, -0.5f, 0, 0, -1, -1},
+        {"out before in", "tone44k.wav", 1, 1, 1.5f, 1.0f, -1, -1},
+        {"clip end at clip start", "tone44k.wav", 1, 1, 0, 0, 2, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        AudioTrackInfo info;
+        info.path = fixture(c.file);
+        info.speed = c.speed;
+        info.volume = c.volume;
+        info.inPoint = c.in;
+        info.outPoint = c.out;
+        info.clipStart = c.clipStart;
+        info.clipEnd = c.clipEnd;
+        EXPECT_TRUE(manager.addTrack(info).empty());
+        EXPECT_GE(log.entries().size(), 1u);
+    }
+    EXPECT_TRUE(manager.allTracks()->empty());
+    EXPECT_TRUE(manager.addTrack(fixture("random.mp3"), 0.f).empty());
+    EXPECT_TRUE(log.contains("++ invalid audio source"));
+
+    // Negative fades used to give negative gains, inverting the signal: they count as none.
+    {
+        AudioTrackManager plain;
+        plain.prepareToPlay(kBlock, kRate);
+        plain.setMaxBlockWait(0.5);
+        AudioTrackInfo info;
+        info.path = fixture("tone44k.wav");
+        info.fadeIn = -1.f;
+        info.fadeOut = -0.5f;
+        ASSERT_FALSE(plain.addTrack(info).empty());
+        plain.start();
+        Mix mix = pullAll(plain, 8);
+        AudioFFmpegReader file(fixture("tone44k.wav").c_str());
+        std::vector<float> expected(8 * kBlock);
+        float* dest[1] = {expected.data()};
+        file.read(dest, 1, 0, 8 * kBlock);
+        for (int i = 0; i < 8 * kBlock; ++i) ASSERT_NEAR(mix.left[size_t(i)], expected[size_t(i)], 1e-5) << i;
+    }
+
+    // A muted track is kept (it may be turned up), said, and silent.
+    log.clear();
+    AudioTrackInfo muted;
+    muted.path = fixture("tone44k.wav");
+    muted.volume = 0.f;
+    const std::string mutedId = manager.addTrack(muted);
+    ASSERT_FALSE(mutedId.empty());
+    EXPECT_TRUE(log.contains("volume 0, silent"));
+    manager.start();
+    Mix silent = pullAll(manager, 10);
+    EXPECT_EQ(audiotest::peak(silent.left.data(), int(silent.left.size())), 0.0);
+    ASSERT_TRUE(manager.removeTrack(mutedId));
+    manager.setPosition(0.f);
+
+    // Refused settings on a good track log, change nothing and keep it sounding.
+    const std::string id = manager.addTrack(fixture("tone44k.wav"), 0.f);
+    ASSERT_FALSE(id.empty());
+    log.clear();
+    EXPECT_FALSE(manager.setTrackSpeed(id, 0.f));
+    EXPECT_FALSE(manager.setTrackSpeed(id, -1.f));
+    EXPECT_FALSE(manager.setTrackGain(id, -1.f));
+    EXPECT_FALSE(manager.setTrackPitch(id, 0.f));
+    EXPECT_EQ(log.entries().size(), 4u);
+    EXPECT_EQ(manager.getTrackSpeed(id), 1.f);
+    manager.start();
+    Mix mix = pullAll(manager, 20);
+    EXPECT_GT(audiotest::peak(mix.left.data() + 4096, 8192), 0.1);
+}
+
+// Operations that matched no track used to report success; speed changes
+// turned a missing out point into a real one; split and copied tracks
+// shared their source's id.
+TEST(AudioTrackManager, TrackEditsKeepIdsAndPointsSound) {
+    AudioTrackManager manager;
+    AudioTrackInfo info;
+    info.path = fixture("tone44k.wav");
+    info.startTime = 1.f;
+    info.inPoint = 1.f;
+    const std::string id = manager.addTrack(info);
+    ASSERT_FALSE(id.empty());
+
+    EXPECT_FALSE(manager.updateTrackInfo("nope", info));
+    EXPECT_FALSE(manager.removeTrack("nope"));
+    EXPECT_FALSE(manager.setTrackLoop("nope", true));
+    EXPECT_FALSE(manager.setTrackSpeed("nope", 2.f));
+    EXPECT_EQ(manager.getTrackSpeed("nope"), 0.f);
+    EXPECT_EQ(manager.getTrackPitch("nope"), 1.f);
+
+    // No out point stays none; the start is re-timed about the in point.
+    ASSERT_TRUE(manager.setTrackSpeed(id, 2.f));
+    EXPECT_EQ(manager.getTrackInfo(id)->outPoint, 0.f);
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(id)->startTime, 1.f);
+    EXPECT_NEAR(manager.getMaxOutPoint(), 1.f + 2.f / 2, 1e-3);
+    // With an out point it is re-timed.
+    ASSERT_TRUE(manager.setTrackOutPoint(id, 3.f));
+    ASSERT_TRUE(manager.setTrackSpeed(id, 1.f));
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(id)->outPoint, 1.f + 2.f * 2.f / 1.f);
+
+    // Split: refused without room, else a new id continuing the file.
+    EXPECT_TRUE(manager.splitTrack(id, 0.f).empty());
+    EXPECT_TRUE(manager.splitTrack(id, 4.f).empty());
+    const std::string second = manager.splitTrack(id, 1.5f);
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, id);
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(id)->outPoint, 2.5f);
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(second)->inPoint, 2.5f);
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(second)->outPoint, 5.f);
+    // A move keeps the length and what plays at the in point.
+    ASSERT_TRUE(manager.moveTrackTo(second, 4.f));
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(second)->inPoint, 4.f);
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(second)->outPoint, 6.5f);
+    EXPECT_FLOAT_EQ(manager.getTrackInfo(second)->startTime, 2.5f);
+    const std::string copy = manager.copyTrack(id);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_NE(copy, id);
+    EXPECT_NE(copy, second);
+    EXPECT_EQ(manager.allTracks()->size(), 3u);
+    EXPECT_TRUE(manager.removeTrack(copy));
+    EXPECT_EQ(manager.allTracks()->size(), 2u);
+}
+
+TEST(AudioTrackManager, SilentWithoutTracksAndUntilTheTotalLength) {
+    AudioTrackManager manager;
+    manager.prepareToPlay(kBlock, kRate);
+    manager.start();
+    Mix none = pullAll(manager, 5);
+    EXPECT_EQ(none.left.size(), size_t(kBlock));
+    EXPECT_FALSE(manager.isPlaying());
+    EXPECT_TRUE(manager.hasEndReached());
+
+    manager.setTotalLength(0.5f);
+    manager.setPosition(0.f);
+    manager.start();
+    Mix half = pullAll(manager, 100);
+    EXPECT_NEAR(double(half.left.size()), 0.5 * kRate, kBlock * 2.0);
+    EXPECT_EQ(audiotest::peak(half.left.data(), int(half.left.size())), 0.0);
+}
+
+TEST(AudioTrackManager, ProbesFiles) {
+    float seconds = -1;
+    EXPECT_TRUE(AudioTrackManager::isAudioValid(fixture("tone44k.wav"), &seconds));
+    EXPECT_NEAR(seconds, 2.0, 1e-3);
+    seconds = -1;
+    EXPECT_FALSE(AudioTrackManager::isAudioValid(fixture("video-silent.mp4"), &seconds));
+    EXPECT_EQ(seconds, -1.f);
+}
