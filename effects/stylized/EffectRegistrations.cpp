@@ -15,6 +15,7 @@
 #include "effects/basic/TritoneEffect.h"
 #include "effects/basic/VignetteEffect.h"
 #include "effects/stylized/EffectFactory.h"
+#include "effects/stylized/VEFill.h"
 #include "engine/render/RenderEffectManager.h"
 
 namespace ZKVideoEngine {
@@ -39,6 +40,7 @@ using EdgeChokerEffectHelper = EffectFactory<EdgeChokerEffect>;
 using BilateralBlurEffectHelper = EffectFactory<BilateralBlurEffect>;
 using TintEffectHelper = EffectFactory<TintEffect>;
 using TritoneEffectHelper = EffectFactory<TritoneEffect>;
+using VEFillHelper = EffectFactory<VEFill>;
 
 namespace {
 
@@ -71,6 +73,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Bilateral_Blur", BilateralBlurEffectHelper),
     ZK_EFFECT_ROW("ADBE Tint", TintEffectHelper),
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
+    ZK_EFFECT_ROW("VE_Fill", VEFillHelper),
 };
 
 #undef ZK_EFFECT_ROW
