@@ -14,6 +14,7 @@
 #include "effects/basic/TintEffect.h"
 #include "effects/basic/TritoneEffect.h"
 #include "effects/basic/VignetteEffect.h"
+#include "effects/stylized/CCRadialBlur.h"
 #include "effects/stylized/EffectFactory.h"
 #include "effects/stylized/VEFill.h"
 #include "engine/render/RenderEffectManager.h"
@@ -40,6 +41,7 @@ using EdgeChokerEffectHelper = EffectFactory<EdgeChokerEffect>;
 using BilateralBlurEffectHelper = EffectFactory<BilateralBlurEffect>;
 using TintEffectHelper = EffectFactory<TintEffect>;
 using TritoneEffectHelper = EffectFactory<TritoneEffect>;
+using CCRadialBlurHelper = EffectFactory<CCRadialBlur>;
 using VEFillHelper = EffectFactory<VEFill>;
 
 namespace {
@@ -73,6 +75,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Bilateral_Blur", BilateralBlurEffectHelper),
     ZK_EFFECT_ROW("ADBE Tint", TintEffectHelper),
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
+    ZK_EFFECT_ROW("CC Radial Blur", CCRadialBlurHelper),
     ZK_EFFECT_ROW("VE_Fill", VEFillHelper),
 };
 
