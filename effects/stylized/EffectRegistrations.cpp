@@ -17,6 +17,7 @@
 #include "effects/stylized/CCRadialBlur.h"
 #include "effects/stylized/EffectFactory.h"
 #include "effects/stylized/FaceTouch.h"
+#include "effects/stylized/VenetianBlindsEffect.h"
 #include "effects/stylized/VEFill.h"
 #include "engine/render/RenderEffectManager.h"
 
@@ -42,6 +43,7 @@ using EdgeChokerEffectHelper = EffectFactory<EdgeChokerEffect>;
 using BilateralBlurEffectHelper = EffectFactory<BilateralBlurEffect>;
 using TintEffectHelper = EffectFactory<TintEffect>;
 using TritoneEffectHelper = EffectFactory<TritoneEffect>;
+using VenetianBlindsEffectHelper = EffectFactory<VenetianBlindsEffect>;
 using CCRadialBlurHelper = EffectFactory<CCRadialBlur>;
 using FaceTouchHelper = EffectFactory<FaceTouch>;
 using VEFillHelper = EffectFactory<VEFill>;
@@ -77,6 +79,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Bilateral_Blur", BilateralBlurEffectHelper),
     ZK_EFFECT_ROW("ADBE Tint", TintEffectHelper),
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
+    ZK_EFFECT_ROW("ADBE Venetian Blinds", VenetianBlindsEffectHelper),
     ZK_EFFECT_ROW("CC Radial Blur", CCRadialBlurHelper),
     ZK_EFFECT_ROW("VE_Face_Touch", FaceTouchHelper),
     ZK_EFFECT_ROW("VE_Fill", VEFillHelper),
