@@ -17,6 +17,7 @@
 #include "effects/stylized/CCRadialBlur.h"
 #include "effects/stylized/EffectFactory.h"
 #include "effects/stylized/FaceTouch.h"
+#include "effects/stylized/SuperGlitch.h"
 #include "effects/stylized/VenetianBlindsEffect.h"
 #include "effects/stylized/VEFill.h"
 #include "engine/render/RenderEffectManager.h"
@@ -43,6 +44,7 @@ using EdgeChokerEffectHelper = EffectFactory<EdgeChokerEffect>;
 using BilateralBlurEffectHelper = EffectFactory<BilateralBlurEffect>;
 using TintEffectHelper = EffectFactory<TintEffect>;
 using TritoneEffectHelper = EffectFactory<TritoneEffect>;
+using SuperGlitchHelper = EffectFactory<SuperGlitch>;
 using VenetianBlindsEffectHelper = EffectFactory<VenetianBlindsEffect>;
 using CCRadialBlurHelper = EffectFactory<CCRadialBlur>;
 using FaceTouchHelper = EffectFactory<FaceTouch>;
@@ -79,6 +81,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Bilateral_Blur", BilateralBlurEffectHelper),
     ZK_EFFECT_ROW("ADBE Tint", TintEffectHelper),
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
+    ZK_EFFECT_ROW("VE_Super_Glitch", SuperGlitchHelper),
     ZK_EFFECT_ROW("ADBE Venetian Blinds", VenetianBlindsEffectHelper),
     ZK_EFFECT_ROW("CC Radial Blur", CCRadialBlurHelper),
     ZK_EFFECT_ROW("VE_Face_Touch", FaceTouchHelper),
