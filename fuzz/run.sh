@@ -14,6 +14,7 @@ targets=(
   fuzz_template:corpus
   fuzz_edit_records:corpus-edit_records
   fuzz_text_description:corpus-text
+  fuzz_effect_rows:corpus-effect_rows
 )
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1

@@ -50,8 +50,8 @@ float clampThousandths(float v) {
     return std::min(std::max(v, 1.0f), 1000.0f);
 }
 
-EffectShaderText keyText() {
-    return EffectShaderText{EffectProgram::fullScreenVertex(),
+ShaderSource keyText() {
+    return ShaderSource{ShaderTemplate::fullScreenVertex(),
                             ShaderTemplate::fill(kKeyFragment, {{"CHROMA", kChroma}})};
 }
 
@@ -164,11 +164,16 @@ void ChromaKeyEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     const Vec2i size = EffectFrame::drawSize(*this);
     if (size.x <= 0 || size.y <= 0) return;
     GLFrameBufferManager* manager = parent() ? parent()->frameBufferManager() : nullptr;
+    mQuad.make(PassQuad::fullScreenFan());
+    // The neighbours the key averages lie a full-size pixel away, so the
+    // preview keys the same edges as the export.
+    const Vec2i full = EffectFrame::fullSize(*this);
+    const Vec2 pixel(1.0f / std::max(full.x, 1), 1.0f / std::max(full.y, 1));
     mEdges.draw(mQuad, size, mFrameThin, mFrameFeather, manager, [&] {
-        mQuad.draw(mKeyProgram, {{"texture", texture.id}}, [&](GLShader& shader) {
-            shader.setUniform1f("flip", EffectQuad::flipOf(texture));
+        drawQuad(mKeyProgram, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) {
+            shader.setUniform1f("flip", EffectFrame::flipOf(texture));
             shader.setUniform2f("chroma_key", mKeyCbCr);
-            shader.setUniform2f("pixel_size", 1.0f / size.x, 1.0f / size.y);
+            shader.setUniform2f("pixel_size", pixel);
             shader.setUniform1f("similarity", mSimilarity / 1000.0f);
             shader.setUniform1f("smoothness", mSmoothness / 1000.0f);
             shader.setUniform1f("spill", mSpillReduce / 1000.0f);

@@ -13,8 +13,8 @@
 
 #include "core/Color.h"
 #include "core/Vec2.h"
-#include "effects/basic/EffectProgram.h"
-#include "effects/basic/EffectQuad.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/PassQuad.h"
 #include "effects/basic/KeyEdgePasses.h"
 #include "effects/basic/KeyEdgeRender.h"
 #include "effects/basic/KeyFeatherRender.h"
@@ -66,8 +66,8 @@ public:
     static constexpr float kMaxTemplateEdge = 64;
 
 private:
-    EffectProgram mKeyProgram;
-    EffectQuad mQuad;
+    PassProgram mKeyProgram;
+    PassQuad mQuad{PassQuad::Fan};
     KeyEdgePasses mEdges;
     Vec2 mKeyCbCr;
     Color mKeyColor{0, 1, 0, 1};

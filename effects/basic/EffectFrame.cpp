@@ -20,6 +20,18 @@ float EffectFrame::scaled(const RenderEffect& effect, float value) {
     return manager ? manager->getSettings()->convertByResolutionRatio(value) : value;
 }
 
+Vec2i EffectFrame::fullSize(RenderEffect& effect) {
+    RenderLayer* layer = effect.parent();
+    Vec2i size;
+    if (effect.isStandalone() || !layer) {
+        size = Vec2i(effect.width(false), effect.height(false));
+    } else {
+        size = layer->layerSizeExtendData().size;
+    }
+    if (size.x == 0 && size.y == 0 && layer) size = Vec2i(layer->width(false), layer->height(false));
+    return size;
+}
+
 Vec2i EffectFrame::drawSize(RenderEffect& effect) {
     RenderLayer* layer = effect.parent();
     Vec2i size;

@@ -12,6 +12,7 @@
 // and takes the time as it is.
 
 #include "core/TimeUnit.h"
+#include "engine/gl/GLTexture.h"
 #include "core/Vec2i.h"
 
 #include <cstdint>
@@ -31,6 +32,10 @@ public:
     // stands alone, else its layer's size after the effects before it; the
     // layer's scaled size when both come out 0.
     static Vec2i drawSize(RenderEffect& effect);
+    // The same size at full size (composition pixels).
+    static Vec2i fullSize(RenderEffect& effect);
+    // The "flip" uniform of an input: -1 when it is stored the other way up.
+    static float flipOf(GLTexture texture) { return texture.flipped ? -1.0f : 1.0f; }
 };
 
 } // namespace Core

@@ -2,32 +2,34 @@
 
 #include "effects/basic/EffectFrame.h"
 #include "engine/gl/GLShader.h"
+#include "engine/render/ShaderTemplate.h"
 
 namespace ZKVideoEngine {
 namespace Core {
 
 FullScreenEffect::FullScreenEffect(RenderLayer* layer)
-    : RenderEffect(layer), mProgram([this] { return EffectShaderText{vertexShader(), fragmentShader()}; }) {}
+    : RenderEffect(layer), mProgram([this] { return ShaderSource{vertexShader(), fragmentShader()}; }) {}
 
 FullScreenEffect::FullScreenEffect(RenderManager* renderer, bool useNewDestination)
     : RenderEffect(renderer, useNewDestination),
-      mProgram([this] { return EffectShaderText{vertexShader(), fragmentShader()}; }) {}
+      mProgram([this] { return ShaderSource{vertexShader(), fragmentShader()}; }) {}
 
 FullScreenEffect::FullScreenEffect(const FullScreenEffect& other)
-    : RenderEffect(other), mProgram([this] { return EffectShaderText{vertexShader(), fragmentShader()}; }) {}
+    : RenderEffect(other), mProgram([this] { return ShaderSource{vertexShader(), fragmentShader()}; }) {}
 
 FullScreenEffect::~FullScreenEffect() = default;
 
 std::string FullScreenEffect::vertexShader() const {
-    return EffectProgram::fullScreenVertex();
+    return ShaderTemplate::fullScreenVertex();
 }
 
 void FullScreenEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     if (texture.id == 0) return;
-    std::vector<EffectInput> inputs{{"texture", texture.id}};
-    for (const EffectInput& extra : extraInputs()) inputs.push_back(extra);
-    mQuad.draw(mProgram, inputs, [&](GLShader& shader) {
-        shader.setUniform1f("flip", EffectQuad::flipOf(texture));
+    PassTextures inputs{{"texture", texture.id}};
+    for (const PassTexture& extra : extraInputs()) inputs.push_back(extra);
+    mQuad.make(PassQuad::fullScreenFan());
+    drawQuad(mProgram, mQuad, inputs, [&](GLShader& shader) {
+        shader.setUniform1f("flip", EffectFrame::flipOf(texture));
         setUniforms(shader, texture);
     });
 }

@@ -6,8 +6,8 @@
 // the input's orientation) and gives the effects their row frame and their
 // preview scaling. A copy builds a program and a quad of its own.
 
-#include "effects/basic/EffectProgram.h"
-#include "effects/basic/EffectQuad.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/PassQuad.h"
 #include "engine/render/RenderEffect.h"
 
 #include <string>
@@ -34,15 +34,15 @@ protected:
     // The vertex stage; the full-screen one unless an effect needs its own.
     virtual std::string vertexShader() const;
     // More inputs besides "texture" (unit 0), on units 1, 2, ...
-    virtual std::vector<EffectInput> extraInputs() { return {}; }
+    virtual PassTextures extraInputs() { return {}; }
 
     // A setting that shapes the program's text changed.
     void markShaderStale() { mProgram.markStale(); }
     int64_t rowFrame(const TimeUnit& time) const;
     float scaled(float value) const;
 
-    EffectProgram mProgram;
-    EffectQuad mQuad;
+    PassProgram mProgram;
+    PassQuad mQuad{PassQuad::Fan};
 };
 
 } // namespace Core

@@ -29,19 +29,19 @@ Color nilColor() {
 
 GaussianBlurEffect::GaussianBlurEffect(RenderLayer* layer)
     : RenderEffect(layer),
-      mProgram([this] { return EffectShaderText{getVertexFunction(), getFragmentFunction()}; }),
+      mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
       mRows(blurRows()),
       mTint(nilColor()) {}
 
 GaussianBlurEffect::GaussianBlurEffect(RenderManager* renderer, bool useNewDestination)
     : RenderEffect(renderer, useNewDestination),
-      mProgram([this] { return EffectShaderText{getVertexFunction(), getFragmentFunction()}; }),
+      mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
       mRows(blurRows()),
       mTint(nilColor()) {}
 
 GaussianBlurEffect::GaussianBlurEffect(const GaussianBlurEffect& other)
     : RenderEffect(other),
-      mProgram([this] { return EffectShaderText{getVertexFunction(), getFragmentFunction()}; }),
+      mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
       mRows(other.mRows),
       mTint(other.mTint),
       mSampleRadius(other.mSampleRadius),
@@ -112,10 +112,11 @@ std::string GaussianBlurEffect::getFragmentFunction() const {
 
 void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     if (texture.id == 0) return;
-    const float flip = EffectQuad::flipOf(texture);
+    const float flip = EffectFrame::flipOf(texture);
     const bool tinted = !mTint.isNil();
+    mQuad.make(PassQuad::fullScreenFan());
     if (mSampleRadius < 1) {
-        mQuad.draw(mProgram, {{"texture", texture.id}}, [&](GLShader& shader) {
+        drawQuad(mProgram, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) {
             shader.setUniform4f("color", mTint);
             shader.setUniform1f("tinted", tinted ? 1.0f : 0.0f);
             shader.setUniform1f("flip", flip);
@@ -140,10 +141,10 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
             shader.setUniform1f("flip", passFlip);
         };
     };
-    mQuad.draw(mProgram, {{"texture", texture.id}}, uniforms(0, 1, flip));
+    drawQuad(mProgram, mQuad, {{"texture", texture.id}}, uniforms(0, 1, flip));
     buffers->popDestination(false);
     // Blending is off and the pass covers every pixel: no clear needed.
-    mQuad.draw(mProgram, {{"texture", mIntermediate->grabTextureForRead(false)}}, uniforms(1, 0, 1));
+    drawQuad(mProgram, mQuad, {{"texture", mIntermediate->grabTextureForRead(false)}}, uniforms(1, 0, 1));
 }
 
 } // namespace Core

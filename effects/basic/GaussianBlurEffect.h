@@ -8,8 +8,8 @@
 // layers, layer styles and the edit model make it directly, also stand-alone.
 
 #include "core/Color.h"
-#include "effects/basic/EffectProgram.h"
-#include "effects/basic/EffectQuad.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/PassQuad.h"
 #include "effects/basic/EffectRows.h"
 #include "engine/render/RenderEffect.h"
 
@@ -55,8 +55,8 @@ public:
 private:
     void update(float pixels);
 
-    EffectProgram mProgram;
-    EffectQuad mQuad;
+    PassProgram mProgram;
+    PassQuad mQuad{PassQuad::Fan};
     EffectRows mRows;
     GLRenderDestination* mIntermediate = nullptr;
     Color mTint;

@@ -38,7 +38,7 @@ void KeyEdgePasses::unprepare() {
     if (mFeather) mFeather->unprepare();
 }
 
-void KeyEdgePasses::draw(EffectQuad& quad, Vec2i size, float thin, float feather, GLFrameBufferManager* manager,
+void KeyEdgePasses::draw(PassQuad& quad, Vec2i size, float thin, float feather, GLFrameBufferManager* manager,
                          const std::function<void()>& keyPass) {
     const bool thinOn = thin >= 0.1f;
     const bool featherOn = feather > 0;

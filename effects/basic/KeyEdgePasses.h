@@ -12,7 +12,7 @@
 namespace ZKVideoEngine {
 namespace Core {
 
-class EffectQuad;
+class PassQuad;
 class GLFrameBufferManager;
 class GLRenderDestination;
 class KeyEdgeRender;
@@ -27,7 +27,7 @@ public:
 
     // keyPass draws the key into the destination bound when it is called.
     // thin and feather are in the pixels drawn at.
-    void draw(EffectQuad& quad, Vec2i size, float thin, float feather, GLFrameBufferManager* manager,
+    void draw(PassQuad& quad, Vec2i size, float thin, float feather, GLFrameBufferManager* manager,
               const std::function<void()>& keyPass);
     // Drops the destinations and the feather's program; the passes stay.
     void unprepare();

@@ -1,8 +1,9 @@
 #include "effects/basic/KeyEdgeRender.h"
 
-#include "effects/basic/EffectQuad.h"
+#include "engine/render/PassQuad.h"
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/GLShader.h"
+#include "engine/render/ShaderTemplate.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -27,12 +28,12 @@ void main() {
 } // namespace
 
 KeyEdgeRender::KeyEdgeRender()
-    : mProgram([] { return EffectShaderText{EffectProgram::fullScreenVertex(), kFragment}; }) {}
+    : RenderPass(nullptr, false, 0, 0), mProgram([] { return ShaderSource{ShaderTemplate::fullScreenVertex(), kFragment}; }) {}
 
-void KeyEdgeRender::draw(EffectQuad& quad, Vec2i viewPort, float edgeWidth, unsigned texture,
+void KeyEdgeRender::draw(PassQuad& quad, Vec2i viewPort, float edgeWidth, unsigned texture,
                          GLRenderDestination* destination, GLFrameBufferManager* manager) {
     if (destination && manager) manager->pushDestination(destination);
-    quad.draw(mProgram, {{"videoTexture", texture}}, [&](GLShader& shader) {
+    drawQuad(mProgram, quad, {{"videoTexture", texture}}, [&](GLShader& shader) {
         shader.setUniform1f("flip", 1);
         shader.setUniform2f("viewPort", float(viewPort.x), float(viewPort.y));
         shader.setUniform1f("edgeWidth", edgeWidth);

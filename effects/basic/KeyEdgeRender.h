@@ -4,25 +4,26 @@
 // which thins the matte's edge.
 
 #include "core/Vec2i.h"
-#include "effects/basic/EffectProgram.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/RenderPass.h"
 
 namespace ZKVideoEngine {
 namespace Core {
 
-class EffectQuad;
 class GLFrameBufferManager;
 class GLRenderDestination;
 
-class KeyEdgeRender {
+// A pass of its keyer, drawn into the destination its keyer binds.
+class KeyEdgeRender : public RenderPass {
 public:
     KeyEdgeRender();
     // Into destination (pushed and popped on manager) or, when null, into
     // the destination bound now.
-    void draw(EffectQuad& quad, Vec2i viewPort, float edgeWidth, unsigned texture, GLRenderDestination* destination,
+    void draw(PassQuad& quad, Vec2i viewPort, float edgeWidth, unsigned texture, GLRenderDestination* destination,
               GLFrameBufferManager* manager);
 
 private:
-    EffectProgram mProgram;
+    PassProgram mProgram;
 };
 
 } // namespace Core

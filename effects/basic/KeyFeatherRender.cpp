@@ -1,10 +1,11 @@
 #include "effects/basic/KeyFeatherRender.h"
 
-#include "effects/basic/EffectQuad.h"
+#include "engine/render/PassQuad.h"
 #include "effects/basic/GaussianKernel.h"
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
+#include "engine/render/ShaderTemplate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,8 @@ void main() {
 } // namespace
 
 KeyFeatherRender::KeyFeatherRender()
-    : mProgram([this] { return EffectShaderText{getVertexFunction(), getFragmentFunction()}; }),
-      mCopy([] { return EffectShaderText{EffectProgram::fullScreenVertex(), kCopyFragment}; }) {}
+    : RenderPass(nullptr, false, 0, 0), mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
+      mCopy([] { return ShaderSource{ShaderTemplate::fullScreenVertex(), kCopyFragment}; }) {}
 
 KeyFeatherRender::~KeyFeatherRender() {
     delete mIntermediate;
@@ -62,11 +63,11 @@ std::string KeyFeatherRender::getFragmentFunction() const {
     return GaussianKernel(mSampleRadius, mSigma).alphaFragment();
 }
 
-void KeyFeatherRender::draw(EffectQuad& quad, Vec2i size, unsigned texture, GLFrameBufferManager* manager) {
+void KeyFeatherRender::draw(PassQuad& quad, Vec2i size, unsigned texture, GLFrameBufferManager* manager) {
     if (mSampleRadius < 1) {
         // No kernel to feather with: the matte goes through as it is rather
         // than the layer vanishing.
-        quad.draw(mCopy, {{"texture", texture}}, [](GLShader& shader) { shader.setUniform1f("flip", 1); });
+        drawQuad(mCopy, quad, {{"texture", texture}}, [](GLShader& shader) { shader.setUniform1f("flip", 1); });
         return;
     }
     if (!manager || size.x <= 0 || size.y <= 0) return;
@@ -83,9 +84,9 @@ void KeyFeatherRender::draw(EffectQuad& quad, Vec2i size, unsigned texture, GLFr
             shader.setUniform1f("finalPass", finalPass);
         };
     };
-    quad.draw(mProgram, {{"texture", texture}, {"srcTexture", texture}}, uniforms(0, 1, 0));
+    drawQuad(mProgram, quad, {{"texture", texture}, {"srcTexture", texture}}, uniforms(0, 1, 0));
     manager->popDestination(false);
-    quad.draw(mProgram, {{"texture", mIntermediate->grabTextureForRead(false)}, {"srcTexture", texture}},
+    drawQuad(mProgram, quad, {{"texture", mIntermediate->grabTextureForRead(false)}, {"srcTexture", texture}},
               uniforms(1, 0, 1));
 }
 

@@ -4,7 +4,8 @@
 // the blurred alpha. Its sigma is in the pixels it draws at.
 
 #include "core/Vec2i.h"
-#include "effects/basic/EffectProgram.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/RenderPass.h"
 
 #include <cstdint>
 #include <string>
@@ -12,31 +13,30 @@
 namespace ZKVideoEngine {
 namespace Core {
 
-class EffectQuad;
 class GLFrameBufferManager;
 class GLRenderDestination;
 
-class KeyFeatherRender {
+class KeyFeatherRender : public RenderPass {
 public:
     KeyFeatherRender();
-    ~KeyFeatherRender();
+    ~KeyFeatherRender() override;
     KeyFeatherRender(const KeyFeatherRender&) = delete;
     KeyFeatherRender& operator=(const KeyFeatherRender&) = delete;
 
     float calculateSampleRadiusAndSigmaFromPixel(float pixels);
     void setBlurScale(float pixels);
-    void unprepare();
+    void unprepare() override;
     std::string getVertexFunction() const;
     std::string getFragmentFunction() const;
     // Into the destination bound now.
-    void draw(EffectQuad& quad, Vec2i size, unsigned texture, GLFrameBufferManager* manager);
+    void draw(PassQuad& quad, Vec2i size, unsigned texture, GLFrameBufferManager* manager);
 
     int64_t sampleRadius() const { return mSampleRadius; }
     float sigma() const { return mSigma; }
 
 private:
-    EffectProgram mProgram;
-    EffectProgram mCopy;
+    PassProgram mProgram;
+    PassProgram mCopy;
     GLRenderDestination* mIntermediate = nullptr;
     int64_t mSampleRadius = 4;
     float mSigma = 2;

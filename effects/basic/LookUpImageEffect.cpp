@@ -1,7 +1,7 @@
 #include "effects/basic/LookUpImageEffect.h"
 
 #include "core/Json.h"
-#include "effects/basic/GaussianKernel.h"
+#include "effects/basic/EffectFrame.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/RenderComp.h"
@@ -140,13 +140,13 @@ std::string LookUpImageEffect::fragmentShader() const {
                                 {{"TILES", large ? "8.0" : "4.0"}, {"SIZE", large ? "512.0" : "64.0"}});
 }
 
-std::vector<EffectInput> LookUpImageEffect::extraInputs() {
+PassTextures LookUpImageEffect::extraInputs() {
     return {{"lookUpTexture", mLookUp.id}};
 }
 
 void LookUpImageEffect::setUniforms(GLShader& shader, GLTexture input) {
-    shader.setUniform1f("flip_previous", EffectQuad::flipOf(input));
-    shader.setUniform1f("flip_source", EffectQuad::flipOf(mLookUp));
+    shader.setUniform1f("flip_previous", EffectFrame::flipOf(input));
+    shader.setUniform1f("flip_source", EffectFrame::flipOf(mLookUp));
     shader.setUniform1f("intensity", mIntensity / 100.0f);
 }
 

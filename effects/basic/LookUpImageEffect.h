@@ -39,7 +39,7 @@ protected:
     std::string fragmentShader() const override;
     std::string vertexShader() const override;
     void setUniforms(GLShader& shader, GLTexture input) override;
-    std::vector<EffectInput> extraInputs() override;
+    PassTextures extraInputs() override;
 
 private:
     EffectRows mRows;

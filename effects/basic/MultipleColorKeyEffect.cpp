@@ -32,8 +32,8 @@ void main() {
     gl_FragColor = vec4(clamp(luma, 0.0, 1.0) * (1.0 - spillValue) + c.rgb * spillValue, c.a * fullMask);
 })";
 
-EffectShaderText keyText() {
-    return EffectShaderText{EffectProgram::fullScreenVertex(),
+ShaderSource keyText() {
+    return ShaderSource{ShaderTemplate::fullScreenVertex(),
                             ShaderTemplate::fill(kKeyFragment, {{"CHROMA", ChromaKeyEffect::chromaGLSL()}})};
 }
 
@@ -113,11 +113,12 @@ void MultipleColorKeyEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     const Vec2i size = EffectFrame::drawSize(*this);
     if (size.x <= 0 || size.y <= 0) return;
     GLFrameBufferManager* manager = parent() ? parent()->frameBufferManager() : nullptr;
+    mQuad.make(PassQuad::fullScreenFan());
     mEdges.draw(mQuad, size, mFrameThin, mFrameFeather, manager, [&] {
-        mQuad.draw(mKeyProgram, {{"texture", texture.id}}, [&](GLShader& shader) {
+        drawQuad(mKeyProgram, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) {
             const float slots[6] = {mKeySlots[0].x, mKeySlots[0].y, mKeySlots[1].x,
                                     mKeySlots[1].y, mKeySlots[2].x, mKeySlots[2].y};
-            shader.setUniform1f("flip", EffectQuad::flipOf(texture));
+            shader.setUniform1f("flip", EffectFrame::flipOf(texture));
             shader.setUniform2fv("chroma_key", slots, 3);
             shader.setUniform2f("pixel_size", 1.0f / size.x, 1.0f / size.y);
             shader.setUniform1f("similarity", mSimilarity / 1000.0f);

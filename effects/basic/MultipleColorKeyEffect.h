@@ -6,8 +6,8 @@
 
 #include "core/Color.h"
 #include "core/Vec2.h"
-#include "effects/basic/EffectProgram.h"
-#include "effects/basic/EffectQuad.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/PassQuad.h"
 #include "effects/basic/KeyEdgePasses.h"
 #include "effects/basic/KeyEdgeRender.h"
 #include "effects/basic/KeyFeatherRender.h"
@@ -50,8 +50,8 @@ public:
     static constexpr float kEmptySlot = 9;
 
 private:
-    EffectProgram mKeyProgram;
-    EffectQuad mQuad;
+    PassProgram mKeyProgram;
+    PassQuad mQuad{PassQuad::Fan};
     KeyEdgePasses mEdges;
     Vec2 mKeySlots[3];
     std::vector<Color> mKeyColors;

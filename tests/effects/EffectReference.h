@@ -51,9 +51,9 @@ inline Image tint(const Image& in, const float black[3], const float white[3], f
 
 // The separable Gaussian, vertical then horizontal, with the 8-bit picture
 // between the two passes; colour over the blurred alpha.
-inline Image gaussian(const Image& in, float sigma) {
+inline Image gaussian(const Image& in, float sigma, int64_t radius = -1) {
     using ZKVideoEngine::Core::GaussianKernel;
-    const GaussianKernel kernel(GaussianKernel::sampleRadius(sigma), sigma);
+    const GaussianKernel kernel(radius < 0 ? GaussianKernel::sampleRadius(sigma) : radius, sigma);
     const int r = static_cast<int>(kernel.radius());
     Image vertical(in.width, in.height);
     for (int y = 0; y < in.height; ++y)

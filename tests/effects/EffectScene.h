@@ -13,6 +13,7 @@
 #include "engine/render/RenderEffectManager.h"
 #include "engine/render/RenderManager.h"
 #include "media/AVSource.h"
+#include "support/GLStateContract.h"
 #include "support/ScratchTemplate.h"
 
 #include <algorithm>
@@ -146,15 +147,18 @@ public:
 
     // The layer showing the picture at the origin; made at the first call.
     ZKVideoEngine::Core::RenderAVLayer* layer(const Image& picture) {
-        using namespace ZKVideoEngine::Core;
         if (mLayer) return mLayer;
+        addPictureSource("picture", picture);
+        mLayer = addPictureLayer("picture", 0, 0);
+        return mLayer;
+    }
+    // A source of the renderer showing the picture.
+    void addPictureSource(const std::string& id, const Image& picture) {
+        using namespace ZKVideoEngine::Core;
         std::vector<uint8_t> bytes = picture.bottomUpBytes();
         uint32_t texture = makeTexture(picture.width, picture.height, bytes.data());
         mTextures.push_back(texture);
-        new AVSource("picture", mRenderer.get(), GLTexture(texture), ColorFormat::RGBA, picture.width,
-                     picture.height);
-        mLayer = addPictureLayer("picture", 0, 0);
-        return mLayer;
+        new AVSource(id, mRenderer.get(), GLTexture(texture), ColorFormat::RGBA, picture.width, picture.height);
     }
     ZKVideoEngine::Core::RenderAVLayer* addPictureLayer(const std::string& source, float x, float y) {
         using namespace ZKVideoEngine::Core;
@@ -183,7 +187,10 @@ public:
         using namespace ZKVideoEngine::Core;
         TimeUnit t(frame, kFps);
         mRenderer->setCurrentCompTime(t);
+        GLStateContract contract;
         mRenderer->draw(GLTexture(), t);
+        // The emptied destination stack leaves frame buffer 0 bound.
+        EXPECT_TRUE(contract.holdsWithFramebuffer(0));
         return readTexture(mRenderer->getOutputTexture().id, mRenderer->width(true), mRenderer->height(true));
     }
 

@@ -20,6 +20,8 @@
 #include "effects/basic/TritoneEffect.h"
 #include "effects/basic/VignetteEffect.h"
 #include "engine/config/Config.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
 #include "engine/render/RenderContext.h"
 #include "support/LogRecorder.h"
 
@@ -70,6 +72,10 @@ TEST_F(RegistrationTest, EveryNameCreatesItsClassAndClonesGoToTheNewLayer) {
     EffectScene scene(16, 16);
     RenderAVLayer* first = scene.layer(testPicture(16, 16));
     RenderAVLayer* second = scene.addPictureLayer("picture", 0, 0);
+    // Sizes the layers' pictures for the effects drawn below.
+    scene.drawFrame(0);
+    GLRenderDestination target(16, 16, -1, true, -1);
+    GLTexture input(makeSolidTexture(16, 16, Rgba8{40, 200, 90, 255}));
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         // A parameterised effect takes its match name from its record.
@@ -80,6 +86,15 @@ TEST_F(RegistrationTest, EveryNameCreatesItsClassAndClonesGoToTheNewLayer) {
         EXPECT_TRUE(row.isClass(effect.get()));
         EXPECT_EQ(effect->matchName(), row.matchName);
         EXPECT_EQ(effect->parent(), first);
+        // Every effect leaves the state every pass may assume.
+        RenderPass::setContractState();
+        scene.renderer().frameBufferManager()->pushDestination(&target);
+        {
+            GLStateContract contract;
+            effect->draw(input, TimeUnit(int64_t(0), 25.0));
+            EXPECT_TRUE(contract.holds());
+        }
+        scene.renderer().frameBufferManager()->popDestination(false);
         std::unique_ptr<RenderEffect> clone(RenderEffectManager::cloneEffect(effect.get(), second));
         ASSERT_NE(clone, nullptr);
         EXPECT_TRUE(row.isClass(clone.get()));
@@ -92,6 +107,7 @@ TEST_F(RegistrationTest, EveryNameCreatesItsClassAndClonesGoToTheNewLayer) {
         EXPECT_EQ(RenderEffectManager::createEffect(name, first), nullptr) << name;
         EXPECT_EQ(log.count("Can not find effect named"), 1u);
     }
+    deleteTexture(input.id);
     // A chroma key made in code has no match name, so nothing clones it.
     ChromaKeyEffect coded(first);
     EXPECT_EQ(RenderEffectManager::cloneEffect(&coded, second), nullptr);

@@ -1,0 +1,124 @@
+// Fuzzes the readers of effect data: the per-frame rows of the row-based
+// effects and the indexed parameters of the parameterised effects, each read
+// inline and from a template data file, plain or packed.
+//
+// The first byte of the input picks the data file's form (even: plain, odd:
+// packed); the rest is the file's text, also tried as the inline "data".
+
+#include "core/FileCodec.h"
+#include "core/Json.h"
+#include "effects/basic/EffectRows.h"
+#include "effects/stylized/GeneralEffectBase.h"
+#include "engine/config/Config.h"
+#include "platform/LogCapture.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ZKVideoEngine::Core;
+
+namespace {
+
+std::string gRoot;
+std::unique_ptr<Config> gConfig;
+
+const long kFrames[] = {-1, 0, 1, 7, 1000000};
+
+void readRows(EffectRows rows, const rapidjson::Value& record) {
+    rows.load(record, gConfig.get());
+    for (long frame : kFrames) {
+        if (const float* row = rows.row(frame)) {
+            volatile float sum = 0;
+            for (size_t k = 0; k < rows.width(); ++k) sum = sum + row[k];
+        }
+    }
+}
+
+void readParams(const rapidjson::Value& record) {
+    GeneralEffectBase effect(static_cast<RenderLayer*>(nullptr));
+    effect.loadFromJson(record, gConfig.get());
+    GeneralEffectBase copy(effect);
+    for (int index = 0; index < 4; ++index) {
+        GeneralEffectParam1* param = copy.paramForIndex(index);
+        for (long frame : kFrames) {
+            float f = 0;
+            int i = 0;
+            bool b = false;
+            Vec2 v2;
+            Vec3 v3;
+            Color c;
+            std::string text;
+            GeneralEffectParam1::LoadParamValueForFrame(param, frame, &f, true);
+            GeneralEffectParam1::LoadParamValueForFrame(param, frame, &i, true);
+            GeneralEffectParam1::LoadParamValueForFrame(param, frame, &b);
+            GeneralEffectParam1::LoadParamValueForFrame(param, frame, &v2);
+            GeneralEffectParam1::LoadParamValueForFrame(param, frame, &v3);
+            GeneralEffectParam1::LoadParamValueForFrame(param, frame, &c);
+            GeneralEffectParam1::LoadParamValueForFrame(param, frame, &text);
+        }
+    }
+}
+
+void readAll(const rapidjson::Value& record) {
+    readRows(EffectRows("fuzz", EffectRows::Form::Array,
+                        {{"a", 1, -10, 10}, {"b", 0, -100, 100}, {"c", 7, 0, 100}}, 2),
+             record);
+    readRows(EffectRows("fuzz", EffectRows::Form::Number, {{"a", 0, 0, 1000}}, 1), record);
+    readParams(record);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zk-fuzz-rows-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) abort();
+    gRoot = std::string(buffer.data()) + "/";
+    atexit([] {
+        gConfig.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(gRoot, ignored);
+    });
+    std::filesystem::create_directories(gRoot + "template/datas");
+    gConfig.reset(new Config(R"({"type":1,"version":"2.1.0","main":"main","fps":25,
+      "comps":[{"name":"main","size":[32,32],"duration":20}]})",
+                             gRoot + "template/"));
+    // Every refused input logs; the lines would only slow the run down.
+    zkplatform::setLogEcho(false);
+    zkplatform::setLogSink([](const zkplatform::LogEntry&) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const bool packed = data[0] & 1;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string file = gRoot + "template/datas/rows.json";
+    if (packed) {
+        std::ofstream(gRoot + "plain", std::ios::binary | std::ios::trunc) << text;
+        FileCodec codec(FileCodecScrambled);
+        if (!codec.createPack(gRoot, "plain", file)) return 0;
+    } else {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+    rapidjson::Document record;
+    if (Json::parse(R"({"name":"VE_Fuzz","data":"rows.json"})", record)) readAll(record);
+    // The text itself as the inline data.
+    rapidjson::Document inlineData;
+    if (Json::parse(text, inlineData)) {
+        rapidjson::Document wrapped;
+        wrapped.SetObject();
+        wrapped.AddMember("name", "VE_Fuzz", wrapped.GetAllocator());
+        wrapped.AddMember("data", rapidjson::Value(inlineData, wrapped.GetAllocator()), wrapped.GetAllocator());
+        readAll(wrapped);
+    }
+    return 0;
+}
