@@ -1,41 +1,10 @@
 #include "core/RenderThread.h"
 
 #include "core/Log.h"
+#include "core/SemaphoreLock.h"
 
 namespace ZKVideoEngine {
 namespace Core {
-
-namespace {
-
-// Holds one unit of a semaphore used as a lock for a scope. A wait that
-// failed holds nothing and gives nothing back.
-class Hold {
-public:
-    explicit Hold(Semaphore& semaphore, bool take = true)
-        : mSemaphore(semaphore), mHeld(take && semaphore.wait()) {}
-    ~Hold() { release(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-    bool held() const { return mHeld; }
-    void take() {
-        if (!mHeld) {
-            mHeld = mSemaphore.wait();
-        }
-    }
-    void release() {
-        if (mHeld) {
-            mHeld = false;
-            mSemaphore.signal(1);
-        }
-    }
-
-private:
-    Semaphore& mSemaphore;
-    bool mHeld;
-};
-
-} // namespace
 
 pthread_t RenderThreadGetThreadID() {
     return pthread_self();
@@ -102,25 +71,25 @@ void RenderThread::run() {
             std::function<void()> task;
             // Check, pop and start happen under the pop lock: a clearing
             // thread sees the task either queued or running, never between.
-            Hold running(mRunLock, false);
+            SemaphoreLock running(mRunLock, false);
             {
-                Hold pop(mPopLock);
+                SemaphoreLock pop(mPopLock);
                 if (pop.held()) {
-                    Hold queue(mQueueLock);
+                    SemaphoreLock queue(mQueueLock);
                     if (queue.held() && !mQueue.empty()) {
                         task = std::move(mQueue.front().first);
                         mQueue.pop_front();
                     }
-                    queue.release();
+                    queue.unlock();
                     if (task) {
-                        running.take();
+                        running.lock();
                     }
                 }
             }
             if (task) {
                 task();
             }
-            running.release();
+            running.unlock();
         }
     }
 }
@@ -138,7 +107,7 @@ void RenderThread::sync(const std::function<void()>& task) {
         task();
         return;
     }
-    Hold caller(mSyncCallerLock);
+    SemaphoreLock caller(mSyncCallerLock);
     // The slot lock is given back by the worker once the task has run.
     if (!caller.held() || !mSlotLock.wait()) {
         return;
@@ -154,17 +123,17 @@ void RenderThread::async(const std::function<void()>& task, bool droppable) {
         androidLogE("RenderThread: async with an empty task");
         return;
     }
-    Hold queue(mQueueLock);
+    SemaphoreLock queue(mQueueLock);
     if (!queue.held()) {
         return;
     }
     mQueue.emplace_back(task, droppable);
-    queue.release();
+    queue.unlock();
     mWork.signal(1);
 }
 
 bool RenderThread::hasTask() {
-    Hold queue(mQueueLock);
+    SemaphoreLock queue(mQueueLock);
     return queue.held() && !mQueue.empty();
 }
 
@@ -182,12 +151,12 @@ void RenderThread::clearAsyncQueue(bool waitForRunning) {
         // taken. Waiting for the running task, the pop lock keeps the next
         // one from starting.
         const bool waiting = waitForRunning && !onWorker();
-        Hold pop(mPopLock, waiting);
-        Hold running(mRunLock, waiting && pop.held());
+        SemaphoreLock pop(mPopLock, waiting);
+        SemaphoreLock running(mRunLock, waiting && pop.held());
         if (waiting && !running.held()) {
             return;
         }
-        Hold queue(mQueueLock);
+        SemaphoreLock queue(mQueueLock);
         if (!queue.held()) {
             return;
         }
@@ -207,30 +176,30 @@ void RenderThread::clearAllTask() {
     Queue taken;
     if (onWorker()) {
         // Called from a task: the slot (maybe the running task itself) stays.
-        Hold queue(mQueueLock);
+        SemaphoreLock queue(mQueueLock);
         if (queue.held()) {
             taken.swap(mQueue);
         }
         return;
     }
     // A sync task already handed over holds the slot lock until it has run.
-    Hold slot(mSlotLock);
+    SemaphoreLock slot(mSlotLock);
     if (!slot.held()) {
         return;
     }
-    Hold pop(mPopLock);
-    Hold running(mRunLock, pop.held());
+    SemaphoreLock pop(mPopLock);
+    SemaphoreLock running(mRunLock, pop.held());
     if (!running.held()) {
         return;
     }
-    Hold queue(mQueueLock);
+    SemaphoreLock queue(mQueueLock);
     if (queue.held()) {
         taken.swap(mQueue);
     }
-    queue.release();
-    running.release();
-    pop.release();
-    slot.release();
+    queue.unlock();
+    running.unlock();
+    pop.unlock();
+    slot.unlock();
 }
 
 pthread_t RenderThread::getThreadID() {

@@ -1,6 +1,5 @@
 #include "media/AVSource.h"
 
-#include "core/FileManager.h"
 #include "core/Log.h"
 #include "core/RenderSettings.h"
 #include "core/Unique.h"
@@ -10,8 +9,7 @@
 #include "engine/render/RenderManager.h"
 #include "engine/render/RotateRenderPass.h"
 #include "media/BaseVideoSourceProvider.h"
-#include "media/GifSourceProvider.h"
-#include "media/ImageLoader.h"
+#include "media/MediaFileProbe.h"
 #include "media/TextSourceProvider.h"
 #include "media/VideoSequenceData.h"
 #include "text/TextProviderFactory.h"
@@ -75,14 +73,12 @@ AVSource::AVSource(std::string key, RenderManager* manager, const char* data, un
         }
         return;
     }
-    int w = 0;
-    int h = 0;
     // A picture that cannot be read is not shown: it would otherwise be a
     // valid source of size 0.
-    valid = mImageData && ImageLoader::instance()->getImageInfo(data, size, w, h);
-    if (!valid) androidLogE("Could not open file: %s", "(picture in memory)");
-    mWidth = w;
-    mHeight = h;
+    const MediaFileInfo picture = MediaFileProbe::probePicture(mImageData, mImageSize, "(picture in memory)");
+    valid = picture.valid;
+    mWidth = picture.width;
+    mHeight = picture.height;
 }
 
 AVSource::AVSource(std::string key, RenderManager* manager, const std::string& path, double fps)
@@ -468,7 +464,7 @@ void AVSource::probeFileFromCache(SourceManager* cache) {
         valid = false;
         return;
     }
-    const AVFileType kind = static_cast<AVFileType>(entry->fileType);
+    const AVFileType kind = entry->fileType;
     if (kind == AVFileType::Image || kind == AVFileType::ImageSequence) {
         mFileType = mImageSequenceFiles.empty() ? AVFileType::Image : AVFileType::ImageSequence;
     } else {
@@ -491,69 +487,51 @@ void AVSource::probeFileFromCache(SourceManager* cache) {
 void AVSource::probeFile() {
     // A copy of a picture in memory has no file: it is read from its bytes.
     if (mMainFile.empty() && mImageData) {
-        int w = 0;
-        int h = 0;
+        const MediaFileInfo picture = MediaFileProbe::probePicture(mImageData, mImageSize, "(picture in memory)");
         mFileType = AVFileType::Image;
-        valid = ImageLoader::instance()->getImageInfo(reinterpret_cast<const char*>(mImageData), mImageSize, w, h);
-        if (!valid) androidLogE("Could not open file: %s", "(picture in memory)");
-        mWidth = w;
-        mHeight = h;
+        valid = picture.valid;
+        mWidth = picture.width;
+        mHeight = picture.height;
         mColorFormat = ColorFormat::RGBA;
         return;
     }
-    if (!FileManager::exist(mMainFile)) {
+    if (!MediaFileProbe::exists(mMainFile)) {
         valid = false;
-        androidLogE("File not found: %s", mMainFile.c_str());
         return;
     }
-    valid = true;
-    const int type = ImageLoader::instance()->getImageType(mMainFile);
-    if (type == kImageTypeGIF) {
-        mFileType = AVFileType::Gif;
-        GifSourceProvider header(mMainFile, false);
-        if (!header.getMetadata().valid) {
-            valid = false;
-            androidLogE("Gif(%s) not valid", mMainFile.c_str());
+    RenderSettings* settings = mRenderManager ? mRenderManager->getSettings() : nullptr;
+    const MediaFileInfo file =
+        MediaFileProbe::probe(mMainFile, !mImageSequenceFiles.empty(), settings, MediaFileProbe::GifHeader);
+    mFileType = file.kind;
+    valid = file.valid;
+    switch (file.kind) {
+    case AVFileType::Gif:
+        if (!valid) return;
+        mWidth = file.width;
+        mHeight = file.height;
+        mColorFormat = file.colorFormat;
+        if (clipInForce() && settings) clampClip(metadataDuration(settings->findGifMetaData(mMainFile)));
+        return;
+    case AVFileType::Video: {
+        deleteRotatePass();
+        if (!valid) {
+            if (file.metadata) androidLogE("Unsupported file:%s", mMainFile.c_str());
             return;
         }
-        mWidth = header.getMetadata().width;
-        mHeight = header.getMetadata().height;
-        mColorFormat = header.outputColorFormat();
-        if (clipInForce() && mRenderManager) {
-            clampClip(metadataDuration(mRenderManager->getSettings()->findGifMetaData(mMainFile)));
-        }
+        VideoSourceMetadata& m = *file.metadata;
+        takeRotation(m.rotation, m.width, m.height);
+        mColorFormat = file.colorFormat;
+        mPixelAspectRatio = m.pixelAspect;
+        clampClip(metadataDuration(m));
         return;
     }
-    if (type != kImageTypeNone) {
-        mFileType = mImageSequenceFiles.empty() ? AVFileType::Image : AVFileType::ImageSequence;
-        int w = 0;
-        int h = 0;
-        if (ImageLoader::instance()->getImageInfo(mMainFile, w, h)) {
-            mWidth = w;
-            mHeight = h;
-            mColorFormat = ColorFormat::RGBA;
-        } else {
-            valid = false;
-            androidLogE("Could not open file: %s", mMainFile.c_str());
-        }
+    default:
+        if (!valid) return;
+        mWidth = file.width;
+        mHeight = file.height;
+        mColorFormat = file.colorFormat;
         return;
     }
-    mFileType = AVFileType::Video;
-    deleteRotatePass();
-    if (!mRenderManager) {
-        valid = false;
-        return;
-    }
-    VideoSourceMetadata& m = mRenderManager->getSettings()->findVideoMetaData(mMainFile);
-    if (!m.valid) {
-        valid = false;
-        androidLogE("Unsupported file:%s", mMainFile.c_str());
-        return;
-    }
-    takeRotation(m.rotation, m.width, m.height);
-    mColorFormat = ColorFormat::RGBA;
-    mPixelAspectRatio = m.pixelAspect;
-    clampClip(metadataDuration(m));
 }
 
 void AVSource::probeVideoSequence() {

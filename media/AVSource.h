@@ -16,6 +16,7 @@
 #include "core/Vec2.h"
 #include "engine/config/VeReplaceableAssetInfo.h"
 #include "engine/gl/GLTexture.h"
+#include "media/AVSourceType.h"
 #include "media/ColorFormat.h"
 #include "media/VideoSourceMetadata.h"
 
@@ -40,34 +41,6 @@ class UserTextData;
 class VideoSequenceData;
 class VideoSequenceDelegate;
 class ZKPixelData;
-
-// The kinds are plain enumerations, so that layer code may compare them
-// with their numbers, kept in namespaces of their own so that their short
-// names stay out of the engine's namespace: write AVSourceType::File.
-namespace AVSourceTypes {
-enum AVSourceType : int {
-    File = 1,           // a file, a file list or an encoded picture in memory
-    Texture = 2,        // a GL texture supplied from outside
-    Comp = 3,           // a composition drawn on demand
-    Solid = 4,          // a solid colour
-    CustomProvider = 5, // an outside frame provider
-    Text = 6,           // a text drawn by a text provider
-};
-} // namespace AVSourceTypes
-using AVSourceTypes::AVSourceType;
-
-// The kind of a file source; None for every other kind of source.
-namespace AVFileTypes {
-enum AVFileType : int {
-    None = 0,
-    Video = 1,
-    Image = 2,
-    ImageSequence = 3,
-    Gif = 4,
-    VideoSequence = 5,
-};
-} // namespace AVFileTypes
-using AVFileTypes::AVFileType;
 
 class AVSource {
 public:
@@ -224,6 +197,10 @@ private:
     static void uploadPixels(GLTexture* texture, const unsigned char* pixels, int width, int height,
                              ColorFormat format, int rowPixels);
     static void forgetTexture(uint32_t id);
+    // Uploads a decoded picture (none: size 0, nothing uploaded), writes the
+    // outputs given and frees the pixels.
+    static void uploadPicture(unsigned char* pixels, int w, int h, ColorFormat format, bool bottomUp,
+                              GLTexture* texture, int* width, int* height);
 
     std::set<RenderAVLayer*> mUnloadedLayers;
     std::set<RenderAVLayer*> mUsers;

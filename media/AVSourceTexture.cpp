@@ -96,13 +96,7 @@ void AVSource::updateImageTexture(std::string path, GLTexture* texture, int* wid
     ColorFormat format = ColorFormat::RGBA;
     bool bottomUp = false;
     unsigned char* pixels = ImageLoader::instance()->load(path, w, h, format, bottomUp);
-    if (!pixels) w = h = 0;
-    if (width) *width = w;
-    if (height) *height = h;
-    if (!pixels) return;
-    uploadPixels(texture, pixels, w, h, format, 0);
-    if (texture) texture->flipped = !bottomUp;
-    std::free(pixels);
+    uploadPicture(pixels, w, h, format, bottomUp, texture, width, height);
 }
 
 void AVSource::updateImageTexture(unsigned char* data, unsigned long size, GLTexture* texture, int* width,
@@ -114,6 +108,11 @@ void AVSource::updateImageTexture(unsigned char* data, unsigned long size, GLTex
     unsigned char* pixels =
         data && size > 0 ? ImageLoader::instance()->load(data, static_cast<unsigned int>(size), w, h, format, bottomUp)
                          : nullptr;
+    uploadPicture(pixels, w, h, format, bottomUp, texture, width, height);
+}
+
+void AVSource::uploadPicture(unsigned char* pixels, int w, int h, ColorFormat format, bool bottomUp,
+                             GLTexture* texture, int* width, int* height) {
     if (!pixels) w = h = 0;
     if (width) *width = w;
     if (height) *height = h;

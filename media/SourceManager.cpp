@@ -1,15 +1,13 @@
 #include "media/SourceManager.h"
 
-#include "core/FileManager.h"
 #include "core/Log.h"
 #include "core/RenderSettings.h"
+#include "core/SemaphoreLock.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/RotateRenderPass.h"
-#include "media/GifSourceProvider.h"
-#include "media/ImageLoader.h"
+#include "media/BaseVideoSourceProvider.h"
+#include "media/MediaFileProbe.h"
 #include "media/VideoSequenceDelegate.h"
-#include "media/VideoSequenceProvider.h"
-#include "media/VideoSourceProvider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,11 +143,12 @@ SourceManager::SourceManager(int64_t bytes) {
 SourceManager::~SourceManager() {
     mPool.removeAllTask();
     mPool.stop();
-    mEntriesLock.wait();
-    for (auto& e : mEntries) delete e.second;
-    mEntries.clear();
-    mToRelease.clear();
-    mEntriesLock.signal();
+    {
+        SemaphoreLock entries(mEntriesLock);
+        for (auto& e : mEntries) delete e.second;
+        mEntries.clear();
+        mToRelease.clear();
+    }
     delete mOwnSettings;
 }
 
@@ -171,9 +170,11 @@ RenderSettings* SourceManager::settings() {
 
 SourceData* SourceManager::addSource(const SourceInfo& info) {
     SequenceDelegateRelay* left = nullptr;
-    mEntriesLock.wait();
-    SourceData* entry = updateSourceDataFromAVSource(info, &left);
-    mEntriesLock.signal();
+    SourceData* entry = nullptr;
+    {
+        SemaphoreLock entries(mEntriesLock);
+        entry = updateSourceDataFromAVSource(info, &left);
+    }
     // It may wait for a host call under way into the leaving delegate.
     if (left != nullptr) left->remove(info.key);
     if (entry != nullptr && entry->relay != nullptr) entry->relay->set(info.key, info.videoSequenceDelegate);
@@ -182,12 +183,12 @@ SourceData* SourceManager::addSource(const SourceInfo& info) {
 
 SourceData* SourceManager::updateSourceDataFromAVSource(const SourceInfo& info, SequenceDelegateRelay** leftRelay) {
     *leftRelay = nullptr;
-    if (info.sourceType != 1) return nullptr;
+    if (info.sourceType != AVSourceType::File) return nullptr;
     std::vector<std::string> files;
     std::string cacheKey;
     if (!info.imageSequenceFiles.empty()) {
         files = info.imageSequenceFiles;
-    } else if (info.fileType == 5) {
+    } else if (info.fileType == AVFileType::VideoSequence) {
         const VideoSequenceData* sequence = info.videoSequence;
         if (sequence != nullptr && !sequence->items.empty() && !sequence->items.front().path.empty()) {
             files.push_back(sequence->items.front().path);
@@ -204,8 +205,7 @@ SourceData* SourceManager::updateSourceDataFromAVSource(const SourceInfo& info, 
             ++mMemoryPictureCount;
             files.push_back("no_path_image_data_" + std::to_string(mMemoryPictureCount));
         }
-    } else if (!FileManager::exist(info.mainFile)) {
-        androidLogE("File not found: %s", info.mainFile.c_str());
+    } else if (!MediaFileProbe::exists(info.mainFile)) {
         return nullptr;
     } else {
         files.push_back(info.mainFile);
@@ -237,100 +237,93 @@ SourceData* SourceManager::createEntry(const SourceInfo& info, const std::vector
     entry->files = files;
     entry->frameRate = static_cast<float>(info.frameRate != 0 ? info.frameRate : mFrameRate);
     entry->glContext = mRenderManager != nullptr ? mRenderManager->glContext() : nullptr;
-    const std::string& first = files.front();
-
-    if (info.mainFile.empty() && info.imageData != nullptr && info.imageSize > 0 && info.fileType != 5 &&
-        info.imageSequenceFiles.empty()) {
-        // The source may be freed while a loader still decodes its picture.
-        entry->imageData = static_cast<unsigned char*>(std::malloc(info.imageSize));
-        if (entry->imageData != nullptr) {
-            std::memcpy(entry->imageData, info.imageData, info.imageSize);
-            entry->imageSize = info.imageSize;
-        }
-        entry->fileType = 2;
-        int w = 0, h = 0;
-        if (entry->imageData == nullptr ||
-            !ImageLoader::instance()->getImageInfo(reinterpret_cast<const char*>(entry->imageData),
-                                                   entry->imageSize, w, h)) {
-            entry->valid = false;
-            androidLogE("Could not open file: %s", first.c_str());
-        } else {
-            entry->width = w;
-            entry->height = h;
-            entry->colorFormat = ColorFormat::RGBA;
-        }
-        return entry;
-    }
-
-    if (info.fileType == 5 && info.videoSequence != nullptr) {
-        entry->fileType = 5;
-        entry->videoSequence = new VideoSequenceData(*info.videoSequence);
-        entry->relay = new SequenceDelegateRelay();
-        entry->videoSequenceDelegate = entry->relay;
-        entry->backgroundProvider = new VideoSequenceProvider(*entry->videoSequence, entry->glContext, entry->relay);
-        entry->valid = entry->backgroundProvider->isValid();
-        if (entry->valid) {
-            VideoSourceMetadata& m = entry->backgroundProvider->getMetadata();
-            prepareRotatePass(entry, m);
-            entry->colorFormat = ColorFormat::RGBA;
-            entry->duration = m.duration;
-            entry->pixelAspect = 1.0f;
-        }
-        return entry;
-    }
-
-    const int type = ImageLoader::instance()->getImageType(first);
-    if (type == kImageTypeNone) {
-        entry->fileType = 1;
-        VideoSourceMetadata& m = settings()->findVideoMetaData(first);
-        if (!m.valid) {
-            entry->valid = false;
-            androidLogE("Video not find or unsupport video format : %s", first.c_str());
-        } else {
-            prepareRotatePass(entry, m);
-            entry->colorFormat = ColorFormat::RGBA;
-            entry->duration = m.duration;
-            entry->pixelAspect = m.pixelAspect;
-        }
-        if (m.fps == 0 && m.duration > 0) m.fps = static_cast<double>(m.frameCount) / m.duration;
-        entry->frameRate = static_cast<float>(m.fps);
-    } else if (type == kImageTypeGIF) {
-        entry->fileType = 4;
-        VideoSourceMetadata& m = settings()->findGifMetaData(first);
-        if (!m.valid) {
-            entry->valid = false;
-            androidLogE("Gif(%s) not valid", first.c_str());
-        } else {
-            entry->width = m.width;
-            entry->height = m.height;
-            entry->colorFormat = m.colorFormat;
-            entry->duration = m.duration;
-            if (m.fps == 0 && m.duration > 0) m.fps = static_cast<double>(m.frameCount) / m.duration;
-            entry->frameRate = static_cast<float>(m.fps);
-        }
+    if (info.mainFile.empty() && info.imageData != nullptr && info.imageSize > 0 &&
+        info.fileType != AVFileType::VideoSequence && info.imageSequenceFiles.empty()) {
+        describeMemoryPicture(entry, info);
+    } else if (info.fileType == AVFileType::VideoSequence && info.videoSequence != nullptr) {
+        describeVideoSequence(entry, info);
     } else {
-        entry->fileType = files.size() == 1 ? 2 : 3;
-        int w = 0, h = 0;
-        if (!ImageLoader::instance()->getImageInfo(first, w, h)) {
-            entry->valid = false;
-            androidLogE("Could not open file: %s", first.c_str());
-        } else {
-            entry->width = w;
-            entry->height = h;
-            entry->colorFormat = ColorFormat::RGBA;
-        }
+        describeFile(entry);
     }
     return entry;
+}
+
+void SourceManager::describeMemoryPicture(SourceData* entry, const SourceInfo& info) {
+    // The source may be freed while a loader still decodes its picture.
+    entry->imageData = static_cast<unsigned char*>(std::malloc(info.imageSize));
+    if (entry->imageData != nullptr) {
+        std::memcpy(entry->imageData, info.imageData, info.imageSize);
+        entry->imageSize = info.imageSize;
+    }
+    const MediaFileInfo picture =
+        MediaFileProbe::probePicture(entry->imageData, entry->imageSize, entry->files.front());
+    entry->fileType = AVFileType::Image;
+    entry->valid = picture.valid;
+    if (!picture.valid) return;
+    entry->width = picture.width;
+    entry->height = picture.height;
+    entry->colorFormat = picture.colorFormat;
+}
+
+void SourceManager::describeVideoSequence(SourceData* entry, const SourceInfo& info) {
+    entry->fileType = AVFileType::VideoSequence;
+    entry->videoSequence = new VideoSequenceData(*info.videoSequence);
+    entry->relay = new SequenceDelegateRelay();
+    entry->videoSequenceDelegate = entry->relay;
+    entry->backgroundProvider = makeProvider(entry);
+    entry->valid = entry->backgroundProvider->isValid();
+    if (!entry->valid) return;
+    VideoSourceMetadata& m = entry->backgroundProvider->getMetadata();
+    prepareRotatePass(entry, m);
+    entry->colorFormat = ColorFormat::RGBA;
+    entry->duration = m.duration;
+    entry->pixelAspect = 1.0f;
+}
+
+void SourceManager::describeFile(SourceData* entry) {
+    const std::string& first = entry->files.front();
+    const MediaFileInfo file =
+        MediaFileProbe::probe(first, entry->files.size() > 1, settings(), MediaFileProbe::GifFrames);
+    entry->fileType = file.kind;
+    entry->valid = file.valid;
+    VideoSourceMetadata* m = file.metadata;
+    switch (file.kind) {
+    case AVFileType::Video:
+        if (!file.valid) {
+            androidLogE("Video not find or unsupport video format : %s", first.c_str());
+        } else {
+            prepareRotatePass(entry, *m);
+            entry->colorFormat = file.colorFormat;
+            entry->duration = m->duration;
+            entry->pixelAspect = m->pixelAspect;
+        }
+        if (m->fps == 0 && m->duration > 0) m->fps = static_cast<double>(m->frameCount) / m->duration;
+        entry->frameRate = static_cast<float>(m->fps);
+        return;
+    case AVFileType::Gif:
+        if (!file.valid) return;
+        entry->width = file.width;
+        entry->height = file.height;
+        entry->colorFormat = file.colorFormat;
+        entry->duration = m->duration;
+        if (m->fps == 0 && m->duration > 0) m->fps = static_cast<double>(m->frameCount) / m->duration;
+        entry->frameRate = static_cast<float>(m->fps);
+        return;
+    default:
+        if (!file.valid) return;
+        entry->width = file.width;
+        entry->height = file.height;
+        entry->colorFormat = file.colorFormat;
+        return;
+    }
 }
 
 void SourceManager::prepareRotatePass(SourceData* entry, VideoSourceMetadata& metadata) {
     entry->width = metadata.width;
     entry->height = metadata.height;
     if (entry->rotatePass != nullptr) return;
-    const int r = (static_cast<int>(metadata.rotation) % 360 + 360) % 360;
-    if (r < 46 || r > 315) return;
-    const RotationType type = r <= 135 ? RotationQuarter : (r <= 225 ? RotationHalf : RotationThreeQuarters);
-    entry->rotatePass = new RotateRenderPass(entry->width, entry->height, type);
+    const RotationType type = RotateRenderPass::rotationTypeForDegrees(static_cast<int>(metadata.rotation));
+    if (type != RotationNone) entry->rotatePass = new RotateRenderPass(entry->width, entry->height, type);
 }
 
 void SourceManager::deleteSource(std::string sourceKey) {
@@ -341,19 +334,19 @@ void SourceManager::deleteSource(std::string sourceKey) {
     bool retire = false;
     if (found != mEntries.end() && found->second != nullptr) {
         SourceData* entry = found->second;
-        mWeightsLock.wait();
-        entry->sourceKeys.erase(sourceKey);
-        if (entry->sourceKeys.empty()) {
-            // Tasks queued before the deletion would decode for nobody.
-            entry->orphaned.store(true);
-            mEntriesLock.wait();
-            unloadSource(entry);
-            mEntriesLock.signal();
-            // No later source can show the same memory picture: its name is
-            // made up per source, so the entry and its copy of the bytes go.
-            retire = entry->imageData != nullptr;
+        {
+            SemaphoreLock weights(mWeightsLock);
+            entry->sourceKeys.erase(sourceKey);
+            if (entry->sourceKeys.empty()) {
+                // Tasks queued before the deletion would decode for nobody.
+                entry->orphaned.store(true);
+                SemaphoreLock entries(mEntriesLock);
+                unloadSource(entry);
+                // No later source can show the same memory picture: its name is
+                // made up per source, so the entry and its copy of the bytes go.
+                retire = entry->imageData != nullptr;
+            }
         }
-        mWeightsLock.signal();
         // Outside the cache locks: it may wait for a host call under way into
         // this source's delegate.
         if (entry->relay != nullptr) entry->relay->remove(sourceKey);
@@ -364,17 +357,19 @@ void SourceManager::deleteSource(std::string sourceKey) {
 }
 
 void SourceManager::retireEntry(const std::string& cacheKey) {
-    mWeightsLock.wait();
-    mEntriesLock.wait();
-    auto found = mEntries.find(cacheKey);
-    SourceData* entry = found != mEntries.end() ? found->second : nullptr;
-    if (found != mEntries.end()) mEntries.erase(found);
-    if (entry != nullptr) {
-        for (auto& group : mWeightGroups) group.second.remove(entry);
-        mToRelease.erase(std::remove(mToRelease.begin(), mToRelease.end(), entry), mToRelease.end());
+    SourceData* entry = nullptr;
+    {
+        SemaphoreLock weights(mWeightsLock);
+        SemaphoreLock entries(mEntriesLock);
+        auto found = mEntries.find(cacheKey);
+        if (found == mEntries.end()) return;
+        entry = found->second;
+        mEntries.erase(found);
+        if (entry != nullptr) {
+            for (auto& group : mWeightGroups) group.second.remove(entry);
+            mToRelease.erase(std::remove(mToRelease.begin(), mToRelease.end(), entry), mToRelease.end());
+        }
     }
-    mEntriesLock.signal();
-    mWeightsLock.signal();
     if (entry != nullptr) letGo(entry);
 }
 
@@ -401,30 +396,13 @@ std::shared_ptr<ZKPixelData> SourceManager::getDataFromManager(std::string sourc
         return nullptr;
     }
     // A still picture has one frame, stored at 0 whatever the time.
-    const int64_t k = entry->fileType == 2 ? 0 : timeKey(seconds);
-    mEntriesLock.wait();
-    auto frame = entry->frames.find(k);
-    if (frame != entry->frames.end() && frame->second->filled) {
-        std::shared_ptr<ZKPixelData> hit = frame->second;
-        mEntriesLock.signal();
-        return hit;
+    const int64_t k = entry->fileType == AVFileType::Image ? 0 : timeKey(seconds);
+    {
+        SemaphoreLock entries(mEntriesLock);
+        auto frame = entry->frames.find(k);
+        if (frame != entry->frames.end() && frame->second->filled) return frame->second;
     }
-    mEntriesLock.signal();
     return synLoadPixelData(entry, TimeUnit(seconds, 1000000.0));
-}
-
-BaseVideoSourceProvider* SourceManager::makeProvider(SourceData* entry) {
-    switch (entry->fileType) {
-    case 1:
-        return new VideoSourceProvider(entry->files.front(), nullptr);
-    case 4:
-        return new GifSourceProvider(entry->files.front(), true);
-    case 5:
-        if (entry->videoSequence == nullptr) return nullptr;
-        return new VideoSequenceProvider(*entry->videoSequence, entry->glContext, entry->relay);
-    default:
-        return nullptr;
-    }
 }
 
 std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, TimeUnit time) {
@@ -433,67 +411,13 @@ std::shared_ptr<ZKPixelData> SourceManager::synLoadPixelData(SourceData* entry, 
         androidLogE("sourceData invaild : %s", entry->files.front().c_str());
         return nullptr;
     }
-    if (entry->fileType < 1 || entry->fileType > 5) return nullptr;
-    int64_t k = timeKey(time.seconds());
-
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0, rowBytes = 0;
-    ColorFormat format = entry->colorFormat;
-    bool bottomUp = false;
-    TimeUnit stamp(0.0, 30.0);
-
-    if (entry->fileType == 1 || entry->fileType == 4 || entry->fileType == 5) {
-        entry->foregroundLock.wait();
-        if (entry->foregroundProvider == nullptr) entry->foregroundProvider = makeProvider(entry);
-        BaseVideoSourceProvider* provider = entry->foregroundProvider;
-        if (provider == nullptr || !provider->isValid()) {
-            if (entry->fileType == 4) {
-                androidLogE("GIF is invaild : %s", entry->files.front().c_str());
-            } else {
-                androidLogE("Video not find or unsupport video format : %s", entry->files.front().c_str());
-            }
-            entry->foregroundLock.signal();
-            return nullptr;
-        }
-        provider->readFrame(mRenderManager, time);
-        pixels = provider->getCurrentFrameData();
-        if (pixels != nullptr && !provider->getCurrentFrameLayout(width, height, rowBytes)) {
-            width = entry->width;
-            height = entry->height;
-            rowBytes = width * ZKPixelData::bytesPerPixel(format);
-        }
-        stamp = provider->getCurrentTimeStamp();
-        entry->foregroundLock.signal();
-        mSyncDecodes.fetch_add(1);
-        if (pixels == nullptr) return nullptr;
-    } else if (entry->fileType == 2) {
-        if (entry->pictureBroken.load()) return nullptr;
-        if (entry->imageData != nullptr) {
-            pixels = ImageLoader::instance()->load(entry->imageData, static_cast<unsigned int>(entry->imageSize),
-                                                   width, height, format, bottomUp);
-        } else {
-            pixels = ImageLoader::instance()->load(entry->files.front(), width, height, format, bottomUp);
-        }
-        mSyncDecodes.fetch_add(1);
-        if (pixels == nullptr) {
-            entry->pictureBroken.store(true);
-            return nullptr;
-        }
-        rowBytes = width * ZKPixelData::bytesPerPixel(format);
-        k = 0;
-    } else {
-        const int64_t last = static_cast<int64_t>(entry->files.size()) - 1;
-        const int64_t index = std::max<int64_t>(0, std::min<int64_t>(k / 1000000, last));
-        pixels = ImageLoader::instance()->load(entry->files[static_cast<size_t>(index)], width, height, format,
-                                               bottomUp);
-        mSyncDecodes.fetch_add(1);
-        if (pixels == nullptr) return nullptr;
-        rowBytes = width * ZKPixelData::bytesPerPixel(format);
-        stamp = TimeUnit(k, 1000000.0);
-    }
+    const bool still = entry->fileType == AVFileType::Image;
+    if (still && entry->pictureBroken.load()) return nullptr;
+    const int64_t k = still ? 0 : timeKey(time.seconds());
+    DecodedFrame frame;
+    if (decodeFrame(entry, ForegroundDecoder, k, time, frame) != DecodeResult::Decoded) return nullptr;
     bool overBudget = false;
-    return storeFrame(entry, k, pixels, width, height, rowBytes, format, stamp, bottomUp, StoreForeground,
-                      &overBudget);
+    return storeFrame(entry, k, frame, StoreForeground, &overBudget);
 }
 
 // ---- records ----
@@ -520,12 +444,11 @@ void SourceManager::updateUseLength(int64_t n) {
     }
 }
 
-std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_t k, unsigned char* pixels,
-                                                       int width, int height, int rowBytes, ColorFormat format,
-                                                       TimeUnit time, bool bottomUp, StoreMode mode,
-                                                       bool* overBudget) {
+std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_t k, const DecodedFrame& frame,
+                                                       StoreMode mode, bool* overBudget) {
     *overBudget = false;
-    mEntriesLock.wait();
+    unsigned char* pixels = frame.pixels;
+    SemaphoreLock entries(mEntriesLock);
     auto found = entry->frames.find(k);
     std::shared_ptr<ZKPixelData> record = found != entry->frames.end() ? found->second : nullptr;
     if (record != nullptr && mode == StorePicture) record->loading = false;
@@ -535,20 +458,20 @@ std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_
     const bool unwanted = mode != StoreForeground && (record == nullptr || entry->orphaned.load());
     if (pixels == nullptr || unwanted) {
         // Trimmed or unloaded while decoding: the frame is no longer wanted.
-        mEntriesLock.signal();
+        entries.unlock();
         std::free(pixels);
         return nullptr;
     }
     if (record != nullptr && record->filled) {
         // Decoded twice (the GL thread and a loader): the first stays.
-        mEntriesLock.signal();
+        entries.unlock();
         std::free(pixels);
         return record;
     }
-    const int64_t bytes = recordBytes(width, height, rowBytes, format);
+    const int64_t bytes = recordBytes(frame.width, frame.height, frame.rowBytes, frame.format);
     if (mUsedBytes.load() + bytes > mBudget) {
         *overBudget = true;
-        mEntriesLock.signal();
+        entries.unlock();
         if (mode != StoreForeground) {
             std::free(pixels);
             return nullptr;
@@ -556,13 +479,13 @@ std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_
         // The GL thread still shows its frame; the cache does not keep it.
         std::shared_ptr<ZKPixelData> loose = std::make_shared<ZKPixelData>();
         loose->data = pixels;
-        loose->width = width;
-        loose->height = height;
-        loose->colorFormat = format;
-        loose->rowBytes = rowBytes;
+        loose->width = frame.width;
+        loose->height = frame.height;
+        loose->colorFormat = frame.format;
+        loose->rowBytes = frame.rowBytes;
         loose->byteSize = bytes;
-        loose->bottomUp = bottomUp;
-        loose->time = time;
+        loose->bottomUp = frame.bottomUp;
+        loose->time = frame.time;
         loose->filled = true;
         return loose;
     }
@@ -570,8 +493,8 @@ std::shared_ptr<ZKPixelData> SourceManager::storeFrame(SourceData* entry, int64_
         record = std::make_shared<ZKPixelData>();
         entry->frames[k] = record;
     }
-    setPixelData(record.get(), pixels, width, height, format, time, bottomUp, rowBytes);
-    mEntriesLock.signal();
+    setPixelData(record.get(), pixels, frame.width, frame.height, frame.format, frame.time, frame.bottomUp,
+                 frame.rowBytes);
     return record;
 }
 
@@ -594,21 +517,21 @@ void SourceManager::unloadSource(SourceData* entry) {
     removeFrames(entry, nullptr);
     entry->pictureBroken.store(false);
     // Pictures and picture sequences decode without decoders of their own.
-    if (entry->fileType == 2 || entry->fileType == 3) return;
+    if (entry->fileType == AVFileType::Image || entry->fileType == AVFileType::ImageSequence) return;
     if (std::find(mToRelease.begin(), mToRelease.end(), entry) == mToRelease.end()) mToRelease.push_back(entry);
 }
 
 void SourceManager::releaseDecoders() {
     std::vector<SourceData*> pending;
-    mEntriesLock.wait();
-    pending.swap(mToRelease);
-    mEntriesLock.signal();
+    {
+        SemaphoreLock entries(mEntriesLock);
+        pending.swap(mToRelease);
+    }
     for (SourceData* entry : pending) {
         releaseBackground(entry);
-        entry->foregroundLock.wait();
+        SemaphoreLock decoder(entry->foregroundLock);
         delete entry->foregroundProvider;
         entry->foregroundProvider = nullptr;
-        entry->foregroundLock.signal();
     }
 }
 
@@ -622,11 +545,10 @@ void SourceManager::drainRetired(SourceData* entry) {
         // A task owns the decoder: it deletes it at its next frame or its end.
         if (entry->busy.exchange(true)) return;
         if (entry->retireBackground.exchange(false)) {
-            entry->backgroundLock.wait();
+            SemaphoreLock decoder(entry->backgroundLock);
             delete entry->backgroundProvider;
             entry->backgroundProvider = nullptr;
             entry->backgroundBroken.store(false);
-            entry->backgroundLock.signal();
         }
         entry->busy.store(false);
     }
@@ -636,82 +558,78 @@ void SourceManager::drainRetired(SourceData* entry) {
 
 bool SourceManager::keepMemorySize(int64_t need) {
     bool result = true;
-    mWeightsLock.wait();
-    if (mUsedBytes.load() + need <= mBudget) {
-        if (!mWeightGroups.empty() && mWeightGroups.rbegin()->first == 0) {
-            mEntriesLock.wait();
-            for (SourceData* entry : mWeightGroups.rbegin()->second) unloadSource(entry);
-            mEntriesLock.signal();
-        }
-    } else {
-        bool done = false;
-        for (auto group = mWeightGroups.rbegin(); group != mWeightGroups.rend() && !done; ++group) {
-            const int64_t weight = group->first;
-            mEntriesLock.wait();
-            for (SourceData* entry : group->second) {
-                bool unload = false;
-                if (entry->fileType == 2) {
-                    // Larger pictures need more weight to stay: 2^18 up to
-                    // 3 megapixels, 2^17 up to 6, and so on.
-                    const int32_t pixels = static_cast<int32_t>(static_cast<uint32_t>(entry->width) *
-                                                                static_cast<uint32_t>(entry->height));
-                    const int c = static_cast<int>(std::ceil(pixels / 1000.0 / 1000.0 / 3.0));
-                    const uint32_t m = 1u << ((20 - (c + 1)) & 31);
-                    unload = weight <= 0 || weight < static_cast<int64_t>(m);
-                } else if (weight < 524288) {
-                    unload = true;
-                } else {
-                    removeFrames(entry, &entry->wantedTimes);
-                }
-                if (unload) {
-                    unloadSource(entry);
-                    if (weight >= 1 && mUsedBytes.load() + need < mBudget) {
-                        done = true;
-                        break;
+    {
+        SemaphoreLock weights(mWeightsLock);
+        if (mUsedBytes.load() + need <= mBudget) {
+            if (!mWeightGroups.empty() && mWeightGroups.rbegin()->first == 0) {
+                SemaphoreLock entries(mEntriesLock);
+                for (SourceData* entry : mWeightGroups.rbegin()->second) unloadSource(entry);
+            }
+        } else {
+            bool done = false;
+            for (auto group = mWeightGroups.rbegin(); group != mWeightGroups.rend() && !done; ++group) {
+                const int64_t weight = group->first;
+                SemaphoreLock entries(mEntriesLock);
+                for (SourceData* entry : group->second) {
+                    bool unload = false;
+                    if (entry->fileType == AVFileType::Image) {
+                        // Larger pictures need more weight to stay: 2^18 up to
+                        // 3 megapixels, 2^17 up to 6, and so on.
+                        const int32_t pixels = static_cast<int32_t>(static_cast<uint32_t>(entry->width) *
+                                                                    static_cast<uint32_t>(entry->height));
+                        const int c = static_cast<int>(std::ceil(pixels / 1000.0 / 1000.0 / 3.0));
+                        const uint32_t m = 1u << ((20 - (c + 1)) & 31);
+                        unload = weight <= 0 || weight < static_cast<int64_t>(m);
+                    } else if (weight < 524288) {
+                        unload = true;
+                    } else {
+                        removeFrames(entry, &entry->wantedTimes);
+                    }
+                    if (unload) {
+                        unloadSource(entry);
+                        if (weight >= 1 && mUsedBytes.load() + need < mBudget) {
+                            done = true;
+                            break;
+                        }
                     }
                 }
             }
-            mEntriesLock.signal();
         }
+        result = mUsedBytes.load() <= mBudget;
     }
-    result = mUsedBytes.load() <= mBudget;
-    mWeightsLock.signal();
     releaseDecoders();
     return result;
 }
 
 void SourceManager::cleanLoadSource() {
     mPool.removeAllTask();
-    mEntriesLock.wait();
+    SemaphoreLock entries(mEntriesLock);
     for (auto& e : mEntries) {
         if (e.second != nullptr) removeFrames(e.second, nullptr);
     }
-    mEntriesLock.signal();
 }
 
 void SourceManager::removeAllSource() {
     mPool.removeAllTask();
     mPool.stop();
-    mEntriesLock.wait();
-    for (auto& e : mEntries) delete e.second;
-    mEntries.clear();
-    mEntryKeys.clear();
-    mToRelease.clear();
-    mEntriesLock.signal();
+    {
+        SemaphoreLock entries(mEntriesLock);
+        for (auto& e : mEntries) delete e.second;
+        mEntries.clear();
+        mEntryKeys.clear();
+        mToRelease.clear();
+    }
     mCurrentFrame.store(0);
     mUsedBytes.store(0);
-    mWeightsLock.wait();
+    SemaphoreLock weights(mWeightsLock);
     mWeightGroups.clear();
-    mWeightsLock.signal();
 }
 
 // ---- observation ----
 
 size_t SourceManager::entryCount() {
-    mEntriesLock.wait();
-    const size_t count = mEntries.size();
-    mEntriesLock.signal();
-    return count;
+    SemaphoreLock entries(mEntriesLock);
+    return mEntries.size();
 }
 
 SourceData* SourceManager::entryOf(const std::string& sourceKey) {
@@ -724,30 +642,24 @@ SourceData* SourceManager::entryOf(const std::string& sourceKey) {
 bool SourceManager::isCached(const std::string& sourceKey, double seconds) {
     SourceData* entry = entryOf(sourceKey);
     if (entry == nullptr) return false;
-    const int64_t k = entry->fileType == 2 ? 0 : timeKey(seconds);
-    mEntriesLock.wait();
+    const int64_t k = entry->fileType == AVFileType::Image ? 0 : timeKey(seconds);
+    SemaphoreLock entries(mEntriesLock);
     auto frame = entry->frames.find(k);
-    const bool cached = frame != entry->frames.end() && frame->second->filled;
-    mEntriesLock.signal();
-    return cached;
+    return frame != entry->frames.end() && frame->second->filled;
 }
 
 int64_t SourceManager::weightOf(const std::string& sourceKey) {
     SourceData* entry = entryOf(sourceKey);
     if (entry == nullptr) return 0;
-    mWeightsLock.wait();
-    const int64_t weight = entry->weight;
-    mWeightsLock.signal();
-    return weight;
+    SemaphoreLock weights(mWeightsLock);
+    return entry->weight;
 }
 
 std::list<int64_t> SourceManager::wantedTimesOf(const std::string& sourceKey) {
     SourceData* entry = entryOf(sourceKey);
     if (entry == nullptr) return {};
-    mWeightsLock.wait();
-    std::list<int64_t> wanted = entry->wantedTimes;
-    mWeightsLock.signal();
-    return wanted;
+    SemaphoreLock weights(mWeightsLock);
+    return entry->wantedTimes;
 }
 
 } // namespace Core

@@ -8,13 +8,22 @@
 // Times are 64-bit whole microseconds of source time (a picture sequence uses
 // its picture index as seconds, a still picture 0).
 //
+// Companions: SourceManagerDecode.cpp decodes one frame by file kind, for the
+// GL thread's look-up and the loaders alike; SourceManagerLoad.cpp is the
+// loaders' background task; SourceManagerPredict.cpp weighs the entries and
+// queues the tasks; SourceManagerAVSource.cpp reads a media source's
+// description. Files are classified and measured by MediaFileProbe.
+//
 // Lock order: weightsLock, entriesLock, one entry's background or foreground
-// lock. No decoder runs under entriesLock, and no thread waits for a decoder
-// while holding entriesLock or weightsLock: an entry's decoders are released
-// after those locks are let go (see releaseDecoders).
+// lock; then the pool's queue lock and the sequence relay's lock, under which
+// nothing else is taken. Every lock is held by a SemaphoreLock for a scope. No
+// decoder runs under entriesLock, and no thread waits for a decoder while
+// holding entriesLock or weightsLock: an entry's decoders are released after
+// those locks are let go (see releaseDecoders).
 
 #include "core/Semaphore.h"
 #include "core/TimeUnit.h"
+#include "media/AVSourceType.h"
 #include "media/ColorFormat.h"
 #include "media/ThreadPool.h"
 #include "media/VideoSequenceData.h"
@@ -67,8 +76,7 @@ struct SourceData {
 
     // Media source keys registered on this entry (value 1).
     std::map<std::string, int> sourceKeys;
-    // AVFileType: 1 video, 2 picture, 3 picture sequence, 4 GIF, 5 video sequence.
-    int32_t fileType = 0;
+    AVFileType fileType = AVFileType::None;
     std::vector<std::string> files;
     std::map<int64_t, std::shared_ptr<ZKPixelData>> frames;
     // Under weightsLock: what the loaders should have decoded, and the priority.
@@ -122,8 +130,8 @@ public:
     // What a file source tells the cache when it registers.
     struct SourceInfo {
         std::string key;
-        int32_t sourceType = 1; // AVSourceType: only 1 (file) is cached
-        int32_t fileType = 0;
+        AVSourceType sourceType = AVSourceType::File; // only file sources are cached
+        AVFileType fileType = AVFileType::None;
         std::string mainFile;
         std::vector<std::string> imageSequenceFiles;
         const unsigned char* imageData = nullptr;
@@ -205,17 +213,66 @@ private:
     // content) is handed back in leftRelay, to be told once the lock is let go.
     SourceData* updateSourceDataFromAVSource(const SourceInfo& info, SequenceDelegateRelay** leftRelay);
     SourceData* createEntry(const SourceInfo& info, const std::vector<std::string>& files);
+    // The kind, size, format and timing of a new entry, by what it shows.
+    void describeMemoryPicture(SourceData* entry, const SourceInfo& info);
+    void describeVideoSequence(SourceData* entry, const SourceInfo& info);
+    void describeFile(SourceData* entry);
+    RenderSettings* settings();
+
+    // ---- decoding, for the GL thread and the loaders alike ----
+    // One decoded frame on its way into the cache; the pixels come from
+    // malloc and belong to whoever holds the frame until storeFrame.
+    struct DecodedFrame {
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        int rowBytes = 0;
+        ColorFormat format = ColorFormat::RGBA;
+        bool bottomUp = false;
+        TimeUnit time{0.0, 30.0};
+    };
+    // Which of an entry's two decoders: the GL thread's or the loaders'.
+    enum DecoderSide { ForegroundDecoder, BackgroundDecoder };
+    enum class DecodeResult {
+        Decoded,   // the frame holds pixels
+        NoPixels,  // the decoder had nothing at that time
+        NoDecoder, // the entry's decoder cannot be opened (logged)
+        Retired,   // the background decoder was unloaded meanwhile and is deleted
+    };
+    // The entry's frame at key k (time: the same moment, as the decoder is
+    // asked for it), decoded on the given side under that side's lock.
+    DecodeResult decodeFrame(SourceData* entry, DecoderSide side, int64_t k, const TimeUnit& time,
+                             DecodedFrame& frame);
+    DecodeResult readProviderFrame(SourceData* entry, DecoderSide side, const TimeUnit& time, DecodedFrame& frame);
+    DecodeResult decodePicture(SourceData* entry, int64_t k, DecodedFrame& frame);
     // A new decoder of the entry's kind (video, GIF, video sequence), or null.
     BaseVideoSourceProvider* makeProvider(SourceData* entry);
-    RenderSettings* settings();
+
     enum StoreMode { StoreForeground, StoreBackground, StorePicture };
-    // Stores decoded pixels at key k under entriesLock: into the placeholder
+    // Stores a decoded frame at key k under entriesLock: into the placeholder
     // or a new record; pixels that would pass the budget or arrive second are
     // freed. Returns the record holding the frame, null when none.
-    std::shared_ptr<ZKPixelData> storeFrame(SourceData* entry, int64_t k, unsigned char* pixels, int width,
-                                            int height, int rowBytes, ColorFormat format, TimeUnit time,
-                                            bool bottomUp, StoreMode mode, bool* overBudget);
+    std::shared_ptr<ZKPixelData> storeFrame(SourceData* entry, int64_t k, const DecodedFrame& frame, StoreMode mode,
+                                            bool* overBudget);
     void removeFrames(SourceData* entry, const std::list<int64_t>* keep);
+
+    // ---- the background task, in steps (SourceManagerLoad.cpp) ----
+    // Each returns whether the task ends with the eviction check.
+    bool loadDecoderFrames(SourceData* entry, const std::list<int64_t>& times);
+    bool loadPicture(SourceData* entry);
+    void loadPictureSequence(SourceData* entry, const std::list<int64_t>& times);
+    // The eviction check at the end of a task: no more queued work while the
+    // cache stays over its budget.
+    void evictAfterTask();
+    // Drops the entry's frames that are not among the times.
+    void trimFrames(SourceData* entry, const std::list<int64_t>& times);
+    // A record stands at t afterwards (a placeholder when none did); true
+    // when it already holds a frame.
+    bool reserveRecord(SourceData* entry, int64_t t);
+    // Claims the picture record at t for this task; false when it is filled
+    // or another task decodes it.
+    bool claimPicture(SourceData* entry, int64_t t);
+
     // Deletes the decoders of entries unloaded since the last call; called
     // with no cache lock held. Never waits for a background decode: a busy
     // decoder is deleted by its own task at its next frame.
@@ -229,7 +286,6 @@ private:
     void retireEntry(const std::string& cacheKey);
     static void letGo(SourceData* entry);
     void sourceTimesOf(int64_t frame, SourceTimes& times);
-    void queueTasks();
 
     RenderManager* mRenderManager = nullptr;
     RenderSettings* mOwnSettings = nullptr;

@@ -10,8 +10,8 @@ SourceData* SourceManager::addSource(AVSource* source) {
     if (source == nullptr) return nullptr;
     SourceInfo info;
     info.key = source->key();
-    info.sourceType = static_cast<int32_t>(source->sourceType());
-    info.fileType = static_cast<int32_t>(source->fileType());
+    info.sourceType = source->sourceType();
+    info.fileType = source->fileType();
     info.mainFile = source->mainFile();
     info.imageSequenceFiles = source->imageSequenceFiles();
     info.imageData = reinterpret_cast<const unsigned char*>(source->imageData());

@@ -1,12 +1,11 @@
-// Frame prediction and background loading of the frame cache: the window of
-// frames around the predicted frame, the weights it gives the entries, the
-// load pass that queues one task per weighted entry, and the task itself.
+// Frame prediction of the frame cache: the window of frames around the
+// predicted frame, the weights it gives the entries, and the load pass that
+// queues one background task (SourceManagerLoad.cpp) per weighted entry.
 
 #include "core/Log.h"
+#include "core/SemaphoreLock.h"
 #include "engine/config/Config.h"
 #include "engine/render/RenderManager.h"
-#include "media/BaseVideoSourceProvider.h"
-#include "media/ImageLoader.h"
 #include "media/SourceManager.h"
 
 #include <algorithm>
@@ -27,8 +26,6 @@ constexpr int32_t kLargestBackgroundPicture = 13107200;
 constexpr size_t kHistoryFrames = 20;
 // Frames whose times are decoded ahead; the rest of the window only weighs.
 constexpr size_t kDecodedFrames = 5;
-// A running task gives up once the playhead moved this far past its start.
-constexpr int64_t kPlayheadSlack = 5;
 
 // The renderer answers which source times a scene frame shows once it has
 // the operation; until then only a generator given to the cache does.
@@ -88,10 +85,11 @@ void SourceManager::setFrameIndex(int64_t frame) {
     mPool.removeAllTask();
     mCurrentFrame.store(frame);
     mPredictedFrame = frame;
-    mWeightsLock.wait();
-    mWeightGroups.clear();
-    groupWeightSource();
-    mWeightsLock.signal();
+    {
+        SemaphoreLock weights(mWeightsLock);
+        mWeightGroups.clear();
+        groupWeightSource();
+    }
     manageLoadSource();
 }
 
@@ -99,10 +97,11 @@ void SourceManager::setPredictIndex(int64_t frame) {
     if (frame == mPredictedFrame) return;
     mPool.removeAllTask();
     mPredictedFrame = frame;
-    mWeightsLock.wait();
-    mWeightGroups.clear();
-    groupWeightSource();
-    mWeightsLock.signal();
+    {
+        SemaphoreLock weights(mWeightsLock);
+        mWeightGroups.clear();
+        groupWeightSource();
+    }
     manageLoadSource();
 }
 
@@ -112,10 +111,9 @@ void SourceManager::setRequestRealTime(bool realTime) { mRequestRealTime = realT
 
 void SourceManager::timeChanged() {
     if (mRequestRealTime) return;
-    mWeightsLock.wait();
+    SemaphoreLock weights(mWeightsLock);
     mHistory.clear();
     mHistoryTimes.clear();
-    mWeightsLock.signal();
 }
 
 void SourceManager::groupWeightSource() {
@@ -184,13 +182,13 @@ void SourceManager::groupWeightSource() {
 void SourceManager::manageLoadSource() {
     if (!keepMemorySize(mReserve)) return;
     mPool.start();
-    mWeightsLock.wait();
+    SemaphoreLock weights(mWeightsLock);
     for (auto& group : mWeightGroups) {
         if (group.first < 1) continue;
         for (SourceData* entry : group.second) {
             const int32_t pixels =
                 static_cast<int32_t>(static_cast<uint32_t>(entry->width) * static_cast<uint32_t>(entry->height));
-            if (entry->fileType == 2 && pixels > kLargestBackgroundPicture) continue;
+            if (entry->fileType == AVFileType::Image && pixels > kLargestBackgroundPicture) continue;
             std::list<int64_t> times = entry->wantedTimes;
             // The task keeps the entry: a memory picture's entry may leave
             // the cache while the task is queued or running.
@@ -199,166 +197,6 @@ void SourceManager::manageLoadSource() {
             mPool.addTask([this, hold, times]() { loadSource(hold.get(), times); });
         }
     }
-    mWeightsLock.signal();
-}
-
-void SourceManager::finishBackground(SourceData* entry) {
-    entry->busy.store(false);
-    drainRetired(entry);
-}
-
-void SourceManager::loadSource(SourceData* entry, std::list<int64_t> times) {
-    if (entry == nullptr || !entry->valid) return;
-    if (entry->orphaned.load()) {
-        if (!keepMemorySize(mReserve)) mPool.removeAllTask();
-        return;
-    }
-    times.sort();
-    times.unique();
-    const int type = entry->fileType;
-    const std::string& first = entry->files.front();
-
-    if (type == 1 || type == 4 || type == 5) {
-        const bool gif = type == 4;
-        mEntriesLock.wait();
-        removeFrames(entry, &times);
-        mEntriesLock.signal();
-        if (gif && entry->backgroundBroken.load()) return;
-        if (entry->busy.exchange(true)) return;
-        const int64_t start = mCurrentFrame.load();
-        const int64_t expected = static_cast<int64_t>(entry->width) * entry->height *
-                                 ZKPixelData::bytesPerPixel(entry->colorFormat);
-        for (int64_t t : times) {
-            if (!gif && mUsedBytes.load() + expected > mBudget) {
-                mPool.removeAllTask();
-                break;
-            }
-            mEntriesLock.wait();
-            std::shared_ptr<ZKPixelData>& slot = entry->frames[t];
-            if (slot == nullptr) slot = std::make_shared<ZKPixelData>();
-            const bool filled = slot->filled;
-            mEntriesLock.signal();
-            if (filled) continue;
-            if (!gif && mCurrentFrame.load() > start + kPlayheadSlack) break;
-            if (entry->orphaned.load()) break;
-
-            entry->backgroundLock.wait();
-            if (entry->retireBackground.exchange(false)) {
-                // Unloaded meanwhile: this task owned the decoder, so it deletes it.
-                delete entry->backgroundProvider;
-                entry->backgroundProvider = nullptr;
-                entry->backgroundBroken.store(false);
-                entry->backgroundLock.signal();
-                finishBackground(entry);
-                return;
-            }
-            if (entry->backgroundProvider == nullptr) entry->backgroundProvider = makeProvider(entry);
-            BaseVideoSourceProvider* provider = entry->backgroundProvider;
-            if (provider == nullptr || !provider->isValid()) {
-                if (gif) {
-                    androidLogE("GIF is invaild : %s", first.c_str());
-                    entry->backgroundBroken.store(true);
-                } else {
-                    androidLogE("Video not find or unsupport video format : %s", first.c_str());
-                }
-                entry->backgroundLock.signal();
-                finishBackground(entry);
-                return;
-            }
-            provider->readFrame(mRenderManager, TimeUnit(t, 1000000.0));
-            unsigned char* pixels = provider->getCurrentFrameData();
-            int width = entry->width, height = entry->height;
-            int rowBytes = width * ZKPixelData::bytesPerPixel(entry->colorFormat);
-            if (pixels != nullptr) provider->getCurrentFrameLayout(width, height, rowBytes);
-            const TimeUnit stamp = provider->getCurrentTimeStamp();
-            entry->backgroundLock.signal();
-            mBackgroundDecodes.fetch_add(1);
-            if (pixels == nullptr) {
-                androidLogE("load data error %s", first.c_str());
-                continue;
-            }
-            bool overBudget = false;
-            storeFrame(entry, t, pixels, width, height, rowBytes, entry->colorFormat, stamp, false, StoreBackground,
-                       &overBudget);
-            if (overBudget) {
-                mPool.removeAllTask();
-                break;
-            }
-        }
-        finishBackground(entry);
-        if (!keepMemorySize(mReserve)) mPool.removeAllTask();
-        return;
-    }
-
-    if (type == 2) {
-        if (entry->pictureBroken.load()) return;
-        mEntriesLock.wait();
-        std::shared_ptr<ZKPixelData>& slot = entry->frames[0];
-        if (slot == nullptr) slot = std::make_shared<ZKPixelData>();
-        if (slot->filled || slot->loading) {
-            mEntriesLock.signal();
-            return;
-        }
-        slot->loading = true;
-        mEntriesLock.signal();
-        int width = 0, height = 0;
-        ColorFormat format = ColorFormat::RGBA;
-        bool bottomUp = false;
-        unsigned char* pixels =
-            entry->imageData != nullptr
-                ? ImageLoader::instance()->load(entry->imageData, static_cast<unsigned int>(entry->imageSize), width,
-                                                height, format, bottomUp)
-                : ImageLoader::instance()->load(first, width, height, format, bottomUp);
-        mBackgroundDecodes.fetch_add(1);
-        if (pixels == nullptr) entry->pictureBroken.store(true);
-        bool overBudget = false;
-        storeFrame(entry, 0, pixels, width, height, width * ZKPixelData::bytesPerPixel(format), format,
-                   TimeUnit(0.0, 30.0), bottomUp, StorePicture, &overBudget);
-        if (overBudget || !keepMemorySize(mReserve)) mPool.removeAllTask();
-        return;
-    }
-
-    if (type == 3) {
-        mEntriesLock.wait();
-        removeFrames(entry, &times);
-        mEntriesLock.signal();
-        const int64_t expected = static_cast<int64_t>(entry->width) * entry->height * 4;
-        const int64_t last = static_cast<int64_t>(entry->files.size()) - 1;
-        for (int64_t t : times) {
-            if (entry->orphaned.load()) break;
-            if (mUsedBytes.load() + expected > mBudget) {
-                mPool.removeAllTask();
-                break;
-            }
-            mEntriesLock.wait();
-            std::shared_ptr<ZKPixelData>& slot = entry->frames[t];
-            if (slot == nullptr) slot = std::make_shared<ZKPixelData>();
-            if (slot->filled || slot->loading) {
-                mEntriesLock.signal();
-                continue;
-            }
-            slot->loading = true;
-            mEntriesLock.signal();
-            const int64_t index = std::max<int64_t>(0, std::min<int64_t>(t / 1000000, last));
-            int width = 0, height = 0;
-            ColorFormat format = ColorFormat::RGBA;
-            bool bottomUp = false;
-            unsigned char* pixels = ImageLoader::instance()->load(entry->files[static_cast<size_t>(index)], width,
-                                                                  height, format, bottomUp);
-            mBackgroundDecodes.fetch_add(1);
-            bool overBudget = false;
-            storeFrame(entry, t, pixels, width, height, width * ZKPixelData::bytesPerPixel(format), format,
-                       TimeUnit(t, 1000000.0), bottomUp, StorePicture, &overBudget);
-            if (overBudget) {
-                mPool.removeAllTask();
-                break;
-            }
-        }
-        if (!keepMemorySize(mReserve)) mPool.removeAllTask();
-        return;
-    }
-
-    if (!keepMemorySize(mReserve)) mPool.removeAllTask();
 }
 
 bool SourceManager::waitForLoaders(double seconds) {

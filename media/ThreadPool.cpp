@@ -1,5 +1,7 @@
 #include "media/ThreadPool.h"
 
+#include "core/SemaphoreLock.h"
+
 #include <algorithm>
 
 namespace ZKVideoEngine {
@@ -17,10 +19,9 @@ ThreadPool::~ThreadPool() {
 
 void ThreadPool::start() {
     if (running.exchange(true)) return;
-    threadsLock.wait();
+    SemaphoreLock hold(threadsLock);
     threads.reserve(kWorkers);
     for (int i = 0; i < kWorkers; ++i) threads.push_back(new std::thread(&ThreadPool::threadLoop, this));
-    threadsLock.signal();
 }
 
 void ThreadPool::stop() {
@@ -30,20 +31,20 @@ void ThreadPool::stop() {
 }
 
 void ThreadPool::removeThread() {
-    threadsLock.wait();
+    SemaphoreLock hold(threadsLock);
     for (std::thread* t : threads) {
         if (t->joinable()) t->join();
         delete t;
     }
     threads.clear();
-    threadsLock.signal();
 }
 
 void ThreadPool::addTask(const Task& task) {
-    queueLock.wait();
-    tasks.push_back(task);
-    std::push_heap(tasks.begin(), tasks.end(), TaskPriorityCmp());
-    queueLock.signal();
+    {
+        SemaphoreLock hold(queueLock);
+        tasks.push_back(task);
+        std::push_heap(tasks.begin(), tasks.end(), TaskPriorityCmp());
+    }
     taskCount.signal();
 }
 
@@ -51,16 +52,17 @@ void ThreadPool::addTask(const std::function<void()>& task) { addTask(Task(kDefa
 
 void ThreadPool::removeAllTask() {
     std::vector<Task> dropped;
-    queueLock.wait();
-    dropped.swap(tasks);
-    queueLock.signal();
+    {
+        SemaphoreLock hold(queueLock);
+        dropped.swap(tasks);
+    }
     // The functions may hold captured state whose destruction takes time.
     dropped.clear();
 }
 
 std::function<void()> ThreadPool::take() {
     std::function<void()> result;
-    queueLock.wait();
+    SemaphoreLock hold(queueLock);
     if (!tasks.empty() && running.load()) {
         std::pop_heap(tasks.begin(), tasks.end(), TaskPriorityCmp());
         result = std::move(tasks.back().second);
@@ -68,15 +70,12 @@ std::function<void()> ThreadPool::take() {
         activeTasks.fetch_add(1);
         if (!tasks.empty()) taskCount.signal();
     }
-    queueLock.signal();
     return result;
 }
 
 bool ThreadPool::isIdle() {
-    queueLock.wait();
-    const bool idle = tasks.empty() && activeTasks.load() == 0;
-    queueLock.signal();
-    return idle;
+    SemaphoreLock hold(queueLock);
+    return tasks.empty() && activeTasks.load() == 0;
 }
 
 void ThreadPool::threadLoop() {
@@ -86,9 +85,8 @@ void ThreadPool::threadLoop() {
         if (!task) continue;
         if (running.load()) task();
         task = nullptr;
-        queueLock.wait();
+        SemaphoreLock hold(queueLock);
         activeTasks.fetch_sub(1);
-        queueLock.signal();
     }
 }
 

@@ -2,6 +2,9 @@
 // The frame cache's loader threads: exactly three workers taking tasks from a
 // priority heap (lower value first). The owner can drop every queued task at
 // once when the work it planned is no longer wanted; running tasks finish.
+//
+// Locks: threadsLock and queueLock are never held together, and no task runs
+// under either; taskCount is an event counter, not a lock.
 
 #include "core/Semaphore.h"
 

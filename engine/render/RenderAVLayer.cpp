@@ -90,15 +90,15 @@ void RenderAVLayer::setAVSource(AVSource* source) {
 
     long bits = kTypeAV;
     switch (source->sourceType()) {
-    case 1:
-        if (source->fileType() == 2) bits = kTypeAV | kTypeStillSource;
-        else if (source->fileType() == 1) bits = kTypeAV | kTypeVideoSource;
-        else if (source->fileType() == 3) bits = kTypeAV | kTypeSequenceSource;
+    case AVSourceType::File:
+        if (source->fileType() == AVFileType::Image) bits = kTypeAV | kTypeStillSource;
+        else if (source->fileType() == AVFileType::Video) bits = kTypeAV | kTypeVideoSource;
+        else if (source->fileType() == AVFileType::ImageSequence) bits = kTypeAV | kTypeSequenceSource;
         break;
-    case 5:
+    case AVSourceType::CustomProvider:
         bits = kTypeAV | kTypeVideoSource;
         break;
-    case 3: {
+    case AVSourceType::Comp: {
         bits = kTypeAV | kTypePreCompSource;
         RenderComp* nested = source->sourceComp();
         if (isCollapse() && nested && mParentComp) {
@@ -109,10 +109,10 @@ void RenderAVLayer::setAVSource(AVSource* source) {
         }
         break;
     }
-    case 4:
+    case AVSourceType::Solid:
         bits = kTypeAV | kTypeSolidSource;
         break;
-    case 6:
+    case AVSourceType::Text:
         bits = kTypeAV | kTypeTextSource;
         break;
     default:

@@ -27,9 +27,6 @@ namespace Core {
 
 namespace {
 
-const int kSourceComposition = 3;
-const int kSourceText = 6;
-
 void clearBound() {
     OpenGLSuite* gl = Driver::GL();
     gl->glClearColor(0, 0, 0, 0);
@@ -160,12 +157,12 @@ void RenderAVLayer::prepareForFrameWithMask(const TimeUnit& time, bool drawMask)
     RenderLayer::prepareForFrame(time);
 
     if (mSource) {
-        const int kind = mSource->sourceType();
-        if (kind == kSourceComposition && isCollapse() && !break3DDepthTest()) {
+        const AVSourceType kind = mSource->sourceType();
+        if (kind == AVSourceType::Comp && isCollapse() && !break3DDepthTest()) {
             // Its layers draw in the parent's 3D batch: the nested
             // composition only takes the time.
             mSource->update(this, parentTimeToSourceTime(time), false);
-        } else if (kind == kSourceText) {
+        } else if (kind == AVSourceType::Text) {
             mSource->update(this, time, true);
             const Vec2 anchor = mSource->getTextAnchorOffset(false);
             mTransformManager.setAnchorOffset(Vec3(-anchor.x, -anchor.y, 0));
@@ -203,7 +200,7 @@ void RenderAVLayer::prepareForFrameWithMask(const TimeUnit& time, bool drawMask)
 void RenderAVLayer::generateSourceTime(const TimeUnit& t, std::map<std::string, std::vector<double>>& times) {
     RenderAVLayer* matte = dynamic_cast<RenderAVLayer*>(matteLayer());
     if (matte && matte->visibleAt(t) && matte->layerHasContent()) matte->generateSourceTime(t, times);
-    if (mSource && mSource->sourceType() != kSourceText) {
+    if (mSource && mSource->sourceType() != AVSourceType::Text) {
         mSource->generateSourceTime(this, parentTimeToSourceTime(t), times);
     }
     for (RenderEffect* effect : mEffects) effect->generateSourceTime(t, times);

@@ -121,7 +121,7 @@ RenderComp::RenderComp(RenderComp* other, std::map<std::string, std::string>& re
         AVSource* source = av ? av->layerSource() : nullptr;
         if (!source || reusedSources.count(av->sourceID())) continue;
         std::string id;
-        RenderComp* nested = source->sourceType() == 3 ? source->sourceComp() : nullptr;
+        RenderComp* nested = source->sourceType() == AVSourceType::Comp ? source->sourceComp() : nullptr;
         if (nested) {
             if (nested->mWalking) {
                 androidLogE("Composition %s shows itself through its sources; not copied again", nested->name().c_str());
@@ -469,7 +469,7 @@ void RenderComp::digByUIKey(const std::string& key, bool prefix, std::vector<Ren
         if ((layer->layerType() & kTypeAV) == 0) continue;
         RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
         AVSource* source = av ? av->layerSource() : nullptr;
-        RenderComp* nested = source && source->sourceType() == 3 ? source->sourceComp() : nullptr;
+        RenderComp* nested = source && source->sourceType() == AVSourceType::Comp ? source->sourceComp() : nullptr;
         if (nested) nested->digByUIKey(key, prefix, out);
     }
     mWalking = false;

@@ -231,8 +231,10 @@ bool RenderLayer::usableAt(const TimeUnit& t) {
     RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(this);
     AVSource* source = av ? av->layerSource() : nullptr;
     if (!source) return true;
-    int kind = source->sourceType();
-    bool timed = (kind == 1 && source->fileType() != 0 && source->fileType() != 2) || kind == 3 || kind == 5;
+    const AVSourceType kind = source->sourceType();
+    const AVFileType file = source->fileType();
+    bool timed = (kind == AVSourceType::File && file != AVFileType::None && file != AVFileType::Image) ||
+                 kind == AVSourceType::Comp || kind == AVSourceType::CustomProvider;
     if (!timed) return true;
     double sign = mStretch >= 0 ? 1.0 : -1.0;
     double a = mStartTime.seconds();

@@ -1,6 +1,7 @@
 #include "engine/render/RenderManager.h"
 
 #include "core/Log.h"
+#include "core/SemaphoreLock.h"
 #include "engine/config/Config.h"
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/Driver.h"
@@ -110,13 +111,13 @@ void RenderManager::draw(GLTexture target, const TimeUnit& time) {
     mCurrentTime = time;
     // A failed wait is logged by the semaphore; drawing without the lock
     // could meet a scene change half done.
-    if (!mDrawLock.wait()) return;
+    SemaphoreLock drawing(mDrawLock);
+    if (!drawing.held()) return;
     // The host's context is the boundary of the passes' state contract:
     // whatever the host left on, the passes start from the contract's state.
     Driver::GL()->glDisable(GL_CULL_FACE);
     setContractState();
     RenderComp::draw(target, time);
-    mDrawLock.signal();
 }
 
 void RenderManager::waitDrawLock() {

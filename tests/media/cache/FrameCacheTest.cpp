@@ -18,6 +18,8 @@
 #include <vector>
 
 using namespace cachetest;
+using ZKVideoEngine::Core::AVFileType;
+using ZKVideoEngine::Core::AVSourceType;
 using ZKVideoEngine::Core::SourceTimes;
 using ZKVideoEngine::Core::TimeUnit;
 using ZKVideoEngine::Core::VeAssetTimeSeekPredictMode;
@@ -149,7 +151,7 @@ TEST(FrameCache, FailuresAreLoggedAndGiveNothing) {
 
     SourceManager::SourceInfo text;
     text.key = "text";
-    text.sourceType = 6;
+    text.sourceType = AVSourceType::Text;
     text.mainFile = fixture("long.mp4");
     EXPECT_EQ(cache.addSource(text), nullptr);
 }
@@ -201,7 +203,7 @@ TEST(FrameCache, SequencesAreKeyedOnTheirWholeList) {
     second.items = {{fixture("seq-a.mp4"), 1.0}, {fixture("seq-c.mp4"), 1.0}};
     SourceManager::SourceInfo v1;
     v1.key = "v1";
-    v1.fileType = 5;
+    v1.fileType = AVFileType::VideoSequence;
     v1.videoSequence = &first;
     SourceManager::SourceInfo v2 = v1;
     v2.key = "v2";
@@ -221,7 +223,7 @@ TEST(FrameCache, SequenceFramesRecordTheirOwnSizeAndRowLength) {
     sequence.items = {{fixture("index.mp4"), 1.0}, {fixture("small.mp4"), 1.0}};
     SourceManager::SourceInfo info;
     info.key = "v";
-    info.fileType = 5;
+    info.fileType = AVFileType::VideoSequence;
     info.videoSequence = &sequence;
     SourceData* entry = cache.addSource(info);
     ASSERT_NE(entry, nullptr);
@@ -322,7 +324,7 @@ TEST(FrameCache, SequenceAndDelegateOfAFreedSourceAreNeverReached) {
     sequence->items = {{fixture("seq-a.mp4"), 1.0}, {fixture("seq-b.mp4"), 1.0}};
     SourceManager::SourceInfo info;
     info.key = "v";
-    info.fileType = 5;
+    info.fileType = AVFileType::VideoSequence;
     info.videoSequence = sequence;
     CountingDelegate* delegate = new CountingDelegate();
     info.videoSequenceDelegate = delegate;

@@ -15,6 +15,7 @@
 #include <thread>
 
 using namespace cachetest;
+using ZKVideoEngine::Core::AVFileType;
 using ZKVideoEngine::Core::Semaphore;
 using ZKVideoEngine::Core::SourceTimes;
 using ZKVideoEngine::Core::TimeUnit;
@@ -112,7 +113,7 @@ TEST(FrameCacheThreads, EvictionNeverWaitsForARunningDecode) {
     sequence.items = {{fixture("seq-a.mp4"), 1.0}, {fixture("seq-b.mp4"), 1.0}};
     SourceManager::SourceInfo info;
     info.key = "sequence";
-    info.fileType = 5;
+    info.fileType = AVFileType::VideoSequence;
     info.videoSequence = &sequence;
     info.videoSequenceDelegate = &delegate;
     SourceData* stalled = cache.addSource(info);
@@ -159,7 +160,7 @@ TEST(FrameCacheThreads, LookupNeverWaitsForAHostCallOnALoader) {
     sequence.items = {{fixture("seq-a.mp4"), 1.0}, {fixture("seq-b.mp4"), 1.0}};
     SourceManager::SourceInfo a;
     a.key = "a";
-    a.fileType = 5;
+    a.fileType = AVFileType::VideoSequence;
     a.videoSequence = &sequence;
     a.videoSequenceDelegate = &first;
     SourceManager::SourceInfo b = a;
