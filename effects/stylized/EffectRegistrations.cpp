@@ -17,6 +17,7 @@
 #include "effects/stylized/CCRadialBlur.h"
 #include "effects/stylized/EffectFactory.h"
 #include "effects/stylized/FaceTouch.h"
+#include "effects/stylized/MultiColorAdjustEffect.h"
 #include "effects/stylized/SuperGlitch.h"
 #include "effects/stylized/VenetianBlindsEffect.h"
 #include "effects/stylized/VEFill.h"
@@ -48,6 +49,7 @@ using SuperGlitchHelper = EffectFactory<SuperGlitch>;
 using VenetianBlindsEffectHelper = EffectFactory<VenetianBlindsEffect>;
 using CCRadialBlurHelper = EffectFactory<CCRadialBlur>;
 using FaceTouchHelper = EffectFactory<FaceTouch>;
+using MultiColorAdjustEffectHelper = EffectFactory<MultiColorAdjustEffect>;
 using VEFillHelper = EffectFactory<VEFill>;
 
 namespace {
@@ -85,6 +87,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("ADBE Venetian Blinds", VenetianBlindsEffectHelper),
     ZK_EFFECT_ROW("CC Radial Blur", CCRadialBlurHelper),
     ZK_EFFECT_ROW("VE_Face_Touch", FaceTouchHelper),
+    ZK_EFFECT_ROW("VE_Multi_Color_Adjust", MultiColorAdjustEffectHelper),
     ZK_EFFECT_ROW("VE_Fill", VEFillHelper),
 };
 
