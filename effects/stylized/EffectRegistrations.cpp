@@ -15,6 +15,7 @@
 #include "effects/basic/TritoneEffect.h"
 #include "effects/basic/VignetteEffect.h"
 #include "effects/stylized/CCRadialBlur.h"
+#include "effects/stylized/DisplacementMap.h"
 #include "effects/stylized/EffectFactory.h"
 #include "effects/stylized/FaceTouch.h"
 #include "effects/stylized/MultiColorAdjustEffect.h"
@@ -51,6 +52,7 @@ using CCRadialBlurHelper = EffectFactory<CCRadialBlur>;
 using FaceTouchHelper = EffectFactory<FaceTouch>;
 using MultiColorAdjustEffectHelper = EffectFactory<MultiColorAdjustEffect>;
 using VEFillHelper = EffectFactory<VEFill>;
+using DisplacementMapHelper = EffectFactory<DisplacementMap>;
 
 namespace {
 
@@ -89,6 +91,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Face_Touch", FaceTouchHelper),
     ZK_EFFECT_ROW("VE_Multi_Color_Adjust", MultiColorAdjustEffectHelper),
     ZK_EFFECT_ROW("VE_Fill", VEFillHelper),
+    ZK_EFFECT_ROW("VE_Displacement_Map", DisplacementMapHelper),
 };
 
 #undef ZK_EFFECT_ROW
