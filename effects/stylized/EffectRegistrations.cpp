@@ -19,6 +19,7 @@
 #include "effects/stylized/EffectFactory.h"
 #include "effects/stylized/FaceTouch.h"
 #include "effects/stylized/MultiColorAdjustEffect.h"
+#include "effects/stylized/ShapeEcho.h"
 #include "effects/stylized/SuperGlitch.h"
 #include "effects/stylized/VenetianBlindsEffect.h"
 #include "effects/stylized/VEFill.h"
@@ -50,6 +51,7 @@ using SuperGlitchHelper = EffectFactory<SuperGlitch>;
 using VenetianBlindsEffectHelper = EffectFactory<VenetianBlindsEffect>;
 using CCRadialBlurHelper = EffectFactory<CCRadialBlur>;
 using FaceTouchHelper = EffectFactory<FaceTouch>;
+using ShapeEchoHelper = EffectFactory<ShapeEcho>;
 using MultiColorAdjustEffectHelper = EffectFactory<MultiColorAdjustEffect>;
 using VEFillHelper = EffectFactory<VEFill>;
 using DisplacementMapHelper = EffectFactory<DisplacementMap>;
@@ -89,6 +91,7 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("ADBE Venetian Blinds", VenetianBlindsEffectHelper),
     ZK_EFFECT_ROW("CC Radial Blur", CCRadialBlurHelper),
     ZK_EFFECT_ROW("VE_Face_Touch", FaceTouchHelper),
+    ZK_EFFECT_ROW("VE_Shape_Echo", ShapeEchoHelper),
     ZK_EFFECT_ROW("VE_Multi_Color_Adjust", MultiColorAdjustEffectHelper),
     ZK_EFFECT_ROW("VE_Fill", VEFillHelper),
     ZK_EFFECT_ROW("VE_Displacement_Map", DisplacementMapHelper),
