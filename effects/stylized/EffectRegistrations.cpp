@@ -18,6 +18,9 @@
 #include "effects/stylized/DisplacementMap.h"
 #include "effects/stylized/EffectFactory.h"
 #include "effects/stylized/FaceTouch.h"
+#include "effects/stylized/HalfTone.h"
+#include "effects/stylized/Lego.h"
+#include "effects/stylized/MoneyFilter.h"
 #include "effects/stylized/MultiColorAdjustEffect.h"
 #include "effects/stylized/ShapeEcho.h"
 #include "effects/stylized/SuperGlitch.h"
@@ -52,6 +55,9 @@ using VenetianBlindsEffectHelper = EffectFactory<VenetianBlindsEffect>;
 using CCRadialBlurHelper = EffectFactory<CCRadialBlur>;
 using FaceTouchHelper = EffectFactory<FaceTouch>;
 using ShapeEchoHelper = EffectFactory<ShapeEcho>;
+using HalfToneHelper = EffectFactory<HalfTone>;
+using LegoHelper = EffectFactory<Lego>;
+using MoneyFilterHelper = EffectFactory<MoneyFilter>;
 using MultiColorAdjustEffectHelper = EffectFactory<MultiColorAdjustEffect>;
 using VEFillHelper = EffectFactory<VEFill>;
 using DisplacementMapHelper = EffectFactory<DisplacementMap>;
@@ -92,6 +98,9 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("CC Radial Blur", CCRadialBlurHelper),
     ZK_EFFECT_ROW("VE_Face_Touch", FaceTouchHelper),
     ZK_EFFECT_ROW("VE_Shape_Echo", ShapeEchoHelper),
+    ZK_EFFECT_ROW("VE_Half_Tone", HalfToneHelper),
+    ZK_EFFECT_ROW("VE_Lego", LegoHelper),
+    ZK_EFFECT_ROW("VE_Money_Filter", MoneyFilterHelper),
     ZK_EFFECT_ROW("VE_Multi_Color_Adjust", MultiColorAdjustEffectHelper),
     ZK_EFFECT_ROW("VE_Fill", VEFillHelper),
     ZK_EFFECT_ROW("VE_Displacement_Map", DisplacementMapHelper),
