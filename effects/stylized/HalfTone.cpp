@@ -96,6 +96,10 @@ void HalfTone::prepareForFrame(const TimeUnit& time) {
         GeneralEffectParam1::LoadParamValueForFrame(mParams[7], f, &type, false);
         const float t = std::trunc(type - 1);
         mAffectType = t >= 0 && t <= 3 ? static_cast<int>(t) : -1;
+        if (mAffectType < 0 && !mLoggedType) {
+            androidLogW("VE_Half_Tone: affect type %g is not known; luminance is used", type);
+            mLoggedType = true;
+        }
     }
     GeneralEffectParam1::LoadParamValueForFrame(mParams[8], f, &mAffectRange, true);
     GeneralEffectParam1::LoadParamValueForFrame(mParams[9], f, &mInvert);
@@ -111,9 +115,8 @@ void HalfTone::setUniforms(GLShader& shader, GLTexture) {
     // The cell size divides: a cell below one pixel is drawn one pixel wide.
     const bool badSize = !(size >= 1) || !std::isfinite(size);
     const bool badType = mAffectType < 0;
-    if ((badSize || badType) && !mLogged) {
-        androidLogW("VE_Half_Tone: cell size %g or affect type %d cannot be drawn; 1 pixel and luminance are used",
-                    size, mAffectType + 1);
+    if (badSize && !mLogged) {
+        androidLogW("VE_Half_Tone: cell size %g cannot be drawn; one pixel is used", size);
         mLogged = true;
     }
     if (badSize) size = std::isinf(size) && size > 0 ? 1e6f : 1;

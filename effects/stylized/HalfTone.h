@@ -45,6 +45,7 @@ private:
     float mAffectRange = 1;
     bool mInvert = false;
     bool mLogged = false;
+    bool mLoggedType = false;
 };
 
 } // namespace Core

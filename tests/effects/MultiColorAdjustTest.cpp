@@ -163,7 +163,10 @@ TEST_F(MultiColorAdjustTest, EachAdjustmentMatchesItsReference) {
         {MCA::Saturation, -0.8f},    {MCA::Saturation, 0.7f},    {MCA::Sharpness, 0.4f},
         {MCA::Highlights, 0.3f},     {MCA::Shadows, 0.25f},      {MCA::Exposure, 1.0f},
         {MCA::Exposure, -0.5f},      {MCA::Hue, 0.5f},           {MCA::Hue, 0.2f},
-        {MCA::ColorTemperature, -1}, {MCA::ColorTemperature, 0.6f}, {MCA::RedChannel, 0.5f},
+        {MCA::ColorTemperature, -1}, {MCA::ColorTemperature, 0.6f},
+        // 0 kelvin: the fade to white below 1000 K, once written with its
+        // edges reversed (undefined in GLSL ES), now with them in order.
+        {MCA::ColorTemperature, 1}, {MCA::RedChannel, 0.5f},
         {MCA::GreenChannel, -0.7f},  {MCA::BlueChannel, 1.0f},
         // Highlights at the end of their range with no shadows: the levels
         // range is empty and used to divide by zero; now a threshold.

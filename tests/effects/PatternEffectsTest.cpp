@@ -121,6 +121,17 @@ TEST_F(PatternEffectsTest, HalftoneWithoutUsableSettings) {
         t.size = 1;
         EXPECT_TRUE(imageNear(out, toneReference(picture, t), kTolerance));
     }
+    {
+        // An affect type past the four choices reads luminance.
+        LogRecorder log;
+        EffectScene scene(kSize, kSize);
+        Tone t{8, 0, {0, 0, 0, 1}, {1, 1, 1, 1}, false, 8, 1, false};
+        ASSERT_NE(scene.addEffect(scene.layer(picture), params::record("VE_Half_Tone", toneParams(t))), nullptr);
+        Pixels out = drawChecked(scene, 0);
+        EXPECT_TRUE(log.contains("affect type 9"));
+        t.type = 0;
+        EXPECT_TRUE(imageNear(out, toneReference(picture, t), kTolerance));
+    }
     EffectScene scene(kSize, kSize);
     auto* tone = dynamic_cast<HalfTone*>(scene.addEffect(scene.layer(picture), params::record("VE_Half_Tone", {})));
     ASSERT_NE(tone, nullptr);

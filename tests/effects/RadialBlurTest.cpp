@@ -88,6 +88,9 @@ TEST_F(RadialBlurTest, ZoomAndRotationFollowTheirPaths) {
         {"zoom at low quality", 1, 60, 30, 16, 16},
         {"rotation", 5, 30, 100, 16, 10},
         {"rotation turning the other way", 5, -30, 80, 20, 16},
+        // Paths far longer than the picture: the samples of a pixel are
+        // capped and spread along the path.
+        {"zoom far past the picture", 1, 100000, 100, 16, 16},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
