@@ -46,10 +46,6 @@ void main() {
     gl_FragColor = vec4(clamp(luma, 0.0, 1.0) * (1.0 - spillValue) + c.rgb * spillValue, c.a * fullMask);
 })";
 
-float clampThousandths(float v) {
-    return std::min(std::max(v, 1.0f), 1000.0f);
-}
-
 ShaderSource keyText() {
     return ShaderSource{ShaderTemplate::fullScreenVertex(),
                             ShaderTemplate::fill(kKeyFragment, {{"CHROMA", kChroma}})};
@@ -71,11 +67,7 @@ ChromaKeyEffect::ChromaKeyEffect(const ChromaKeyEffect& other)
       mKeyProgram(keyText),
       mKeyCbCr(other.mKeyCbCr),
       mKeyColor(other.mKeyColor),
-      mSimilarity(other.mSimilarity),
-      mSmoothness(other.mSmoothness),
-      mSpillReduce(other.mSpillReduce),
-      mEdgeThin(other.mEdgeThin),
-      mEdgeFeather(other.mEdgeFeather) {
+      mSettings(other.mSettings) {
     loadParams();
 }
 
@@ -105,23 +97,23 @@ void ChromaKeyEffect::setKeyColor(const Color& color) {
 }
 
 void ChromaKeyEffect::setSimilarity(float value) {
-    mSimilarity = clampThousandths(value);
+    mSettings.setSimilarity(value);
 }
 
 void ChromaKeyEffect::setSmoothness(float value) {
-    mSmoothness = clampThousandths(value);
+    mSettings.setSmoothness(value);
 }
 
 void ChromaKeyEffect::setSpillReduce(float value) {
-    mSpillReduce = clampThousandths(value);
+    mSettings.setSpillReduce(value);
 }
 
 void ChromaKeyEffect::setEdgeThin(float value) {
-    mEdgeThin = std::min(std::max(value, 0.0f), 10.0f);
+    mSettings.setEdgeThin(value);
 }
 
 void ChromaKeyEffect::setEdgeFeather(int value) {
-    mEdgeFeather = static_cast<float>(std::min(std::max(value, 0), 10));
+    mSettings.setEdgeFeather(value);
 }
 
 void ChromaKeyEffect::prepareForFrame(const TimeUnit& time) {
@@ -130,27 +122,25 @@ void ChromaKeyEffect::prepareForFrame(const TimeUnit& time) {
         GeneralEffectParam1::LoadParamValueForFrame(mLinks[0], frame, &mKeyColor);
         setKeyColor(mKeyColor);
     }
-    float* values[5] = {&mSimilarity, &mSmoothness, &mSpillReduce, &mEdgeThin, &mEdgeFeather};
+    KeySettings& k = mSettings;
+    float* values[5] = {&k.similarity, &k.smoothness, &k.spillReduce, &k.edgeThin, &k.edgeFeather};
     for (int i = 0; i < 5; ++i) GeneralEffectParam1::LoadParamValueForFrame(mLinks[i + 1], frame, values[i], false);
     // Template values go in as they are, except where the key would divide
     // by zero or the edge passes would read without bound.
-    const float similarity = clampThousandths(mSimilarity);
-    const float smoothness = clampThousandths(mSmoothness);
-    const float spill = clampThousandths(mSpillReduce);
-    const float thin = std::min(std::max(mEdgeThin, 0.0f), kMaxTemplateEdge);
-    const float feather = std::min(std::max(mEdgeFeather, 0.0f), kMaxTemplateEdge);
-    if (!mRangeLogged && (similarity != mSimilarity || smoothness != mSmoothness || spill != mSpillReduce ||
-                          thin != mEdgeThin || feather != mEdgeFeather)) {
+    const KeySettings read = k;
+    k.similarity = KeySettings::thousandths(k.similarity);
+    k.smoothness = KeySettings::thousandths(k.smoothness);
+    k.spillReduce = KeySettings::thousandths(k.spillReduce);
+    k.edgeThin = std::min(std::max(k.edgeThin, 0.0f), kMaxTemplateEdge);
+    k.edgeFeather = std::min(std::max(k.edgeFeather, 0.0f), kMaxTemplateEdge);
+    if (!mRangeLogged && (read.similarity != k.similarity || read.smoothness != k.smoothness ||
+                          read.spillReduce != k.spillReduce || read.edgeThin != k.edgeThin ||
+                          read.edgeFeather != k.edgeFeather)) {
         androidLogW("Effect %s: key settings out of range; clamped", matchName().c_str());
         mRangeLogged = true;
     }
-    mSimilarity = similarity;
-    mSmoothness = smoothness;
-    mSpillReduce = spill;
-    mEdgeThin = thin;
-    mEdgeFeather = feather;
-    mFrameThin = EffectFrame::scaled(*this, mEdgeThin);
-    mFrameFeather = EffectFrame::scaled(*this, mEdgeFeather);
+    mFrameThin = EffectFrame::scaled(*this, k.edgeThin);
+    mFrameFeather = EffectFrame::scaled(*this, k.edgeFeather);
     RenderEffect::prepareForFrame(time);
 }
 
@@ -174,9 +164,7 @@ void ChromaKeyEffect::drawSelf(GLTexture texture, const TimeUnit&) {
             shader.setUniform1f("flip", EffectFrame::flipOf(texture));
             shader.setUniform2f("chroma_key", mKeyCbCr);
             shader.setUniform2f("pixel_size", pixel);
-            shader.setUniform1f("similarity", mSimilarity / 1000.0f);
-            shader.setUniform1f("smoothness", mSmoothness / 1000.0f);
-            shader.setUniform1f("spill", mSpillReduce / 1000.0f);
+            mSettings.setUniforms(shader);
         });
     });
 }

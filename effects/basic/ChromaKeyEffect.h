@@ -18,6 +18,7 @@
 #include "effects/basic/KeyEdgePasses.h"
 #include "effects/basic/KeyEdgeRender.h"
 #include "effects/basic/KeyFeatherRender.h"
+#include "effects/basic/KeySettings.h"
 #include "effects/stylized/GeneralEffectBase.h"
 
 namespace ZKVideoEngine {
@@ -49,11 +50,11 @@ public:
 
     const Color& keyColor() const { return mKeyColor; }
     const Vec2& keyCbCr() const { return mKeyCbCr; }
-    float similarity() const { return mSimilarity; }
-    float smoothness() const { return mSmoothness; }
-    float spillReduce() const { return mSpillReduce; }
-    float edgeThin() const { return mEdgeThin; }
-    float edgeFeather() const { return mEdgeFeather; }
+    float similarity() const { return mSettings.similarity; }
+    float smoothness() const { return mSettings.smoothness; }
+    float spillReduce() const { return mSettings.spillReduce; }
+    float edgeThin() const { return mSettings.edgeThin; }
+    float edgeFeather() const { return mSettings.edgeFeather; }
     const KeyEdgePasses& edgePasses() const { return mEdges; }
 
     // (Cb, Cr) of a colour's red, green and blue, BT.709 studio range.
@@ -71,11 +72,7 @@ private:
     KeyEdgePasses mEdges;
     Vec2 mKeyCbCr;
     Color mKeyColor{0, 1, 0, 1};
-    float mSimilarity = 150;
-    float mSmoothness = 70;
-    float mSpillReduce = 300;
-    float mEdgeThin = 0;
-    float mEdgeFeather = 0;
+    KeySettings mSettings;
     // This frame's edge sizes, in the pixels drawn at.
     float mFrameThin = 0;
     float mFrameFeather = 0;

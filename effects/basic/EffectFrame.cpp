@@ -33,17 +33,9 @@ Vec2i EffectFrame::fullSize(RenderEffect& effect) {
 }
 
 Vec2i EffectFrame::drawSize(RenderEffect& effect) {
-    RenderLayer* layer = effect.parent();
-    Vec2i size;
-    if (effect.isStandalone() || !layer) {
-        size = Vec2i(effect.width(false), effect.height(false));
-    } else {
-        size = layer->layerSizeExtendData().size;
-    }
+    const Vec2i size = fullSize(effect);
     RenderManager* manager = effect.manager();
-    if (manager) size = manager->getSettings()->convertByResolutionRatio(size);
-    if (size.x == 0 && size.y == 0 && layer) size = Vec2i(layer->width(true), layer->height(true));
-    return size;
+    return manager ? manager->getSettings()->convertByResolutionRatio(size) : size;
 }
 
 } // namespace Core

@@ -25,8 +25,14 @@ std::string FullScreenEffect::vertexShader() const {
 
 void FullScreenEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     if (texture.id == 0) return;
+    const PassTextures extras = extraInputs();
+    if (extras.empty()) {
+        drawFullScreen(mProgram, mQuad, texture, texture.flipped,
+                       [&](GLShader& shader) { setUniforms(shader, texture); });
+        return;
+    }
     PassTextures inputs{{"texture", texture.id}};
-    for (const PassTexture& extra : extraInputs()) inputs.push_back(extra);
+    inputs.insert(inputs.end(), extras.begin(), extras.end());
     mQuad.make(PassQuad::fullScreenFan());
     drawQuad(mProgram, mQuad, inputs, [&](GLShader& shader) {
         shader.setUniform1f("flip", EffectFrame::flipOf(texture));

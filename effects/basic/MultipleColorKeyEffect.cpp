@@ -37,10 +37,6 @@ ShaderSource keyText() {
                             ShaderTemplate::fill(kKeyFragment, {{"CHROMA", ChromaKeyEffect::chromaGLSL()}})};
 }
 
-float clampThousandths(float v) {
-    return std::min(std::max(v, 1.0f), 1000.0f);
-}
-
 } // namespace
 
 MultipleColorKeyEffect::MultipleColorKeyEffect(RenderLayer* layer) : RenderEffect(layer), mKeyProgram(keyText) {
@@ -50,8 +46,10 @@ MultipleColorKeyEffect::MultipleColorKeyEffect(RenderLayer* layer) : RenderEffec
 // The stand-alone form starts with smoothness and spill at their least
 // (the key divides by them) until the setters run.
 MultipleColorKeyEffect::MultipleColorKeyEffect(RenderManager* renderer, bool useNewDestination)
-    : RenderEffect(renderer, useNewDestination), mKeyProgram(keyText), mSimilarity(10), mSmoothness(1),
-      mSpillReduce(1) {
+    : RenderEffect(renderer, useNewDestination), mKeyProgram(keyText) {
+    mSettings.similarity = 10;
+    mSettings.smoothness = 1;
+    mSettings.spillReduce = 1;
     setKeyColor({Color(0, 1, 0, 1)});
 }
 
@@ -59,11 +57,7 @@ MultipleColorKeyEffect::MultipleColorKeyEffect(const MultipleColorKeyEffect& oth
     : RenderEffect(other),
       mKeyProgram(keyText),
       mKeyColors(other.mKeyColors),
-      mSimilarity(other.mSimilarity),
-      mSmoothness(other.mSmoothness),
-      mSpillReduce(other.mSpillReduce),
-      mEdgeThin(other.mEdgeThin),
-      mEdgeFeather(other.mEdgeFeather) {
+      mSettings(other.mSettings) {
     for (int i = 0; i < 3; ++i) mKeySlots[i] = other.mKeySlots[i];
 }
 
@@ -76,30 +70,30 @@ void MultipleColorKeyEffect::setKeyColor(const std::vector<Color>& colors) {
 }
 
 void MultipleColorKeyEffect::setSimilarity(float value) {
-    mSimilarity = clampThousandths(value);
+    mSettings.setSimilarity(value);
 }
 
 void MultipleColorKeyEffect::setSmoothness(float value) {
-    mSmoothness = clampThousandths(value);
+    mSettings.setSmoothness(value);
 }
 
 void MultipleColorKeyEffect::setSpillReduce(float value) {
-    mSpillReduce = clampThousandths(value);
+    mSettings.setSpillReduce(value);
 }
 
 void MultipleColorKeyEffect::setEdgeThin(float value) {
-    mEdgeThin = std::min(std::max(value, 0.0f), 10.0f);
+    mSettings.setEdgeThin(value);
 }
 
 void MultipleColorKeyEffect::setEdgeFeather(int value) {
-    mEdgeFeather = static_cast<float>(std::min(std::max(value, 0), 10));
+    mSettings.setEdgeFeather(value);
 }
 
 void MultipleColorKeyEffect::prepareForFrame(const TimeUnit& time) {
     // Full-size pixels, so the preview thins and feathers the same share of
     // the picture as the export.
-    mFrameThin = EffectFrame::scaled(*this, mEdgeThin);
-    mFrameFeather = EffectFrame::scaled(*this, mEdgeFeather);
+    mFrameThin = EffectFrame::scaled(*this, mSettings.edgeThin);
+    mFrameFeather = EffectFrame::scaled(*this, mSettings.edgeFeather);
     RenderEffect::prepareForFrame(time);
 }
 
@@ -121,9 +115,7 @@ void MultipleColorKeyEffect::drawSelf(GLTexture texture, const TimeUnit&) {
             shader.setUniform1f("flip", EffectFrame::flipOf(texture));
             shader.setUniform2fv("chroma_key", slots, 3);
             shader.setUniform2f("pixel_size", 1.0f / size.x, 1.0f / size.y);
-            shader.setUniform1f("similarity", mSimilarity / 1000.0f);
-            shader.setUniform1f("smoothness", mSmoothness / 1000.0f);
-            shader.setUniform1f("spill", mSpillReduce / 1000.0f);
+            mSettings.setUniforms(shader);
         });
     });
 }

@@ -11,6 +11,7 @@
 #include "effects/basic/KeyEdgePasses.h"
 #include "effects/basic/KeyEdgeRender.h"
 #include "effects/basic/KeyFeatherRender.h"
+#include "effects/basic/KeySettings.h"
 #include "engine/render/RenderEffect.h"
 
 #include <vector>
@@ -55,11 +56,7 @@ private:
     KeyEdgePasses mEdges;
     Vec2 mKeySlots[3];
     std::vector<Color> mKeyColors;
-    float mSimilarity = 150;
-    float mSmoothness = 70;
-    float mSpillReduce = 300;
-    float mEdgeThin = 0;
-    float mEdgeFeather = 0;
+    KeySettings mSettings;
     float mFrameThin = 0;
     float mFrameFeather = 0;
 };

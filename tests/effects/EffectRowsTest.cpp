@@ -89,8 +89,11 @@ TEST(EffectRows, InlineRowsAndForms) {
         f.load(rows, c.data);
         ASSERT_EQ(rows.count(), c.count);
         EXPECT_FALSE(rows.animated());
-        if (c.count) EXPECT_EQ(rows.row(0)[0], c.first);
-        if (!c.count) EXPECT_EQ(rows.row(0), nullptr);
+        if (c.count) {
+            EXPECT_EQ(rows.row(0)[0], c.first);
+        } else {
+            EXPECT_EQ(rows.row(0), nullptr);
+        }
     }
 }
 

@@ -128,7 +128,9 @@ TEST_F(KeyEffectsTest, MultipleKeysTakeUpToThreeColoursEachPixelOnItsOwn) {
         EXPECT_EQ(out.at(3, 12).a > 250, c.greenKept);
         EXPECT_EQ(out.at(12, 12).a > 250, c.redKept);
         EXPECT_EQ(out.at(20, 12).a > 250, c.blueKept);
-        if (c.redKept) EXPECT_TRUE(rgbaNear(out.at(12, 12), Rgba8{255, 0, 0, 255}, kTolerance));
+        if (c.redKept) {
+            EXPECT_TRUE(rgbaNear(out.at(12, 12), Rgba8{255, 0, 0, 255}, kTolerance));
+        }
     }
     // A one-pixel green speck in red is keyed on its own.
     Image speck(kSize, kSize);
