@@ -54,11 +54,6 @@ std::vector<std::string> fillParams(const Fill& f) {
     return p;
 }
 
-float smoothstep(float e0, float e1, float x) {
-    const float t = std::min(std::max((x - e0) / (e1 - e0), 0.f), 1.f);
-    return t * t * (3 - 2 * t);
-}
-
 // The fill and its blend, from the formulas, at pixel centres.
 Image fillReference(const Image& in, const Fill& f) {
     Image out(in.width, in.height);

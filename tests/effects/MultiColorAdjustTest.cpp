@@ -20,11 +20,6 @@ namespace {
 const int kTolerance = 2;
 const int kSize = 16;
 
-float smoothstep(float e0, float e1, float x) {
-    const float t = std::min(std::max((x - e0) / (e1 - e0), 0.f), 1.f);
-    return t * t * (3 - 2 * t);
-}
-
 void temperatureColour(float T, float out[3]) {
     const bool warm = T <= 6500;
     const double m0[3] = {warm ? 0 : 1745.0425298314172, warm ? -2902.1955373783176 : 1216.6168361476490,

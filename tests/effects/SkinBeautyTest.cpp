@@ -48,11 +48,6 @@ float hue(const float* c) {
     return h < 0 ? h + 1 : h;
 }
 
-float smoothstep(float e0, float e1, float x) {
-    const float t = std::min(std::max((x - e0) / (e1 - e0), 0.f), 1.f);
-    return t * t * (3 - 2 * t);
-}
-
 Image beautyReference(const Image& in, int blur, float whiten, float range, float skinHue) {
     const Image blurred = blur > 0 ? reference::bilateral(in, 2 * ((blur - 1) / 2) + 1, 10) : in;
     return reference::perPixel(in, [&](const float* c, float* o) {

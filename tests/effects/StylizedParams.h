@@ -7,6 +7,7 @@
 
 #include "support/GLStateContract.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -69,6 +70,12 @@ inline Pixels drawChecked(EffectScene& scene, int64_t frame) {
     Pixels out = scene.drawFrame(frame);
     EXPECT_TRUE(contract.holdsWithFramebuffer(0));
     return out;
+}
+
+// GLSL's smoothstep, for the CPU references.
+inline float smoothstep(float e0, float e1, float x) {
+    const float t = std::min(std::max((x - e0) / (e1 - e0), 0.f), 1.f);
+    return t * t * (3 - 2 * t);
 }
 
 inline Image solidPicture(int w, int h, float r, float g, float b, float a = 1) {
