@@ -21,10 +21,6 @@ namespace {
 const int kTolerance = 3;
 const int kSize = 32;
 
-float smoothstep(float e0, float e1, float x) {
-    const float t = std::min(std::max((x - e0) / (e1 - e0), 0.f), 1.f);
-    return t * t * (3 - 2 * t);
-}
 float glmod(float x, float y) {
     return x - y * std::floor(x / y);
 }
