@@ -11,7 +11,7 @@
 #include "core/Affine.h"
 #include "core/Vec2i.h"
 #include "core/Vec3.h"
-#include "effects/basic/FrameTrack.h"
+#include "effects/basic/KeyedTrack.h"
 #include "effects/basic/FullScreenEffect.h"
 
 #include <cstdint>
@@ -53,10 +53,10 @@ private:
     float mDistance = 0;
     Vec3 mChannelScale{1, 1, 1};
     Vec3 mLightness{0, 0, 0};
-    FrameTrack<float> mAngleTrack;
-    FrameTrack<float> mDistanceTrack;
-    FrameTrack<Vec3> mScaleTrack;
-    FrameTrack<Vec3> mLightnessTrack;
+    KeyedTrack<float> mAngleTrack;
+    KeyedTrack<float> mDistanceTrack;
+    KeyedTrack<Vec3> mScaleTrack;
+    KeyedTrack<Vec3> mLightnessTrack;
     Affine mRed, mGreen, mBlue;
 };
 

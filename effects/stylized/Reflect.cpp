@@ -160,7 +160,7 @@ bool readColor(const rapidjson::Value& v, Color& out) {
 }
 
 template <class T>
-bool take(const FrameTrack<T>& track, int64_t frame, T& value) {
+bool take(const KeyedTrack<T>& track, int64_t frame, T& value) {
     const T* v = track.at(frame);
     if (!v || *v == value) return false;
     value = *v;

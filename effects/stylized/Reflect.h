@@ -15,7 +15,7 @@
 #include "core/Rect.h"
 #include "core/Vec2.h"
 #include "core/Vec2i.h"
-#include "effects/basic/FrameTrack.h"
+#include "effects/basic/KeyedTrack.h"
 #include "engine/render/PassProgram.h"
 #include "engine/render/PassQuad.h"
 #include "engine/render/RenderEffect.h"
@@ -83,11 +83,11 @@ private:
     float mBlurFalloff = 0;
     int mBlendStyle = 1;
 
-    FrameTrack<Vec2> mFloorTrack;
-    FrameTrack<float> mAngleTrack, mDistanceTrack, mFalloffTrack, mSkewTrack, mAlphaTrack;
-    FrameTrack<Color> mColorTrack;
-    FrameTrack<int> mBlurTypeTrack, mBlendStyleTrack;
-    FrameTrack<float> mBlurAmountTrack, mBlurOffsetTrack, mBlurFalloffTrack;
+    KeyedTrack<Vec2> mFloorTrack;
+    KeyedTrack<float> mAngleTrack, mDistanceTrack, mFalloffTrack, mSkewTrack, mAlphaTrack;
+    KeyedTrack<Color> mColorTrack;
+    KeyedTrack<int> mBlurTypeTrack, mBlendStyleTrack;
+    KeyedTrack<float> mBlurAmountTrack, mBlurOffsetTrack, mBlurFalloffTrack;
 
     float mMaxDistance = 0;
     float mSourceQuad[16] = {};

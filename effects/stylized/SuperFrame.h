@@ -11,7 +11,7 @@
 #include "core/Rect.h"
 #include "core/Vec2i.h"
 #include "core/Vec4.h"
-#include "effects/basic/FrameTrack.h"
+#include "effects/basic/KeyedTrack.h"
 #include "engine/render/PassProgram.h"
 #include "engine/render/RenderEffect.h"
 
@@ -60,8 +60,8 @@ private:
     bool mAnimated = false;
     std::string mFrameId;
     std::string mContentId;
-    FrameTrack<int> mFrameScaleKinds, mContentScaleKinds, mContentOrders;
-    FrameTrack<Vec4> mMargins, mInsets;
+    KeyedTrack<int> mFrameScaleKinds, mContentScaleKinds, mContentOrders;
+    KeyedTrack<Vec4> mMargins, mInsets;
     int mMargin[4] = {0, 0, 0, 0}; // top, bottom, left, right
     int mInset[4] = {0, 0, 0, 0};
     int mFrameScaleKind = 3;

@@ -63,12 +63,12 @@ int heldAt(const std::map<int64_t, int>& map, int64_t frame, int current) {
 }
 
 template <class T>
-void arrayAt(const FrameTrack<T>& track, int64_t frame, T& value) {
+void arrayAt(const KeyedTrack<T>& track, int64_t frame, T& value) {
     if (track.values.size() >= 2) value = *track.at(frame);
 }
 
 template <class T>
-void firstOf(const FrameTrack<T>& track, T& value) {
+void firstOf(const KeyedTrack<T>& track, T& value) {
     if (!track.values.empty()) value = track.values.front();
 }
 

@@ -8,7 +8,7 @@
 // direction degrees, use alpha) or a data file of per-frame tables.
 
 #include "core/Vec2i.h"
-#include "effects/basic/FrameTrack.h"
+#include "effects/basic/KeyedTrack.h"
 #include "effects/stylized/MosaicShaderManager.h"
 #include "engine/render/PassQuad.h"
 #include "engine/render/RenderEffect.h"
@@ -72,8 +72,8 @@ private:
     float mDirection = 0;
 
     std::map<int64_t, int> mShapeMap, mTransitionMap, mUseAlphaMap;
-    FrameTrack<int> mSizeTrack, mSizeLevelTrack, mSizeSeedTrack, mDissolveSeedTrack, mFeatherTrack;
-    FrameTrack<float> mRatioTrack, mSizeRandomTrack, mDissolveTrack, mProgressTrack, mDirectionTrack;
+    KeyedTrack<int> mSizeTrack, mSizeLevelTrack, mSizeSeedTrack, mDissolveSeedTrack, mFeatherTrack;
+    KeyedTrack<float> mRatioTrack, mSizeRandomTrack, mDissolveTrack, mProgressTrack, mDirectionTrack;
 
     MosaicRenderParam mKey;
     MosaicShaderManager mShaders;

@@ -1,7 +1,8 @@
 #pragma once
-// A value per frame from a first frame on, as keyed data files write them:
-// {"index": first frame, "value": [one value per frame]}. Frames up to the
-// first take the first value, frames past the end the last.
+// A value of any kind (number, point, colour) per frame from a first frame
+// on, as keyed data files write them: {"index": first frame, "value": [one
+// value per frame]}. Frames up to the first take the first value, frames
+// past the end the last.
 
 #include "core/Json.h"
 #include "effects/basic/EffectRows.h"
@@ -16,7 +17,7 @@ namespace ZKVideoEngine {
 namespace Core {
 
 template <class T>
-struct FrameTrack {
+struct KeyedTrack {
     uint32_t start = 0;
     std::vector<T> values;
 
