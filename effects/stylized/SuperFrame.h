@@ -47,6 +47,8 @@ public:
 
     // The frame's triangle strip over rect for a frame picture of frameSize.
     void calculateVertexAndTextureCoords(const Rect& rect, const Vec2i& frameSize, std::vector<float>& out) const;
+    // Id of the layer whose picture fills the frame's hole ("" for none).
+    const std::string& contentId() const { return mContentId; }
     // Sets the current margins (top, bottom, left, right) and kind directly.
     void setLayout(int frameScaleKind, const int margin[4]);
 
