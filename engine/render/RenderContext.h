@@ -5,7 +5,10 @@
 namespace ZKVideoEngine {
 namespace Core {
 
+class CameraTemplateManager;
+class FilterManager;
 class GLRenderDestination;
+class StickerManager;
 
 // The renderer of one template folder: a scene renderer that builds its
 // compositions, layers and sources from the template's configuration when it
@@ -26,6 +29,11 @@ public:
     using RenderManager::draw;
     void draw(GLTexture target) override;
 
+    // The overlay managers, made with the context and deleted with it.
+    FilterManager* filterManager() const { return mFilterManager; }
+    StickerManager* stickerManager() const { return mStickerManager; }
+    CameraTemplateManager* cameraTemplateManager() const { return mCameraTemplateManager; }
+
     // Binds the frame's picture for reading (glReadPixels and the like).
     void beginReadContent();
     void endReadContent();
@@ -37,6 +45,9 @@ private:
     void cutNestingLoops();
 
     GLRenderDestination* mReadDestination = nullptr;
+    FilterManager* mFilterManager = nullptr;
+    StickerManager* mStickerManager = nullptr;
+    CameraTemplateManager* mCameraTemplateManager = nullptr;
 };
 
 } // namespace Core
