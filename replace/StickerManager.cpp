@@ -109,6 +109,13 @@ StickerMainComp* StickerManager::loadStickerTemplate(Config* config) {
     data->comps = comps;
     data->remainingLoops = config->stickerData()->loopNum;
     data->sourceIds = RenderManager::loadTemplateAsset(mRenderer, config);
+    for (const std::string& assetId : data->sourceIds) {
+        AVSource* asset = mRenderer->source(assetId);
+        // The sticker still shows the rest; the host learns which file is missing.
+        if (asset && !asset->valid) {
+            androidLogE("Sticker %s: asset %s cannot be shown", mainName.c_str(), assetId.c_str());
+        }
+    }
     const std::string id = mRenderer->createCompSource(main, Unique::GenerateID(), "");
     data->layer = new RenderAVLayer(mRenderer);
     data->layer->setSourceID(id, true);
