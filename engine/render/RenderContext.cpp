@@ -7,6 +7,7 @@
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/TemplateJson.h"
 #include "media/AVSource.h"
+#include "replace/ReplaceSourceManager2.h"
 
 #include <rapidjson/document.h>
 
@@ -166,6 +167,15 @@ void RenderContext::cutNestingLoops() {
 
 DynamicConstructResult* RenderContext::dynamicConstructResult(unsigned long) {
     return nullptr;
+}
+
+void RenderContext::handleConfigReplaceJson(ReplaceTextDrawCallback callback) {
+    Config* configuration = config();
+    if (configuration && configuration->isDynamic()) {
+        ReplaceSourceManager2::replace(this, configuration->replaceJson(), callback);
+        return;
+    }
+    RenderManager::handleConfigReplaceJson(std::move(callback));
 }
 
 void RenderContext::draw(GLTexture target) {

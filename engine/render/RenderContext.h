@@ -25,6 +25,8 @@ public:
     DynamicConstructResult* dynamicConstructResult(unsigned long index) override;
     using RenderManager::draw;
     void draw(GLTexture target) override;
+    // A dynamic template's description goes through the context itself.
+    void handleConfigReplaceJson(ReplaceTextDrawCallback callback) override;
 
     // Binds the frame's picture for reading (glReadPixels and the like).
     void beginReadContent();
