@@ -311,6 +311,7 @@ void ReplaceSourceManager2::preciseMediaReplace(const rapidjson::Value& entry) {
             AVSource* created = createFileSource(file, "");
             if (!created) continue;
             if (!created->valid) {
+                androidLogW("Can't use replace file:%s, the slot keeps its content", file.c_str());
                 mRenderer->removeSource(created->key(), true);
                 continue;
             }
@@ -341,6 +342,7 @@ void ReplaceSourceManager2::preciseMediaReplace(const rapidjson::Value& entry) {
     }
     if (!created->valid) {
         // Nothing shows it; the layers keep the template's content.
+        androidLogW("Can't use replace file:%s, the slot keeps its content", file.c_str());
         mRenderer->removeSource(createdKey, true);
         return;
     }
