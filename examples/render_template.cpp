@@ -10,6 +10,7 @@
 // template cannot be rendered or a frame cannot be written, 2 for bad
 // arguments.
 
+#include "core/RenderSettings.h"
 #include "core/TimeUnit.h"
 #include "engine/config/Config.h"
 #include "engine/gl/Driver.h"
@@ -170,6 +171,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render_template: cannot make the output folder %s\n", options.outputFolder.c_str());
         return 1;
     }
+
+    // Text layers find their fonts in the host's font registry.
+    RenderSettings::setDefaultFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 
     Config config(options.templateFolder);
     if (!config.isValid()) {

@@ -1,10 +1,14 @@
 // Fuzzes the reader of a text description ("text_property" and "ui"
 // objects) and what the builder does with what it read: layout, glyph
-// atlas, line alignment and a picture in memory, in DejaVu Sans.
+// atlas, line alignment and a picture in memory, in DejaVu Sans; then the
+// text animation of the same description ("animator", "document"),
+// evaluated at a few frames and times and applied to the laid-out glyphs.
 
 #include "core/Json.h"
 #include "platform/LogCapture.h"
+#include "text/AnimateDocument.h"
 #include "text/FontFace.h"
+#include "text/TextAnimatorGroup.h"
 #include "text/TextBuilder.h"
 
 #include <algorithm>
@@ -56,6 +60,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextBuilder::freeImageData(builder.cacheTextureAndLayout(layout));
     std::vector<AnimationData> animation(layout.size() / 2);
     builder.layoutWithAnim(layout, animation);
+
+    TextAnimatorGroup group(doc);
+    TextAnimatorGroup shared(group);
+    group.setDuration(Json::getDouble(doc, "show", 3));
+    group.setStartTime(Json::getDouble(doc, "start", 0));
+    group.setSpeed(Json::getFloat(doc, "speed", 1));
+    group.setLoop(size % 3 != 0);
+    std::vector<AnimationData> records(layout.size());
+    for (double t : {0.0, 0.5, 1.25, -1.0, 1e300}) {
+        group.prepareForTime(t);
+        if (!group.isVisible()) continue;
+        for (const auto& animator : group.animations()) {
+            animator->apply(records, group.sizeRatio(builder.fontSize()), Color(), Color(1, 0, 0, 1));
+        }
+    }
+    for (long frame : {0L, 7L, -3L, 1L << 40}) {
+        shared.prepareForFrame(frame);
+        for (const auto& animator : shared.animations()) animator->apply(records, 1, Color(0.5f, 0.5f, 0.5f, 1), Color());
+    }
+    builder.layoutWithAnim(layout, records);
+    if (const rapidjson::Value* document = Json::member(doc, "document")) {
+        AnimateDocument text(*document);
+        text.prepareForFloatFrame(12.5);
+        text.prepareForFrame(-1);
+        text.readValue();
+    }
     Vec2 offset;
     TextBuilder::freeImageData(builder.drawToData(&offset, size % 2 == 0));
     TextBuilder::characterSize(builder.content());

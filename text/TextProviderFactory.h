@@ -1,7 +1,8 @@
 #pragma once
-// Makes the text provider of a text source from a text data file. Until the
-// text source provider is part of the library no provider can be made: the
-// factory answers null and a text source made from a file stays without frames.
+// Makes the text provider of a text source: from a text data file, from its
+// JSON, or drawing a builder it borrows.
+
+#include <rapidjson/document.h>
 
 #include <string>
 
@@ -10,11 +11,16 @@ namespace Core {
 
 class BaseVideoSourceProvider;
 class RenderManager;
+class TextBuilder;
 
 class TextProviderFactory {
 public:
-    // A new provider owned by the caller, or null.
+    // A new provider owned by the caller.
     static BaseVideoSourceProvider* createTextProvider(const std::string& path, RenderManager* manager,
+                                                       bool withAnimation);
+    static BaseVideoSourceProvider* createTextProvider(const rapidjson::Value& value, RenderManager* manager,
+                                                       bool withAnimation);
+    static BaseVideoSourceProvider* createTextProvider(TextBuilder* builder, RenderManager* manager,
                                                        bool withAnimation);
 };
 

@@ -9,6 +9,7 @@
 #include "media/AVSource.h"
 #include "replace/CameraTemplateManager.h"
 #include "replace/FilterManager.h"
+#include "replace/ReplaceSourceManager2.h"
 #include "replace/StickerManager.h"
 
 #include <rapidjson/document.h>
@@ -181,6 +182,15 @@ void RenderContext::cutNestingLoops() {
 
 DynamicConstructResult* RenderContext::dynamicConstructResult(unsigned long) {
     return nullptr;
+}
+
+void RenderContext::handleConfigReplaceJson(ReplaceTextDrawCallback callback) {
+    Config* configuration = config();
+    if (configuration && configuration->isDynamic()) {
+        ReplaceSourceManager2::replace(this, configuration->replaceJson(), callback);
+        return;
+    }
+    RenderManager::handleConfigReplaceJson(std::move(callback));
 }
 
 void RenderContext::draw(GLTexture target) {

@@ -28,6 +28,8 @@ public:
     DynamicConstructResult* dynamicConstructResult(unsigned long index) override;
     using RenderManager::draw;
     void draw(GLTexture target) override;
+    // A dynamic template's description goes through the context itself.
+    void handleConfigReplaceJson(ReplaceTextDrawCallback callback) override;
 
     // The overlay managers, made with the context and deleted with it.
     FilterManager* filterManager() const { return mFilterManager; }

@@ -7,6 +7,7 @@
 #include "engine/gl/Driver.h"
 #include "media/AVSource.h"
 #include "media/SourceManager.h"
+#include "replace/ReplaceSourceManager.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -35,6 +36,7 @@ RenderManager::RenderManager(Config* config, bool flipVertically, unsigned custo
 void RenderManager::construct(Config* config) {
     mConfig = config;
     mFrameBufferManager = new GLFrameBufferManager();
+    mReplaceSourceManager = new ReplaceSourceManager(this);
     if (config) mSettings = *config->getSettings();
     mValid = config && config->mainCompWidth() != 0 && config->mainCompHeight() != 0 && config->frameRate() > 0;
     if (mValid && !sizeInRange(config->mainCompWidth(), config->mainCompHeight())) {
@@ -68,6 +70,8 @@ RenderManager::~RenderManager() {
     deleteLayers();
     delete mFrameBufferManager;
     mFrameBufferManager = nullptr;
+    delete mReplaceSourceManager;
+    mReplaceSourceManager = nullptr;
 }
 
 bool RenderManager::sizeInRange(int width, int height) {

@@ -4,7 +4,6 @@
 
 #include "DrawScene.h"
 #include "engine/gl/Driver.h"
-#include "PictureTextProvider.h"
 
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLProgramCache.h"
@@ -12,7 +11,9 @@
 #include "engine/render/MaskRender.h"
 #include "engine/render/RenderAdjustmentLayer.h"
 #include "engine/render/TrackMatteType.h"
-#include "media/TextSourceProvider.h"
+#include "core/Json.h"
+#include "core/RenderSettings.h"
+#include "text/TextSourceProvider.h"
 #include "shape/Shape.h"
 
 #include <cmath>
@@ -170,32 +171,56 @@ TEST_F(CompositionDrawTest, EveryLayerKeepsThePictureBeneathOutsideItself) {
 }
 
 // A text layer takes the size of its text and is shifted by where the text
-// lies in the layer, so the picture lands at its rectangle.
+// lies in the layer, so the picture lands at its rectangle. The source text
+// changes at frame 3 to a full block, so only the composition's own time
+// shows it.
 TEST_F(CompositionDrawTest, TextSourceDrawsAtItsTextRectangle) {
-    std::vector<uint8_t> green;
-    for (int i = 0; i < 8 * 6; ++i) green.insert(green.end(), {0, 255, 0, 255});
-    const uint32_t texture = makeTexture(8, 6, green.data());
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    RenderSettings::loadFontFile(font);
+    rapidjson::Document doc;
+    ASSERT_TRUE(Json::parse(R"({"text_property":{"default":"x","size":12,"fill":"#00FF00",
+        "font_file":"DejaVuSans.ttf"},
+        "document":{"value":[{"index":0,"value":"x"},{"index":3,"value":"\u2588"}]}})",
+                            doc));
     // Outlives the scene, whose source only borrows it.
-    PictureTextProvider provider(texture, Rect(3, 2, 8, 6));
+    TextSourceProvider provider(doc, nullptr, true);
     DrawScene scene;
+    provider.setRenderManager(&scene.renderer);
     new AVSource("text", &scene.renderer, &provider);
     RenderAVLayer* layer = scene.addLayer("text", 10, 10);
     EXPECT_EQ(layer->layerType() & 0x9, 0x9);
 
     Pixels p = scene.drawFrame(3);
-    EXPECT_EQ(layer->width(false), 8);
-    EXPECT_EQ(layer->height(false), 6);
-    // The text source is brought to the composition's own time.
-    EXPECT_EQ(provider.lastTime.frame(false), 3);
-    for (auto [x, y] : {std::pair{13, 12}, std::pair{20, 17}}) {
-        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-        EXPECT_TRUE(pixelNear(scene.at(p, x, y), Rgba8{0, 255, 0, 255}, kTolerance));
+    const Rect rect = provider.getTextRect();
+    EXPECT_EQ(layer->width(false), int(rect.getSize().x));
+    EXPECT_EQ(layer->height(false), int(rect.getSize().y));
+    GLTexture texture;
+    provider.updateTextureWithCurrentFrameData(&scene.renderer, &texture);
+    const Pixels text = readTexture(texture.id, int(rect.getSize().x), int(rect.getSize().y));
+    int opaque = 0, clear = 0;
+    for (int y = 0; y < text.height; ++y) {
+        for (int x = 0; x < text.width; ++x) {
+            // Texture rows run bottom first; the composition's top first.
+            const int cx = 10 + int(rect.getLeft()) + x;
+            const int cy = 10 + int(rect.getTop()) + (text.height - 1 - y);
+            if (cx < 0 || cy < 0 || cx >= scene.width() || cy >= scene.height()) continue;
+            const uint8_t a = text.at(x, y).a;
+            SCOPED_TRACE(std::to_string(cx) + "," + std::to_string(cy));
+            if (a == 255) {
+                ++opaque;
+                EXPECT_TRUE(pixelNear(scene.at(p, cx, cy), Rgba8{0, 255, 0, 255}, kTolerance));
+            } else if (a == 0) {
+                ++clear;
+                EXPECT_TRUE(pixelNear(scene.at(p, cx, cy), Rgba8{0, 0, 0, 0}, kTolerance));
+            }
+        }
     }
-    for (auto [x, y] : {std::pair{12, 12}, std::pair{13, 11}, std::pair{21, 17}, std::pair{20, 18}, std::pair{10, 10}}) {
-        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-        EXPECT_TRUE(pixelNear(scene.at(p, x, y), Rgba8{0, 0, 0, 0}, kTolerance));
-    }
-    deleteTexture(texture);
+    // The block covers most of its cell; an "x" would cover far less.
+    EXPECT_GT(opaque, 30);
+    EXPECT_GT(clear, 5);
+    // Nothing lands beside the layer's rectangle.
+    EXPECT_TRUE(pixelNear(scene.at(p, 9 + int(rect.getLeft()), 10 + int(rect.getCenterY())), Rgba8{0, 0, 0, 0},
+                          kTolerance));
 }
 
 TEST_F(CompositionDrawTest, BlendModesMixWithThePictureBeneath) {

@@ -1,6 +1,6 @@
 #pragma once
-// A text provider that needs no text subsystem: its "text" is a picture made
-// by the test, laid out at a fixed rectangle of the layer.
+// A text provider whose "text" is a picture made by the test, laid out at a
+// fixed rectangle of the layer: for tests about the layer, not the text.
 
 #include "core/Rect.h"
 #include "core/TimeUnit.h"

@@ -7,10 +7,12 @@
 
 #include "../draw/DrawScene.h"
 
+#include "core/RenderSettings.h"
 #include "engine/config/Config.h"
 #include "engine/render/RenderContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -28,9 +30,27 @@ const Rgba8 kBand{0x24, 0x47, 0x6B, 255};
 const Rgba8 kStar{0xE0, 0x45, 0x7B, 255};
 const Rgba8 kDiamond{0x4B, 0xD6, 0xA0, 255};
 const Rgba8 kCard{0x3F, 0xB8, 0xC8, 255};
+const Rgba8 kGold{0xFF, 0xC8, 0x30, 255};
+const Rgba8 kWhite{255, 255, 255, 255};
+
+// The title's gold at 90 % opacity over the backdrop: the text source's
+// picture is blended over transparent white, so its colour carries 10 %
+// white before the layer covers 90 % of the backdrop.
+Rgba8 fadedGold() {
+    const auto mix = [](int gold, int backdrop) {
+        const double text = 0.9 * gold + 0.1 * 255;
+        return uint8_t(std::lround(0.9 * text + 0.1 * backdrop));
+    };
+    return Rgba8{mix(kGold.r, kBackdrop.r), mix(kGold.g, kBackdrop.g), mix(kGold.b, kBackdrop.b), 255};
+}
 
 class ExampleTemplateTest : public GLTest {
 protected:
+    // The host's font: the template's title names it by file name.
+    void SetUp() override {
+        GLTest::SetUp();
+        RenderSettings::setDefaultFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    }
     // The scene drawn at a preview ratio, frame by frame, read back at its
     // output size.
     std::vector<Pixels> drawExample(int ratio, const std::vector<int>& frames, int& w, int& h);
@@ -57,6 +77,9 @@ TEST_F(ExampleTemplateTest, DrawsEveryElementOnItsFrames) {
         {"nested composition, moved by its data file", 110, 560, kDiamond, kBand},
         {"nested composition at frame 30", 364, 565, kBand, kDiamond},
         {"3D card turned by its data file", 900, 545, kBand, kCard},
+        {"title's first half, gold", 515, 377, kGold, kBackdrop},
+        {"title's first half risen by its animator", 515, 317, kBackdrop, fadedGold()},
+        {"title's second half, unselected", 718, 375, kWhite, kWhite},
     };
     for (int frame : {0, 30}) {
         context->setCurrentCompTime(TimeUnit(int64_t(frame), 30.0));
