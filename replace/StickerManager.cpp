@@ -12,6 +12,7 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/TransformManager.h"
 #include "media/AVSource.h"
+#include "replace/ReplaceSourceManager2.h"
 #include "replace/StickerMainComp.h"
 
 #include <algorithm>
@@ -459,30 +460,6 @@ bool StickerManager::setStickerCurrentTime(RenderComp* comp, const TimeUnit& tim
 
 // ---- replacement ----
 
-RenderComp* StickerManager::coverCrop(int width, int height, AVSource* media) {
-    const bool picture = media->fileType() == AVFileType::Image;
-    const TimeUnit length = media->sourceDuration();
-    const double fps = picture ? 1.0 : (length.fps() > 0 ? length.fps() : TimeUnit().fps());
-    const unsigned long frames = picture ? 1ul : static_cast<unsigned long>(std::max<int64_t>(length.frame(true), 1));
-    const std::string name = mRenderer->createPreComp(width, height, frames, fps, Unique::GenerateID());
-    RenderComp* crop = name.empty() ? nullptr : mRenderer->comp(name);
-    if (!crop) return nullptr;
-    RenderAVLayer* shown = new RenderAVLayer(crop);
-    shown->setSourceID(media->key(), true);
-    const float w = static_cast<float>(media->width(false));
-    const float h = static_cast<float>(media->height(false));
-    const float fx = w > 0 ? width / w : 1.0f;
-    const float fy = h > 0 ? height / h : 1.0f;
-    const float cover = std::max(fx, fy);
-    shown->setScaleAtTime(Vec3(cover, cover, 1), 0);
-    shown->setAnchorAtTime(Vec3(w / 2, h / 2, 0), 0);
-    shown->setPositionAtTime(Vec3(width / 2.0f, height / 2.0f, 0), 0);
-    shown->setLayerDuration(TimeUnit(static_cast<int64_t>(frames), fps));
-    crop->addLayer(shown, false, LayerGroupNormal);
-    crop->contentLoaded();
-    return crop;
-}
-
 bool StickerManager::prepareReplacement(StickerRenderData* data, const std::string& path, int index, AVSource*& old,
                                         std::string& fileId) {
     auto slot = data->replaceableLayers.find(index);
@@ -509,7 +486,8 @@ bool StickerManager::replaceSource(const std::string& name, std::string path, in
     AVSource* media = mRenderer->source(fileId);
     const int w = old ? old->width(false) : media->width(false);
     const int h = old ? old->height(false) : media->height(false);
-    RenderComp* crop = coverCrop(w, h, media);
+    RenderComp* crop =
+        ReplaceSourceManager2::createCompToCrop(mRenderer, w, h, media, ReplaceSourceManager2::kAdaptCover);
     const std::string compId = crop ? mRenderer->createCompSource(crop, Unique::GenerateID(), "") : "";
     if (compId.empty()) {
         if (crop) mRenderer->removeComp(crop->name(), true);

@@ -113,8 +113,6 @@ private:
     Vec2 scenePosition(const Config* config) const;
     // Puts the layer into the list; false when nothing was placed.
     std::string place(Config* config, long startFrame, const std::function<bool(RenderAVLayer*)>& put);
-    // A composition of the slot's size covered by the media.
-    RenderComp* coverCrop(int width, int height, AVSource* media);
     bool prepareReplacement(StickerRenderData* data, const std::string& path, int index, AVSource*& old,
                             std::string& fileId);
 
