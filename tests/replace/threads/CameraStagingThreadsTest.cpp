@@ -5,6 +5,7 @@
 
 #include "media/sources/StubProviders.h"
 
+#include "engine/render/RenderAVLayer.h"
 #include "replace/CameraTemplateManager.h"
 
 #include <atomic>
@@ -53,7 +54,10 @@ TEST_F(CameraStagingThreadsTest, StagedFromAnotherThreadWhileFramesDraw) {
     // The last copy staged (blue, staged last) is the one shown, over its blurred camera.
     ASSERT_NE(manager->currentConfig(), nullptr);
     EXPECT_EQ(manager->currentConfig()->mainCompName(), blue.config->mainCompName());
-    EXPECT_TRUE(rgbaNear(scene.drawFrame(1).at(16, 16), Rgba8{0, 0, 255, 255}, 2));
+    // It starts at the frame it was swapped in at.
+    ASSERT_NE(manager->templateLayer(), nullptr);
+    const int64_t shownFrom = manager->templateLayer()->layerInPoint().frame(false);
+    EXPECT_TRUE(rgbaNear(scene.drawFrame(shownFrom).at(16, 16), Rgba8{0, 0, 255, 255}, 2));
 }
 
 } // namespace
