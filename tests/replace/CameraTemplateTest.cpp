@@ -41,7 +41,7 @@ OverlayTemplate cameraTemplate(int width, int height, const std::string& record,
 
 struct CameraScene {
     CameraScene(GLContext* gl, int width, int height, int cameraWidth, int cameraHeight)
-        : scene(gl, width, height), provider(cameraWidth, cameraHeight, 0, 0) {
+        : provider(cameraWidth, cameraHeight, 0, 0), scene(gl, width, height) {
         manager = scene.context->cameraTemplateManager();
         manager->setProvider(&provider, true);
     }
@@ -56,8 +56,9 @@ struct CameraScene {
         return layers.empty() || layers.begin()->second.empty() ? nullptr : layers.begin()->second.front();
     }
 
-    OverlayScene scene;
+    // The provider outlives the scene whose camera source borrows it.
     sourcetest::StubVideoProvider provider;
+    OverlayScene scene;
     CameraTemplateManager* manager = nullptr;
 };
 

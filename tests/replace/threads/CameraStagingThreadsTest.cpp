@@ -29,8 +29,9 @@ OverlayTemplate cameraTemplate(const std::string& colour) {
 class CameraStagingThreadsTest : public GLTest {};
 
 TEST_F(CameraStagingThreadsTest, StagedFromAnotherThreadWhileFramesDraw) {
-    OverlayScene scene(glContext()->context(), 32, 32);
+    // The provider outlives the scene whose camera source borrows it.
     sourcetest::StubVideoProvider provider(16, 16, 0, 0);
+    OverlayScene scene(glContext()->context(), 32, 32);
     CameraTemplateManager* manager = scene.context->cameraTemplateManager();
     manager->setProvider(&provider, true);
     LoadedOverlay red(cameraTemplate("#FFFF0000"));
