@@ -210,6 +210,31 @@ TEST_F(CameraTemplateTest, TheOnAppliedFunctionMayStageAgain) {
     EXPECT_EQ(camera.manager->currentConfig()->mainCompName(), second.config->mainCompName());
 }
 
+// A staged copy and the manager's layers go with the scene (they used to be left).
+TEST_F(CameraTemplateTest, DestroyedWithACopyStaged) {
+    CameraScene camera(glContext()->context(), 64, 64, 32, 32);
+    LoadedOverlay shown(cameraTemplate(64, 64, ""));
+    LoadedOverlay waiting(cameraTemplate(64, 64, ""));
+    ASSERT_TRUE(camera.show(shown.config.get()));
+    camera.manager->enableBeauty();
+    EXPECT_TRUE(camera.manager->setTemplate(waiting.config.get(), nullptr));
+}
+
+// A camera picture without a size cannot be fitted: logged, left as the
+// template placed it, and the scene draws.
+TEST_F(CameraTemplateTest, ACameraWithoutASizeIsNotFitted) {
+    CameraScene camera(glContext()->context(), 64, 64, 0, 0);
+    LoadedOverlay t(cameraTemplate(64, 64, R"(,"filling":1)"));
+    LogRecorder log;
+    ASSERT_TRUE(camera.show(t.config.get()));
+    EXPECT_TRUE(log.contains("has no picture size"));
+    RenderAVLayer* layer = camera.cameraLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FLOAT_EQ(layer->getScale(0).x, 1);
+    EXPECT_EQ(camera.manager->blurredBackground(layer), nullptr);
+    EXPECT_TRUE(rgbaNear(camera.scene.drawFrame(0).at(8, 8), Rgba8{255, 0, 0, 255}, 2));
+}
+
 TEST_F(CameraTemplateTest, WithoutAProviderNothingIsStaged) {
     OverlayScene scene(glContext()->context(), 64, 64);
     LoadedOverlay t(cameraTemplate(64, 64, ""));

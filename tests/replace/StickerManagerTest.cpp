@@ -231,6 +231,22 @@ TEST_F(StickerManagerTest, PlacingOrdersTheGroup) {
     EXPECT_EQ(stickers->layer(nc)->layerInPoint().frame(false), 5);
 }
 
+TEST_F(StickerManagerTest, AddingAgainTakesTheNewConfiguration) {
+    OverlayScene scene(glContext()->context(), 200, 200);
+    LoadedOverlay t(stickerTemplate(100, 100, R"("anchor":1,"position":[10.0,20.0])"));
+    StickerManager* stickers = scene.context->stickerManager();
+    std::unique_ptr<Config> first(new Config(*t.config));
+    const std::string name = stickers->add(first.get(), 0, false);
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(stickers->add(t.config.get(), 3, false), name);
+    // Used to keep reading the first configuration, which its owner may free.
+    first.reset();
+    stickers->resetTransform(name);
+    expectVec(stickers->position(name), 60, 70, 0);
+    stickers->restart(name);
+    EXPECT_EQ(scene.context->layers().size(), 1u);
+}
+
 TEST_F(StickerManagerTest, ReplaceSourceCropsToCover) {
     OverlayScene scene(glContext()->context(), 64, 64);
     LoadedOverlay t(withSlot(stickerTemplate(100, 50, R"("loop_type":1,"loop":true)", 20), 100, 50));
