@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/SemaphoreLock.h"
 #include "effects/basic/GaussianBlurEffect.h"
+#include "effects/stylized/FaceTouch.h"
 #include "engine/config/Config.h"
 #include "engine/render/LayerGroupType.h"
 #include "engine/render/RenderAVLayer.h"
@@ -370,8 +371,21 @@ void CameraTemplateManager::enableBeauty() {
     layer->setLayerInPoint(TimeUnit(int64_t(0), fps));
     layer->setLayerDuration(TimeUnit(static_cast<int64_t>(mRenderer->durationFrame()), fps));
     mRenderer->addLayer(layer, false, LayerGroupCameraTemplate);
-    mBeautyFilter = RenderEffectManager::createEffect("VE_Face_Touch", layer);
-    if (mBeautyFilter) layer->addEffect(mBeautyFilter);
+    RenderEffect* made = RenderEffectManager::createEffect("VE_Face_Touch", layer);
+    mBeautyFilter = dynamic_cast<FaceTouch*>(made);
+    if (mBeautyFilter) {
+        const BeautyPreset& preset = beautyPreset();
+        mBeautyFilter->setWidth(mRenderer->width(false));
+        mBeautyFilter->setHeight(mRenderer->height(false));
+        mBeautyFilter->setBlurAmount(preset.blurAmount);
+        mBeautyFilter->setWhiten(preset.whiten);
+        mBeautyFilter->setRedden(preset.redden);
+        mBeautyFilter->setPinking(preset.pinking);
+        mBeautyFilter->setSkinColorRange(preset.skinColorRange);
+        layer->addEffect(mBeautyFilter);
+    } else {
+        delete made;
+    }
     layer->contentLoaded();
     mBeautyLayer = layer;
 }

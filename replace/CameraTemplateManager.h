@@ -14,6 +14,7 @@ namespace Core {
 
 class BaseVideoSourceProvider;
 class Config;
+class FaceTouch;
 class LayerColorKeySetting;
 class RenderAVLayer;
 class RenderAdjustmentLayer;
@@ -70,7 +71,7 @@ public:
     void enableBeauty();
     void disableBeauty();
     // The beauty filter, null until enableBeauty made one.
-    RenderEffect* getBeautyFilter() const { return mBeautyFilter; }
+    FaceTouch* getBeautyFilter() const { return mBeautyFilter; }
     RenderAdjustmentLayer* beautyLayer() const { return mBeautyLayer; }
     static const BeautyPreset& beautyPreset();
 
@@ -118,7 +119,7 @@ private:
     bool mRemovalRequested = false;
     std::map<std::string, LayerColorKeySetting*> mKeySettings;
     RenderAdjustmentLayer* mBeautyLayer = nullptr;
-    RenderEffect* mBeautyFilter = nullptr;
+    FaceTouch* mBeautyFilter = nullptr;
     Color mKeyColor = Color(0, 1, 0, 1);
     float mSimilarity = 70;
     float mSmoothness = 50;

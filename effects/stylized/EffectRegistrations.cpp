@@ -14,7 +14,18 @@
 #include "effects/basic/TintEffect.h"
 #include "effects/basic/TritoneEffect.h"
 #include "effects/basic/VignetteEffect.h"
+#include "effects/stylized/CCRadialBlur.h"
+#include "effects/stylized/DisplacementMap.h"
 #include "effects/stylized/EffectFactory.h"
+#include "effects/stylized/FaceTouch.h"
+#include "effects/stylized/HalfTone.h"
+#include "effects/stylized/Lego.h"
+#include "effects/stylized/MoneyFilter.h"
+#include "effects/stylized/MultiColorAdjustEffect.h"
+#include "effects/stylized/ShapeEcho.h"
+#include "effects/stylized/SuperGlitch.h"
+#include "effects/stylized/VenetianBlindsEffect.h"
+#include "effects/stylized/VEFill.h"
 #include "engine/render/RenderEffectManager.h"
 
 namespace ZKVideoEngine {
@@ -39,6 +50,17 @@ using EdgeChokerEffectHelper = EffectFactory<EdgeChokerEffect>;
 using BilateralBlurEffectHelper = EffectFactory<BilateralBlurEffect>;
 using TintEffectHelper = EffectFactory<TintEffect>;
 using TritoneEffectHelper = EffectFactory<TritoneEffect>;
+using SuperGlitchHelper = EffectFactory<SuperGlitch>;
+using VenetianBlindsEffectHelper = EffectFactory<VenetianBlindsEffect>;
+using CCRadialBlurHelper = EffectFactory<CCRadialBlur>;
+using FaceTouchHelper = EffectFactory<FaceTouch>;
+using ShapeEchoHelper = EffectFactory<ShapeEcho>;
+using HalfToneHelper = EffectFactory<HalfTone>;
+using LegoHelper = EffectFactory<Lego>;
+using MoneyFilterHelper = EffectFactory<MoneyFilter>;
+using MultiColorAdjustEffectHelper = EffectFactory<MultiColorAdjustEffect>;
+using VEFillHelper = EffectFactory<VEFill>;
+using DisplacementMapHelper = EffectFactory<DisplacementMap>;
 
 namespace {
 
@@ -71,6 +93,17 @@ const Registration kEffects[] = {
     ZK_EFFECT_ROW("VE_Bilateral_Blur", BilateralBlurEffectHelper),
     ZK_EFFECT_ROW("ADBE Tint", TintEffectHelper),
     ZK_EFFECT_ROW("ADBE Tritone", TritoneEffectHelper),
+    ZK_EFFECT_ROW("VE_Super_Glitch", SuperGlitchHelper),
+    ZK_EFFECT_ROW("ADBE Venetian Blinds", VenetianBlindsEffectHelper),
+    ZK_EFFECT_ROW("CC Radial Blur", CCRadialBlurHelper),
+    ZK_EFFECT_ROW("VE_Face_Touch", FaceTouchHelper),
+    ZK_EFFECT_ROW("VE_Shape_Echo", ShapeEchoHelper),
+    ZK_EFFECT_ROW("VE_Half_Tone", HalfToneHelper),
+    ZK_EFFECT_ROW("VE_Lego", LegoHelper),
+    ZK_EFFECT_ROW("VE_Money_Filter", MoneyFilterHelper),
+    ZK_EFFECT_ROW("VE_Multi_Color_Adjust", MultiColorAdjustEffectHelper),
+    ZK_EFFECT_ROW("VE_Fill", VEFillHelper),
+    ZK_EFFECT_ROW("VE_Displacement_Map", DisplacementMapHelper),
 };
 
 #undef ZK_EFFECT_ROW

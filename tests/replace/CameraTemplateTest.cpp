@@ -9,6 +9,7 @@
 #include "media/sources/StubProviders.h"
 
 #include "effects/basic/ChromaKeyEffect.h"
+#include "effects/stylized/FaceTouch.h"
 #include "engine/render/LayerGroupType.h"
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/RenderAdjustmentLayer.h"
@@ -286,25 +287,26 @@ TEST_F(CameraTemplateTest, KeyClampsAndChromaKeys) {
     EXPECT_EQ(layer->numEffects(), 1u);
 }
 
-// The beauty layer over the camera and the template, with its filter asked
-// for by name; without a registered filter the layer stays empty and the
-// registry says so.
+// The beauty layer over the camera and the template, its skin filter made
+// by name with the preset's values and the scene's size.
 TEST_F(CameraTemplateTest, TheBeautyLayer) {
     {
-        CameraScene camera(glContext()->context(), 64, 64, 32, 32);
-        LogRecorder log;
+        CameraScene camera(glContext()->context(), 48, 64, 32, 32);
         camera.manager->enableBeauty();
         ASSERT_NE(camera.manager->beautyLayer(), nullptr);
-        if (!camera.manager->getBeautyFilter()) EXPECT_TRUE(log.contains("VE_Face_Touch"));
+        FaceTouch* filter = camera.manager->getBeautyFilter();
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(camera.manager->beautyLayer()->getEffectByIndex(0), filter);
+        EXPECT_EQ(filter->getBlurAmount(), 5);
+        EXPECT_EQ(filter->getWhiten(), 30);
+        EXPECT_EQ(filter->getRedden(), 40);
+        EXPECT_EQ(filter->getPinking(), 40);
+        EXPECT_EQ(filter->getSkinColorRange(), 10);
+        EXPECT_EQ(filter->width(false), 48);
+        EXPECT_EQ(filter->height(false), 64);
         camera.scene.drawFrame(0);
+        EXPECT_EQ(glError(), 0u);
     }
-    const CameraTemplateManager::BeautyPreset& preset = CameraTemplateManager::beautyPreset();
-    EXPECT_EQ(preset.blurAmount, 5);
-    EXPECT_EQ(preset.whiten, 30);
-    EXPECT_EQ(preset.redden, 40);
-    EXPECT_EQ(preset.pinking, 40);
-    EXPECT_EQ(preset.skinColorRange, 10);
-
     CameraScene camera(glContext()->context(), 64, 64, 32, 32);
     LoadedOverlay t(cameraTemplate(64, 64, ""));
     ASSERT_TRUE(camera.show(t.config.get()));
