@@ -203,13 +203,13 @@ RenderAVLayer* StickerManager::createStickerMainLayer(Config* config, long start
     return data->layer;
 }
 
-std::string StickerManager::place(Config* config, long startFrame, const std::function<bool(RenderAVLayer*)>& put) {
+std::string StickerManager::place(Config* config, long startFrame, const std::function<void(RenderAVLayer*)>& put) {
     RenderAVLayer* created = createStickerMainLayer(config, startFrame);
     if (!created) return "";
     SemaphoreLock drawing(*mRenderer->drawLock());
     // A layer listed already moves to its new place.
     mRenderer->removeLayer(created);
-    if (!put(created)) return "";
+    put(created);
     created->contentLoaded();
     return config->mainCompName();
 }
@@ -217,34 +217,30 @@ std::string StickerManager::place(Config* config, long startFrame, const std::fu
 std::string StickerManager::add(Config* config, long startFrame, bool atGroupStart) {
     return place(config, startFrame, [&](RenderAVLayer* l) {
         mRenderer->addLayer(l, atGroupStart, LayerGroupSticker);
-        return true;
     });
 }
 
 std::string StickerManager::insertAt(Config* config, long startFrame, unsigned long index) {
     return place(config, startFrame, [&](RenderAVLayer* l) {
         mRenderer->insertLayerAt(l, index, LayerGroupSticker);
-        return true;
     });
 }
 
 std::string StickerManager::insertAbove(Config* config, long startFrame, std::string other) {
     RenderAVLayer* reference = layer(other);
-    if (!reference) return "";
+    // A sticker cannot be placed next to itself.
+    if (!reference || (config && config->mainCompName() == other)) return "";
     return place(config, startFrame, [&](RenderAVLayer* l) {
-        if (l == reference) return false;
         mRenderer->insetLayerAbove(l, reference);
-        return true;
     });
 }
 
 std::string StickerManager::insertBelow(Config* config, long startFrame, std::string other) {
     RenderAVLayer* reference = layer(other);
-    if (!reference) return "";
+    // A sticker cannot be placed next to itself.
+    if (!reference || (config && config->mainCompName() == other)) return "";
     return place(config, startFrame, [&](RenderAVLayer* l) {
-        if (l == reference) return false;
         mRenderer->insetLayerBelow(l, reference);
-        return true;
     });
 }
 

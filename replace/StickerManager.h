@@ -111,8 +111,8 @@ private:
     // The layer transform of creation: default anchor on the position.
     void placeLayer(StickerRenderData* data);
     Vec2 scenePosition(const Config* config) const;
-    // Puts the layer into the list; false when nothing was placed.
-    std::string place(Config* config, long startFrame, const std::function<bool(RenderAVLayer*)>& put);
+    // Builds the layer and puts it into the list with put.
+    std::string place(Config* config, long startFrame, const std::function<void(RenderAVLayer*)>& put);
     bool prepareReplacement(StickerRenderData* data, const std::string& path, int index, AVSource*& old,
                             std::string& fileId);
 

@@ -218,6 +218,8 @@ TEST_F(StickerManagerTest, PlacingOrdersTheGroup) {
     const std::string nc = stickers->insertAt(c.config.get(), 0, 0);
     const std::string nb = stickers->insertAbove(b.config.get(), 0, nc);
     EXPECT_EQ(stickers->insertBelow(b.config.get(), 0, "no such sticker"), "");
+    // Next to itself: refused, and it keeps its place.
+    EXPECT_EQ(stickers->insertAbove(b.config.get(), 0, nb), "");
     auto order = [&] {
         std::vector<RenderLayer*> l = scene.context->layers();
         return l;
