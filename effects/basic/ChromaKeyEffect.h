@@ -34,8 +34,6 @@ public:
     ChromaKeyEffect(const ChromaKeyEffect& other);
     ChromaKeyEffect& operator=(const ChromaKeyEffect&) = delete;
     ~ChromaKeyEffect() override;
-    // The registered name even without a record: clones are found by it.
-    std::string matchName() const override { return "VE_Chroma_Key"; }
 
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

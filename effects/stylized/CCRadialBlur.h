@@ -18,8 +18,6 @@ public:
     explicit CCRadialBlur(RenderLayer* layer);
     CCRadialBlur(const CCRadialBlur& other);
     ~CCRadialBlur() override;
-    // The registered name even without a record: clones are found by it.
-    std::string matchName() const override { return "CC Radial Blur"; }
 
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

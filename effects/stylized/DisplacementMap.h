@@ -22,8 +22,6 @@ public:
     explicit DisplacementMap(RenderLayer* layer);
     DisplacementMap(const DisplacementMap& other);
     ~DisplacementMap() override;
-    // The registered name even without a record: clones are found by it.
-    std::string matchName() const override { return "VE_Displacement_Map"; }
 
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

@@ -18,8 +18,6 @@ public:
     explicit FaceTouch(RenderLayer* layer);
     FaceTouch(const FaceTouch& other);
     ~FaceTouch() override;
-    // The registered name even without a record: clones are found by it.
-    std::string matchName() const override { return "VE_Face_Touch"; }
 
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

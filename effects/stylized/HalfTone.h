@@ -20,8 +20,6 @@ public:
     explicit HalfTone(RenderLayer* layer);
     HalfTone(const HalfTone& other);
     ~HalfTone() override;
-    // The registered name even without a record: clones are found by it.
-    std::string matchName() const override { return "VE_Half_Tone"; }
 
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

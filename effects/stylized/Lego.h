@@ -14,8 +14,6 @@ public:
     explicit Lego(RenderLayer* layer);
     Lego(const Lego& other);
     ~Lego() override;
-    // The registered name even without a record: clones are found by it.
-    std::string matchName() const override { return "VE_Lego"; }
 
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

@@ -18,8 +18,6 @@ public:
     explicit MoneyFilter(RenderLayer* layer);
     MoneyFilter(const MoneyFilter& other);
     ~MoneyFilter() override;
-    // The registered name even without a record: clones are found by it.
-    std::string matchName() const override { return "VE_Money_Filter"; }
 
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

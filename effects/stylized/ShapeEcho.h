@@ -20,8 +20,6 @@ public:
     explicit ShapeEcho(RenderLayer* layer);
     ShapeEcho(const ShapeEcho& other);
     ~ShapeEcho() override;
-    // The registered name even without a record: clones are found by it.
-    std::string matchName() const override { return "VE_Shape_Echo"; }
 
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

@@ -39,8 +39,6 @@ public:
     explicit SuperPattern(RenderLayer* layer);
     SuperPattern(const SuperPattern& other);
     ~SuperPattern() override;
-    // The registered name even without a record: clones are found by it.
-    std::string matchName() const override { return "VE_Super_Pattern"; }
 
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

@@ -30,8 +30,6 @@ public:
     explicit VEFill(RenderLayer* layer);
     VEFill(const VEFill& other);
     ~VEFill() override;
-    // The registered name even without a record: clones are found by it.
-    std::string matchName() const override { return "VE_Fill"; }
 
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

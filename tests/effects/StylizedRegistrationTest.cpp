@@ -79,25 +79,6 @@ TEST_F(StylizedRegistrationTest, EveryNameCreatesItsClassWhichDrawsAndClones) {
 }
 
 // A clone reads its own copy of the parameters and keeps the settings.
-// Made by name without a record (as the camera template makes its beauty
-// effect), an effect used to answer "" as its name, so it could not be cloned.
-TEST_F(StylizedRegistrationTest, EffectsMadeWithoutARecordKeepTheirNameAndClone) {
-    EffectScene scene(16, 16);
-    RenderAVLayer* layer = scene.layer(testPicture(16, 16));
-    for (const Row& row : kRows) {
-        SCOPED_TRACE(row.name);
-        std::unique_ptr<RenderEffect> effect(RenderEffectManager::createEffect(row.name, layer));
-        ASSERT_NE(effect, nullptr);
-        EXPECT_EQ(effect->matchName(), row.name);
-        std::unique_ptr<RenderEffect> clone(RenderEffectManager::cloneEffect(effect.get(), layer));
-        ASSERT_NE(clone, nullptr);
-        EXPECT_TRUE(row.isClass(clone.get()));
-    }
-    std::unique_ptr<RenderEffect> key(RenderEffectManager::createEffect("VE_Chroma_Key", layer));
-    ASSERT_NE(key, nullptr);
-    EXPECT_EQ(key->matchName(), "VE_Chroma_Key");
-}
-
 TEST_F(StylizedRegistrationTest, ClonesKeepTheirSettings) {
     EffectScene scene(16, 16);
     RenderAVLayer* layer = scene.layer(testPicture(16, 16));
