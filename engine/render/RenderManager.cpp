@@ -8,6 +8,7 @@
 #include "engine/render/DynamicSegmentComp.h"
 #include "media/AVSource.h"
 #include "media/SourceManager.h"
+#include "replace/ReplaceSourceManager.h"
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -36,6 +37,7 @@ RenderManager::RenderManager(Config* config, bool flipVertically, unsigned custo
 void RenderManager::construct(Config* config) {
     mConfig = config;
     mFrameBufferManager = new GLFrameBufferManager();
+    mReplaceSourceManager = new ReplaceSourceManager(this);
     if (config) mSettings = *config->getSettings();
     mValid = config && config->mainCompWidth() != 0 && config->mainCompHeight() != 0 && config->frameRate() > 0;
     if (mValid && !sizeInRange(config->mainCompWidth(), config->mainCompHeight())) {
@@ -69,6 +71,8 @@ RenderManager::~RenderManager() {
     deleteLayers();
     delete mFrameBufferManager;
     mFrameBufferManager = nullptr;
+    delete mReplaceSourceManager;
+    mReplaceSourceManager = nullptr;
 }
 
 bool RenderManager::sizeInRange(int width, int height) {

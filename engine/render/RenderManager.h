@@ -7,6 +7,7 @@
 #include "engine/gl/GLTexture.h"
 #include "engine/render/RenderComp.h"
 #include "media/ColorFormat.h"
+#include "replace/ReplaceTextDrawCallback.h"
 
 #include <map>
 #include <mutex>
@@ -24,6 +25,7 @@ class BaseVideoSourceProvider;
 class Config;
 struct GLContext;
 class GLFrameBufferManager;
+class ReplaceSourceManager;
 class SourceManager;
 class TextSourceProvider;
 class VideoSequenceData;
@@ -58,6 +60,12 @@ public:
     // One frame at the current time, then the frame cache is asked for the
     // next one. The caller moves the time; drawing does not advance it.
     virtual void draw(GLTexture target);
+    // Puts the user's content named by the configuration's replace
+    // description into the template's slots (RenderManagerReplace.cpp);
+    // callback draws replacement texts.
+    virtual void handleConfigReplaceJson(ReplaceTextDrawCallback callback);
+    // The first-generation replacer, owned by the renderer.
+    ReplaceSourceManager* replaceSourceManager() const { return mReplaceSourceManager; }
 
     Semaphore* drawLock() { return &mDrawLock; }
     void waitDrawLock();
@@ -186,6 +194,7 @@ private:
     SourceManager* mSourceManager = nullptr;
     uint32_t mEmptyTexture = 0;
     Audio::AudioTrackManager* mAudioManager = nullptr;
+    ReplaceSourceManager* mReplaceSourceManager = nullptr;
 };
 
 } // namespace Core

@@ -1,0 +1,460 @@
+#include "replace/ReplaceSourceManager.h"
+
+#include "core/Color.h"
+#include "core/FileManager.h"
+#include "core/Json.h"
+#include "core/Log.h"
+#include "core/RenderSettings.h"
+#include "core/TimeUnit.h"
+#include "core/Unique.h"
+#include "engine/config/Config.h"
+#include "engine/config/TemplateAssetInfo.h"
+#include "engine/render/LayerGroupType.h"
+#include "engine/render/RenderAVLayer.h"
+#include "engine/render/RenderComp.h"
+#include "engine/render/RenderManager.h"
+#include "media/AVSource.h"
+#include "media/TextSourceProvider.h"
+#include "replace/ReplaceLayerPlacer.h"
+#include "text/TextBuilder.h"
+#include "text/UserTextData.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+const int kAssetKindText = 6;
+enum ItemKind : int { kItemPicture = 0, kItemMedia = 1, kItemText = 2 };
+enum RecordType : int { kRecordMedia = 1, kRecordTextPicture = 2, kRecordTextLayer = 3 };
+
+// [x] or [x, y] of an item; true when a number was there.
+bool readPair(const rapidjson::Value& object, const char* key, Vec2& out) {
+    const rapidjson::Value* array = Json::member(object, key);
+    float x = 0;
+    if (!array || Json::size(*array) < 1 || !Json::takeFloat((*array)[0], x)) return false;
+    out.set(x, Json::floatAt(*array, 1, 0.f));
+    return true;
+}
+
+bool isTextSource(const AVSource* source) {
+    return source && source->sourceType() == AVSourceType::Text;
+}
+
+// The text overrides of a record entry or a plain template's "power_text",
+// in the order the object lists them.
+void applyTextMembers(UserTextData* data, const rapidjson::Value& object) {
+    if (!data || !object.IsObject()) return;
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+        if (!it->value.IsString()) continue;
+        const std::string key = it->name.GetString();
+        const std::string value = it->value.GetString();
+        if (key == "text") data->setContent(value);
+        if (key == "fill") data->setFillColor(Color(value));
+        if (key == "stroke") data->setStrokeColor(Color(value));
+        if (key == "font_file") data->setFontFile(value);
+    }
+}
+
+} // namespace
+
+ReplaceSourceManager::ReplaceSourceManager(RenderManager* renderer) : mRenderer(renderer) {}
+
+ReplaceSourceManager::~ReplaceSourceManager() = default;
+
+std::string ReplaceSourceManager::textCacheFolder() const {
+    if (!mTextCacheFolder.empty()) return mTextCacheFolder;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string("/tmp") : folder.string();
+}
+
+AVSource* ReplaceSourceManager::createFileSource(const std::string& path, const std::string& description,
+                                                 double fps) {
+    const std::string id = mRenderer->createAVFileSource(path, Unique::GenerateID(), fps, description);
+    AVSource* source = id.empty() ? nullptr : mRenderer->source(id);
+    if (source && !source->valid) {
+        // A file that does not decode shows nothing: the slot keeps its own.
+        androidLogW("Can't use replace file:%s, the slot keeps its content", path.c_str());
+        mRenderer->removeSource(id, true);
+        return nullptr;
+    }
+    return source;
+}
+
+void ReplaceSourceManager::removeReplaced(const std::string& key) {
+    AVSource* old = mRenderer->source(key);
+    if (!old) return;
+    if (old->sourceType() == AVSourceType::Comp && old->sourceComp()) {
+        mRenderer->removeComp(old->sourceComp()->name(), true);
+    }
+    mRenderer->removeSource(key, true);
+}
+
+std::vector<AVSource*> ReplaceSourceManager::sourcesByAssetKey(const std::string& key) const {
+    std::vector<AVSource*> out;
+    for (const auto& entry : mRenderer->allSources()) {
+        rapidjson::Document description;
+        if (!entry.second || !Json::parse(entry.second->getConfigJson(), description) || !description.IsObject()) {
+            continue;
+        }
+        if (TemplateAssetInfo(description).uiKey == key) out.push_back(entry.second);
+    }
+    return out;
+}
+
+std::vector<RenderAVLayer*> ReplaceSourceManager::avLayersByUIKey(const std::string& key) const {
+    std::vector<RenderLayer*> found;
+    mRenderer->digLayersByUIKey(key, found);
+    std::vector<RenderAVLayer*> out;
+    for (RenderLayer* layer : found) {
+        if (!layer || (layer->layerType() & RenderLayer::kTypeAV) == 0) continue;
+        if (RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer)) out.push_back(av);
+    }
+    return out;
+}
+
+// ---- the replace list ----
+
+void ReplaceSourceManager::replace_s(const std::string& text) {
+    rapidjson::Document doc;
+    if (!Json::parse(text, doc) || !doc.IsArray()) return;
+    replace_s(doc);
+}
+
+void ReplaceSourceManager::replace_s(const rapidjson::Value& array) {
+    if (!array.IsArray()) return;
+    for (const rapidjson::Value& item : array.GetArray()) {
+        int kind = -1;
+        if (!item.IsObject() || !Json::readInt(item, "source_type", kind)) continue;
+        if (kind == kItemPicture || kind == kItemMedia) processMediaFile_s(item);
+        if (kind == kItemText) processText_s(item);
+    }
+}
+
+RenderComp* ReplaceSourceManager::createCompToCrop(int width, int height, AVSource* source, MediaAdaptType adapt) {
+    if (!source) return nullptr;
+    unsigned long frames = 1000000000;
+    double fps = 6000;
+    if (source->fileType() == AVFileType::Image) {
+        frames = 1;
+        fps = 1e-10;
+    }
+    const std::string name = mRenderer->createPreComp(width, height, frames, fps, Unique::GenerateID());
+    RenderComp* comp = name.empty() ? nullptr : mRenderer->comp(name);
+    if (!comp) return nullptr;
+    RenderAVLayer* layer = new RenderAVLayer(comp);
+    layer->setSourceID(source->key(), true);
+    const float w = static_cast<float>(source->width(false));
+    const float h = static_cast<float>(source->height(false));
+    const float kx = w > 0 ? static_cast<float>(width) / w : 1.f;
+    const float ky = h > 0 ? static_cast<float>(height) / h : 1.f;
+    Vec3 scale(std::max(kx, ky), std::max(kx, ky), 1);
+    if (adapt == kAdaptContain) scale = Vec3(std::min(kx, ky), std::min(kx, ky), 1);
+    if (adapt == kAdaptStretch) scale = Vec3(kx, ky, 1);
+    layer->setScaleAtTime(scale, 0);
+    layer->setAnchorAtTime(Vec3(w / 2, h / 2, 0), 0);
+    layer->setPositionAtTime(Vec3(static_cast<float>(width) / 2, static_cast<float>(height) / 2, 0), 0);
+    layer->setLayerDuration(TimeUnit(static_cast<int64_t>(frames), fps));
+    comp->addLayer(layer, false, LayerGroupNormal);
+    comp->contentLoaded();
+    return comp;
+}
+
+void ReplaceSourceManager::processMediaFile_s(const rapidjson::Value& item) {
+    const std::string uiKey = Json::getString(item, "ui_key");
+    const int keyMode = Json::getInt(item, "ui_key_mode", 0);
+    const std::string mainFile = Json::getString(item, "main_file");
+    Vec2 position;
+    Vec2 size;
+    bool positionGiven = false;
+    bool sizeGiven = false;
+    int adaptValue = kAdaptCover;
+    if (const rapidjson::Value* attr = Json::member(item, "attr")) {
+        positionGiven = readPair(*attr, "position_ali", position);
+        sizeGiven = readPair(*attr, "size", size);
+        adaptValue = Json::getInt(*attr, "adapt_type", kAdaptCover);
+    }
+    const MediaAdaptType adapt =
+        adaptValue == kAdaptContain || adaptValue == kAdaptStretch ? static_cast<MediaAdaptType>(adaptValue)
+                                                                    : kAdaptCover;
+    if (mainFile.empty() || !FileManager::exist(mainFile)) return;
+
+    if (keyMode == 1) {
+        for (AVSource* old : sourcesByAssetKey(uiKey)) {
+            const std::set<RenderAVLayer*> layers = old->passesUseThisSource();
+            AVSource* created = createFileSource(mainFile, "", 0);
+            if (!created) continue;
+            std::string shownId = created->key();
+            if (created->width(false) != old->width(false) || created->height(false) != old->height(false)) {
+                RenderComp* comp = createCompToCrop(old->width(false), old->height(false), created, adapt);
+                const std::string id =
+                    comp ? mRenderer->createCompSource(comp, Unique::GenerateID(), old->getConfigJson()) : "";
+                if (id.empty()) {
+                    if (comp) mRenderer->removeComp(comp->name(), true);
+                    mRenderer->removeSource(created->key(), true);
+                    continue;
+                }
+                shownId = id;
+            }
+            for (RenderAVLayer* layer : layers) layer->setSourceID(shownId, true);
+            removeReplaced(old->key());
+        }
+        return;
+    }
+
+    const std::vector<RenderAVLayer*> layers = avLayersByUIKey(uiKey);
+    if (layers.empty()) return;
+    AVSource* created = createFileSource(mainFile, "", 0);
+    if (!created) return;
+    for (RenderAVLayer* layer : layers) {
+        const int targetWidth = sizeGiven ? static_cast<int>(size.x) : layer->width(false);
+        const int targetHeight = sizeGiven ? static_cast<int>(size.y) : layer->height(false);
+        AVSource* old = layer->layerSource();
+        const std::string oldId = layer->sourceID();
+        if (created->width(false) == targetWidth && created->height(false) == targetHeight) {
+            layer->setSourceID(created->key(), true);
+        } else {
+            RenderComp* comp = createCompToCrop(targetWidth, targetHeight, created, adapt);
+            const std::string id = comp ? mRenderer->createCompSource(comp, Unique::GenerateID(),
+                                                                      old ? old->getConfigJson() : std::string())
+                                        : "";
+            if (id.empty()) {
+                if (comp) mRenderer->removeComp(comp->name(), true);
+                continue;
+            }
+            layer->setSourceID(id, true);
+        }
+        // Other layers may still show the old source: it goes with its last user.
+        AVSource* stillThere = oldId.empty() ? nullptr : mRenderer->source(oldId);
+        if (stillThere && stillThere == old && stillThere->noneUseThisSource()) removeReplaced(oldId);
+        if (positionGiven) ReplaceLayerPlacer::placeAt(layer, position);
+    }
+    if (created->noneUseThisSource()) mRenderer->removeSource(created->key(), true);
+}
+
+void ReplaceSourceManager::processText_s(const rapidjson::Value& item) {
+    const std::string uiKey = Json::getString(item, "ui_key");
+    const int keyMode = Json::getInt(item, "ui_key_mode", 0);
+    const rapidjson::Value* power = Json::member(item, "power_text");
+    static const rapidjson::Value kEmpty(rapidjson::kObjectType);
+    const rapidjson::Value& text = power && power->IsObject() ? *power : kEmpty;
+    std::string content;
+    const bool contentGiven = Json::readString(text, "text", content);
+    bool adapt = false;
+    const bool adaptGiven = Json::readBool(text, "adapt", adapt);
+    Color fill;
+    fill.setNil();
+    std::string fillText;
+    if (Json::readString(text, "fill", fillText)) fill = Color(fillText);
+    double size = -1;
+    Json::readDouble(text, "size", size);
+    const std::string family = Json::getString(text, "font_family");
+    Vec2 position;
+    const bool positionGiven = readPair(text, "position_ali", position);
+
+    std::vector<AVSource*> targets;
+    if (keyMode == 1) {
+        for (AVSource* source : sourcesByAssetKey(uiKey)) {
+            if (isTextSource(source)) targets.push_back(source);
+        }
+    } else {
+        for (RenderAVLayer* layer : avLayersByUIKey(uiKey)) {
+            AVSource* source = layer->layerSource();
+            if (isTextSource(source) && std::find(targets.begin(), targets.end(), source) == targets.end()) {
+                targets.push_back(source);
+            }
+        }
+    }
+    for (AVSource* source : targets) {
+        UserTextData* data = source->getUserTextData();
+        if (!data) continue;
+        if (contentGiven) data->setContent(content);
+        if (!family.empty()) {
+            const std::string font = RenderSettings::findFontByFontName(family, "", family);
+            data->setFontFile(font.empty() ? RenderSettings::getDefaultFont() : font);
+        }
+        if (!fill.isNil()) data->setFillColor(fill);
+        // 0 is no size a text can be drawn at: the template's size stays.
+        if (size > 0 && size < 2e9) data->setFontSize(static_cast<int>(size));
+        TextSourceProvider* provider = source->getTextProvider();
+        TextBuilder* builder = provider ? provider->getTextBuilder() : nullptr;
+        if (adaptGiven && builder) builder->setAdaptive(adapt, false);
+        if (!positionGiven) continue;
+        const Vec2 origin = builder ? Vec2(static_cast<float>(builder->boxX()), static_cast<float>(builder->boxY()))
+                                    : Vec2();
+        for (RenderAVLayer* layer : source->passesUseThisSource()) {
+            ReplaceLayerPlacer::placeAt(layer, position - origin);
+        }
+    }
+}
+
+// ---- the record path ----
+
+std::vector<ReplaceableData> ReplaceSourceManager::getReplacedLayers() {
+    std::vector<ReplaceableData> out;
+    Config* config = mRenderer->config();
+    if (!config || config->replaceJson().empty()) {
+        androidLogI("Replace config is empty!");
+        return out;
+    }
+    rapidjson::Document doc;
+    if (!Json::parse(config->replaceJson(), doc) || !doc.IsArray()) {
+        androidLogW("Replace config parse error!");
+        return out;
+    }
+    if (config->isDynamic()) {
+        handleDynamicTemplate(doc, out);
+    } else {
+        handleNormalTemplate(doc);
+    }
+    return out;
+}
+
+void ReplaceSourceManager::handleNormalTemplate(const rapidjson::Value& array) {
+    Config* config = mRenderer->config();
+    if (!config || !array.IsArray()) return;
+    const std::vector<TemplateAssetInfo*> assets = config->getReplaceableAssets();
+    for (rapidjson::SizeType i = 0; i < array.Size() && i < assets.size(); ++i) {
+        const rapidjson::Value* power = Json::member(array[i], "power_text");
+        if (assets[i]->kind != kAssetKindText || !power || !power->IsObject()) continue;
+        AVSource* source = mRenderer->source(assets[i]->key);
+        UserTextData* data = source ? source->getUserTextData() : nullptr;
+        if (!data) continue;
+        data->reset();
+        applyTextMembers(data, *power);
+    }
+}
+
+void ReplaceSourceManager::handleDynamicTemplate(const rapidjson::Value& array, std::vector<ReplaceableData>& out) {
+    if (!array.IsArray()) return;
+    for (const rapidjson::Value& element : array.GetArray()) {
+        const std::string mainFile = Json::getString(element, "main_file");
+        const rapidjson::Value* replaces = Json::member(element, "replaces");
+        if (!replaces || !replaces->IsArray() || replaces->Empty()) continue;
+        for (const rapidjson::Value& entry : replaces->GetArray()) {
+            ReplaceableData record;
+            if (!mainFile.empty()) {
+                // The template context does not record yet which parts show
+                // each user file, so a file's texts find no layer.
+                androidLogW("Can not find replaceable layer on %s!", mainFile.c_str());
+                continue;
+            }
+            const std::string key = Json::getString(entry, "d_key");
+            for (RenderAVLayer* layer : key.empty() ? std::vector<RenderAVLayer*>() : avLayersByUIKey(key)) {
+                record.layers.push_back(layer);
+                record.comps.push_back(mRenderer);
+            }
+            if (record.layers.empty()) {
+                androidLogW("Can not find [d_key] or [d_key] is empty!");
+                continue;
+            }
+            record.enabled = true;
+            record.json = Json::write(entry);
+            parseReplaceAssetJson(entry, record.asset);
+            out.push_back(std::move(record));
+        }
+    }
+}
+
+void ReplaceSourceManager::parseReplaceAssetJson(const rapidjson::Value& entry, ReplaceAssetData& out) {
+    Json::readString(entry, "d_key", out.dKey);
+    Json::readString(entry, "d_key_prefix", out.dKeyPrefix);
+    Json::readInt(entry, "type", out.type);
+    Json::readString(entry, "text", out.text);
+    Json::readString(entry, "fill", out.fill);
+    Json::readString(entry, "stroke", out.stroke);
+    Json::readString(entry, "font_file", out.fontFile);
+    Json::readString(entry, "file", out.file);
+}
+
+void ReplaceSourceManager::replace(const std::vector<ReplaceableData>& records) {
+    for (const ReplaceableData& record : records) {
+        if (!record.enabled || record.layers.empty()) continue;
+        rapidjson::Document entry;
+        int type = 0;
+        if (!Json::parse(record.json, entry) || !entry.IsObject() || !Json::readInt(entry, "type", type)) continue;
+        AVSource* first = record.layers.front()->layerSource();
+        if (type == kRecordMedia) {
+            std::string file;
+            if (!Json::readString(entry, "file", file)) continue;
+            AVSource* created = createFileSource(file, first ? first->getConfigJson() : std::string(),
+                                                 first ? first->frameRate() : 0);
+            if (!created) continue;
+            for (RenderAVLayer* layer : record.layers) layer->setSourceID(created->key(), true);
+        } else if (type == kRecordTextPicture) {
+            drawTextRecord(record, entry);
+        } else if (type == kRecordTextLayer) {
+            for (RenderAVLayer* layer : record.layers) {
+                AVSource* source = layer->layerSource();
+                UserTextData* data = source ? source->getUserTextData() : nullptr;
+                if (!data) continue;
+                data->reset();
+                applyTextMembers(data, entry);
+            }
+        }
+    }
+}
+
+void ReplaceSourceManager::drawTextRecord(const ReplaceableData& record, const rapidjson::Value& entry) {
+    AVSource* first = record.layers.front()->layerSource();
+    rapidjson::Document description;
+    if (!first || !Json::parse(first->getConfigJson(), description) || !description.IsObject()) return;
+    const rapidjson::Value* ui = Json::member(description, "ui");
+    if (!ui || !ui->IsObject()) return;
+
+    TextBuilder builder;
+    const rapidjson::Value* editSize = Json::member(*ui, "editSize");
+    const rapidjson::Value* area = Json::member(*ui, "area");
+    if (editSize && editSize->IsArray()) {
+        builder.setTextBox(0, 0, static_cast<unsigned>(std::max(0, Json::intAt(*editSize, 0, 0))),
+                           static_cast<unsigned>(std::max(0, Json::intAt(*editSize, 1, 0))));
+    } else if (area && area->IsArray()) {
+        const rapidjson::Value* size = Json::member(description, "size");
+        const int canvasWidth = size ? std::max(0, Json::intAt(*size, 0, 0)) : 0;
+        const int canvasHeight = size ? std::max(0, Json::intAt(*size, 1, 0)) : 0;
+        builder.setCanvasSize(static_cast<unsigned>(canvasWidth), static_cast<unsigned>(canvasHeight));
+        const int w = Json::intAt(*area, 2, 0);
+        const int h = Json::intAt(*area, 3, 0);
+        builder.setTextBox(Json::intAt(*area, 0, 0), Json::intAt(*area, 1, 0),
+                           static_cast<unsigned>(std::max(0, w == 0 ? canvasWidth : w)),
+                           static_cast<unsigned>(std::max(0, h == 0 ? canvasHeight : h)));
+    }
+    builder.loadFromJson(*ui);
+    builder.setTextType(TextBuilder::kBoxText);
+
+    std::string value;
+    if (Json::readString(entry, "text", value)) builder.setContent(value);
+    if (Json::readString(entry, "fill", value) && !Color(value).isNil()) {
+        const Color c(value);
+        builder.setFontColor(TextBuilder::convertColor(c.r(), c.g(), c.b(), c.a()));
+    }
+    if (Json::readString(entry, "stroke", value) && !Color(value).isNil()) {
+        const Color c(value);
+        builder.setStrokeColor(TextBuilder::convertColor(c.r(), c.g(), c.b(), c.a()));
+    }
+    std::string font;
+    if (!Json::readString(entry, "font_file", font) || font.empty()) {
+        if (!builder.fontFile().empty()) font = RenderSettings::findFontByFileName(builder.fontFile());
+        if (font.empty()) {
+            font = RenderSettings::findFontByFontName(builder.fontFamily(), builder.fontStyle(), builder.fontName());
+        }
+        if (font.empty()) font = RenderSettings::getDefaultFont();
+    }
+    builder.setFontFromFile(font, "", "");
+
+    // A generated name in the host's cache folder: names from the template
+    // never choose where the engine writes.
+    const std::string path = textCacheFolder() + "/" + Unique::GenerateID() + ".png";
+    if (!builder.drawToFile(path, nullptr, false)) return;
+    AVSource* created = createFileSource(path, first->getConfigJson(), first->frameRate());
+    if (!created) return;
+    for (RenderAVLayer* layer : record.layers) layer->setSourceID(created->key(), true);
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,487 @@
+#include "replace/ReplaceSourceManager2.h"
+
+#include "core/FileManager.h"
+#include "core/Json.h"
+#include "core/Log.h"
+#include "core/Unique.h"
+#include "engine/config/Config.h"
+#include "engine/config/TemplateAssetInfo.h"
+#include "engine/config/VeReplaceableAssetInfo.h"
+#include "engine/render/RenderAVLayer.h"
+#include "engine/render/RenderComp.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderManager.h"
+#include "media/AVSource.h"
+#include "media/SourceManager.h"
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+const int kAssetKindFile = 1;
+const int kAssetKindText = 6;
+
+enum SlotType : int { kSlotMedia = 1, kSlotText = 2, kSlotPowerText = 3 };
+
+// [x, y] of "position" or, without it, "position_ali"; the second element
+// only when there is one.
+bool readPosition(const rapidjson::Value& attr, Vec2& out) {
+    const rapidjson::Value* array = Json::member(attr, "position");
+    if (!array || !array->IsArray()) array = Json::member(attr, "position_ali");
+    if (!array || !array->IsArray() || array->Empty()) return false;
+    float x = 0;
+    if (!Json::takeFloat((*array)[0], x)) return false;
+    out.set(x, Json::size(*array) >= 2 ? Json::floatAt(*array, 1, 0.f) : 0.f);
+    return true;
+}
+
+bool readColor(const rapidjson::Value& attr, const char* key, Color& out) {
+    std::string text;
+    if (!Json::readString(attr, key, text)) return false;
+    out = Color(text);
+    return true;
+}
+
+// A bool member counts as given whatever its value.
+bool readGivenBool(const rapidjson::Value& attr, const char* key, bool& value) {
+    const rapidjson::Value* v = Json::member(attr, key);
+    if (!v || !v->IsBool()) return false;
+    value = v->IsTrue();
+    return true;
+}
+
+} // namespace
+
+// ---- attributes ----
+
+ReplaceSourceManager2::MediaAttr ReplaceSourceManager2::MediaAttr::read(const rapidjson::Value& attr) {
+    MediaAttr out;
+    if (!attr.IsObject()) return out;
+    out.positionGiven = readPosition(attr, out.position);
+    const rapidjson::Value* size = Json::member(attr, "size");
+    if (size && size->IsArray() && !size->Empty() && Json::isInteger((*size)[0])) {
+        out.width = Json::intAt(*size, 0, 0);
+        out.height = Json::size(*size) >= 2 ? Json::intAt(*size, 1, 0) : 0;
+        out.sizeGiven = true;
+    }
+    int adapt = 0;
+    if (Json::readInt(attr, "adapt_type", adapt)) {
+        out.adaptType = adapt >= kAdaptNone && adapt <= kAdaptTransform ? static_cast<MediaAdaptType>(adapt)
+                                                                         : kAdaptCover;
+    }
+    const rapidjson::Value* transform = Json::member(attr, "transform");
+    if (transform && Json::size(*transform) == 6) {
+        float m[6];
+        bool numbers = true;
+        for (size_t i = 0; i < 6; ++i) numbers = numbers && Json::takeFloat((*transform)[i], m[i]);
+        if (numbers) out.transform = Affine(m[0], m[1], m[2], m[3], m[4], m[5]);
+    }
+    Json::readInt(attr, "loop", out.loop);
+    Json::readFloat(attr, "volume", out.volume);
+    float clip = 0;
+    if (Json::readFloat(attr, "clip_start", clip)) out.clipStart = clip;
+    if (Json::readFloat(attr, "clip_end", clip)) out.clipEnd = clip;
+    return out;
+}
+
+VeReplaceableAssetInfo ReplaceSourceManager2::MediaAttr::assetInfo() const {
+    VeReplaceableAssetInfo info;
+    info.loop = loop;
+    info.volume = volume;
+    info.clipStart = clipStart;
+    info.clipEnd = clipEnd;
+    return info;
+}
+
+ReplaceSourceManager2::TextAttr::TextAttr() {
+    fill.setNil();
+    stroke.setNil();
+}
+
+ReplaceSourceManager2::TextAttr ReplaceSourceManager2::TextAttr::read(const rapidjson::Value& attr) {
+    TextAttr out;
+    if (!attr.IsObject()) return out;
+    out.textGiven = Json::readString(attr, "text", out.text);
+    out.adaptGiven = readGivenBool(attr, "adapt", out.adapt);
+    readColor(attr, "fill", out.fill);
+    readColor(attr, "stroke", out.stroke);
+    out.strokeWidthGiven = Json::readFloat(attr, "stroke_width", out.strokeWidth);
+    double size = 0;
+    // Truncated towards zero; sizes past the int range are no sizes.
+    if (Json::readDouble(attr, "size", size) && size > -2e9 && size < 2e9) out.size = static_cast<int>(size);
+    out.strokeOverFillGiven = readGivenBool(attr, "stroke_over_fill", out.strokeOverFill);
+    Json::readString(attr, "font_family", out.fontFamily);
+    Json::readString(attr, "font_file", out.fontFile);
+    out.positionGiven = readPosition(attr, out.position);
+    return out;
+}
+
+// ---- construction ----
+
+ReplaceSourceManager2::ReplaceSourceManager2(RenderContext* context, ReplaceTextDrawCallback callback)
+    : mContext(context), mRenderer(context), mComp(context), mConfig(context ? context->config() : nullptr),
+      mCallback(std::move(callback)) {}
+
+ReplaceSourceManager2::ReplaceSourceManager2(RenderComp* comp, std::vector<std::string> sourceIds,
+                                             ReplaceTextDrawCallback callback)
+    : ReplaceSourceManager2(comp, std::move(sourceIds), nullptr, std::move(callback)) {}
+
+ReplaceSourceManager2::ReplaceSourceManager2(RenderComp* comp, std::vector<std::string> sourceIds, Config* config,
+                                             ReplaceTextDrawCallback callback)
+    : mRenderer(comp ? comp->manager() : nullptr), mComp(comp), mSourceIds(std::move(sourceIds)), mConfig(config),
+      mCallback(std::move(callback)) {}
+
+void ReplaceSourceManager2::replace(RenderContext* context, const std::string& text,
+                                    const ReplaceTextDrawCallback& callback) {
+    ReplaceSourceManager2 manager(context, callback);
+    manager.replace(text);
+}
+
+void ReplaceSourceManager2::replace(RenderComp* comp, std::vector<std::string> sourceIds, const std::string& text,
+                                    const ReplaceTextDrawCallback& callback) {
+    ReplaceSourceManager2 manager(comp, std::move(sourceIds), nullptr, callback);
+    manager.replace(text);
+}
+
+void ReplaceSourceManager2::replace(RenderComp* comp, std::vector<std::string> sourceIds, const std::string& text,
+                                    Config* config, const ReplaceTextDrawCallback& callback) {
+    ReplaceSourceManager2 manager(comp, std::move(sourceIds), config, callback);
+    manager.replace(text);
+}
+
+// ---- the whole description ----
+
+void ReplaceSourceManager2::replace(const std::string& text) {
+    if (text.empty() || !mRenderer) return;
+    if (mContext && mConfig && mConfig->isDynamic()) {
+        replaceDynamic(text);
+    } else {
+        rapidjson::Document doc;
+        if (!Json::parse(text, doc) || !doc.IsArray()) {
+            androidLogE("replace json parse error!");
+        } else {
+            replacePositional(doc);
+        }
+    }
+    cleanUp();
+}
+
+void ReplaceSourceManager2::cleanUp() {
+    // A copy: unloading does not change the registry, but the walk must not
+    // depend on that.
+    const std::map<std::string, AVSource*> sources = mRenderer->allSources();
+    for (const auto& entry : sources) {
+        if (entry.second && entry.second->noneUseThisSource()) mRenderer->unloadSource(entry.second);
+    }
+    if (SourceManager* cache = mRenderer->sourceManager()) cache->timeChanged();
+}
+
+AVSource* ReplaceSourceManager2::createFileSource(const std::string& path, const std::string& description) {
+    const std::string id = mRenderer->createAVFileSource(path, Unique::GenerateID(), 0, description);
+    return id.empty() ? nullptr : mRenderer->source(id);
+}
+
+std::vector<RenderAVLayer*> ReplaceSourceManager2::avLayersByUIKey(const RenderComp* root, const std::string& key) {
+    std::vector<RenderLayer*> found;
+    if (root) root->digLayersByUIKey(key, found);
+    std::vector<RenderAVLayer*> out;
+    for (RenderLayer* layer : found) {
+        if (!layer || (layer->layerType() & RenderLayer::kTypeAV) == 0) continue;
+        if (RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer)) out.push_back(av);
+    }
+    return out;
+}
+
+std::vector<AVSource*> ReplaceSourceManager2::sourcesByAssetKey(const std::string& key, bool needUiObject) {
+    std::vector<AVSource*> out;
+    for (const std::string& id : mSourceIds) {
+        AVSource* source = mRenderer->source(id);
+        if (!source) continue;
+        rapidjson::Document description;
+        if (!Json::parse(source->getConfigJson(), description) || !description.IsObject()) continue;
+        const TemplateAssetInfo asset(description);
+        if (asset.uiKey != key) continue;
+        if (needUiObject && !asset.replaceable) continue;
+        out.push_back(source);
+    }
+    return out;
+}
+
+// ---- positional form ----
+
+void ReplaceSourceManager2::replacePositional(const rapidjson::Value& array) {
+    std::vector<TemplateAssetInfo*> assets;
+    if (mConfig) assets = mConfig->getReplaceableAssets();
+    std::vector<const rapidjson::Value*> keyed;
+    for (rapidjson::SizeType i = 0; i < array.Size(); ++i) {
+        const rapidjson::Value& element = array[i];
+        if (!element.IsObject()) continue;
+        if (mConfig && i < assets.size()) {
+            const TemplateAssetInfo* asset = assets[i];
+            int type = Json::getInt(element, "type", kSlotMedia);
+            const std::string mainFile = Json::getString(element, "main_file");
+            if (type == kSlotText && !mainFile.empty()) type = kSlotMedia;
+            TextAttr textAttr;
+            const rapidjson::Value* powerText = Json::member(element, "power_text");
+            if (powerText && powerText->IsObject()) {
+                type = kSlotPowerText;
+                textAttr = TextAttr::read(*powerText);
+            } else if (const rapidjson::Value* attr = Json::member(element, "attr")) {
+                textAttr = TextAttr::read(*attr);
+            }
+            AVSource* old = mRenderer->source(asset->key);
+            if (type == kSlotMedia && !mainFile.empty()) {
+                if (asset->kind == kAssetKindFile && old) replacePositionalMedia(element, asset->key);
+            } else if (old && (type != kSlotPowerText || asset->kind == kAssetKindText)) {
+                if (type == kSlotText) positionalText(old, textAttr);
+                if (type == kSlotPowerText) replacePowerText(old, textAttr, nullptr);
+            }
+        }
+        const rapidjson::Value* replaces = Json::member(element, "replaces");
+        if (replaces && replaces->IsArray()) keyed.push_back(replaces);
+    }
+    for (const rapidjson::Value* replaces : keyed) {
+        for (const rapidjson::Value& entry : replaces->GetArray()) preciseReplace(entry);
+    }
+}
+
+void ReplaceSourceManager2::replacePositionalMedia(const rapidjson::Value& element, const std::string& oldKey) {
+    AVSource* old = mRenderer->source(oldKey);
+    MediaAttr attributes;
+    Json::readFloat(element, "volume", attributes.volume);
+    Json::readInt(element, "loop", attributes.loop);
+    const rapidjson::Value* attr = Json::member(element, "attr");
+    if (attr && attr->IsObject()) attributes = MediaAttr::read(*attr);
+
+    const std::string mainFile = Json::getString(element, "main_file");
+    AVSource* created = createFileSource(mainFile, "");
+    if (!created) return;
+    // A file that is missing or does not decode would leave the slot with
+    // nothing to show: the template's own content stays.
+    if (!created->valid) {
+        androidLogW("Can't use replace file:%s, the slot keeps its content", mainFile.c_str());
+        mRenderer->removeSource(created->key(), true);
+        return;
+    }
+    AVSource* result = replaceMediaFile(created, old, attributes, nullptr);
+    if (!result) return;
+    result->setConfigJson(old->getConfigJson());
+    const std::string createdKey = created->key();
+    mRenderer->replaceAVSource(old, result, created);
+    if (result != created) mNewSources.push_back(createdKey);
+}
+
+// ---- keyed entries ----
+
+void ReplaceSourceManager2::preciseReplace(const rapidjson::Value& entry) {
+    int type = 0;
+    if (!entry.IsObject() || !Json::readInt(entry, "type", type)) return;
+    switch (type) {
+    case kSlotMedia:
+        preciseMediaReplace(entry);
+        break;
+    case kSlotText:
+        preciseTextReplace(entry);
+        break;
+    case kSlotPowerText:
+        precisePowerTextReplace(entry);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReplaceSourceManager2::preciseMediaReplace(const rapidjson::Value& entry) {
+    const std::string key = Json::getString(entry, "d_key");
+    if (key.empty()) return;
+    const std::string file = Json::getString(entry, "file");
+    if (!FileManager::exist(file)) {
+        androidLogW("file:%s is not exist!", file.c_str());
+        return;
+    }
+    const int keyMode = Json::getInt(entry, "key_mode", 1);
+    MediaAttr attributes;
+    if (const rapidjson::Value* attr = Json::member(entry, "attr")) attributes = MediaAttr::read(*attr);
+
+    if (keyMode == 1) {
+        const std::vector<AVSource*> matches = sourcesByAssetKey(key, false);
+        if (matches.empty()) androidLogW("Can't find source with key '%s'!", key.c_str());
+        for (AVSource* old : matches) {
+            AVSource* created = createFileSource(file, "");
+            if (!created) continue;
+            if (!created->valid) {
+                androidLogW("Can't use replace file:%s, the slot keeps its content", file.c_str());
+                mRenderer->removeSource(created->key(), true);
+                continue;
+            }
+            AVSource* result = replaceMediaFile(created, old, attributes, nullptr);
+            if (!result) continue;
+            result->setConfigJson(old->getConfigJson());
+            const std::string createdKey = created->key();
+            mRenderer->replaceAVSource(old, result, created);
+            if (result != created) mNewSources.push_back(createdKey);
+        }
+        return;
+    }
+
+    const std::vector<RenderAVLayer*> layers = avLayersByUIKey(mRenderer, key);
+    if (layers.empty()) {
+        androidLogW("Can't find replaceable layer with key '%s'!", key.c_str());
+        return;
+    }
+    AVSource* created = createFileSource(file, "");
+    if (!created) return;
+    const std::string createdKey = created->key();
+    for (RenderAVLayer* layer : layers) {
+        if (!created->valid) break;
+        AVSource* result = replaceMediaFile(created, layer->layerSource(), attributes, layer);
+        if (!result) continue;
+        layer->setSourceID(result->key(), true);
+        if (result != created) mNewSources.push_back(result->key());
+    }
+    if (!created->valid) {
+        // Nothing shows it; the layers keep the template's content.
+        androidLogW("Can't use replace file:%s, the slot keeps its content", file.c_str());
+        mRenderer->removeSource(createdKey, true);
+        return;
+    }
+    mNewSources.push_back(createdKey);
+}
+
+// ---- dynamic form ----
+
+std::string ReplaceSourceManager2::dynamicSlotKey(const std::string& pictureKey, const std::string& prefix,
+                                                  size_t entry) {
+    std::string key = pictureKey;
+    if (key.size() >= 5 && key.compare(0, 4, "dimg") == 0) key = prefix + key.substr(4);
+    return key + "." + std::to_string(entry + 1);
+}
+
+std::vector<ReplaceSourceManager2::ReplaceableData> ReplaceSourceManager2::getReplacedLayers(
+    const std::string& text) {
+    std::vector<ReplaceableData> out;
+    if (!mConfig || mConfig->replaceJson().empty()) return out;
+    rapidjson::Document doc;
+    if (!Json::parse(text, doc) || !doc.IsArray()) {
+        androidLogW("Replace config parse error!");
+        return out;
+    }
+    if (!mConfig->isDynamic()) {
+        androidLogW("Support dynamic template only");
+        return out;
+    }
+    handleDynamicTemplate(doc, out);
+    return out;
+}
+
+void ReplaceSourceManager2::handleDynamicTemplate(const rapidjson::Value& array,
+                                                  std::vector<ReplaceableData>& out) {
+    if (!array.IsArray()) return;
+    long userFile = -1;
+    for (const rapidjson::Value& element : array.GetArray()) {
+        const std::string mainFile = Json::getString(element, "main_file");
+        if (!mainFile.empty()) ++userFile;
+        const rapidjson::Value* replaces = Json::member(element, "replaces");
+        if (!replaces || !replaces->IsArray() || replaces->Empty()) continue;
+        for (rapidjson::SizeType j = 0; j < replaces->Size(); ++j) {
+            const rapidjson::Value& entry = (*replaces)[j];
+            ReplaceableData slot;
+            slot.mainFile = mainFile;
+            slot.file = Json::getString(entry, "file");
+            const int type = Json::getInt(entry, "type", 0);
+            if (const rapidjson::Value* attr = Json::member(entry, "attr")) {
+                if (attr->IsObject() && type == kSlotMedia) slot.mediaAttr = MediaAttr::read(*attr);
+                if (attr->IsObject() && (type == kSlotText || type == kSlotPowerText)) {
+                    slot.textAttr = TextAttr::read(*attr);
+                }
+            }
+            std::string text;
+            if ((type == kSlotText || type == kSlotPowerText) && !slot.textAttr.textGiven &&
+                Json::readString(entry, "text", text)) {
+                slot.textAttr.text = text;
+                slot.textAttr.textGiven = true;
+            }
+            slot.type = type == kSlotText && !slot.file.empty() ? kSlotMedia : type;
+
+            if (!mainFile.empty()) {
+                const std::string prefix = Json::getString(entry, "d_key_prefix", "dtext");
+                std::vector<RenderAVLayer*> fileLayers;
+                std::vector<RenderComp*> fileComps;
+                dynamicFileSlots(static_cast<unsigned long>(userFile), fileLayers, fileComps);
+                for (size_t k = 0; k < fileLayers.size() && k < fileComps.size(); ++k) {
+                    RenderAVLayer* layer = fileLayers[k];
+                    if (!layer || !fileComps[k]) continue;
+                    std::string key = layer->uiKey();
+                    if (key.empty()) {
+                        AVSource* source = layer->layerSource();
+                        if (source) {
+                            for (RenderAVLayer* other : source->passesUseThisSource()) {
+                                if (other && !other->uiKey().empty()) {
+                                    key = other->uiKey();
+                                    break;
+                                }
+                            }
+                        }
+                    }
+                    std::vector<RenderLayer*> found;
+                    fileComps[k]->digLayersByUIKey(dynamicSlotKey(key, prefix, j), found);
+                    if (found.empty() || (found.front()->layerType() & RenderLayer::kTypeAV) == 0) continue;
+                    if (RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(found.front())) {
+                        slot.layers.push_back(av);
+                        slot.comps.push_back(fileComps[k]);
+                    }
+                }
+                if (slot.layers.empty()) androidLogW("Can't find replaceable layer on %s!", mainFile.c_str());
+            } else {
+                const std::string key = Json::getString(entry, "d_key");
+                for (RenderAVLayer* layer : avLayersByUIKey(mContext, key)) {
+                    slot.layers.push_back(layer);
+                    slot.comps.push_back(mContext);
+                }
+                if (slot.layers.empty()) androidLogW("Can't find d_key:%s", key.c_str());
+            }
+            slot.found = !slot.layers.empty();
+            out.push_back(std::move(slot));
+        }
+    }
+}
+
+void ReplaceSourceManager2::dynamicFileSlots(unsigned long, std::vector<RenderAVLayer*>&,
+                                             std::vector<RenderComp*>&) {
+    // The template context does not record yet which parts show each user
+    // file; until it does, a picture slot's texts find no layer.
+}
+
+void ReplaceSourceManager2::replaceDynamic(const std::string& text) {
+    std::vector<ReplaceableData> slots = getReplacedLayers(text);
+    for (ReplaceableData& slot : slots) {
+        if (!slot.found || slot.layers.empty()) continue;
+        if (slot.type == kSlotMedia) {
+            AVSource* created = createFileSource(slot.file, "");
+            if (!created) continue;
+            const std::string createdKey = created->key();
+            if (!created->valid) {
+                mRenderer->removeSource(createdKey, true);
+                continue;
+            }
+            for (RenderAVLayer* layer : slot.layers) {
+                if (!created->valid) break;
+                AVSource* result = replaceMediaFile(created, layer->layerSource(), slot.mediaAttr, layer);
+                if (!result) continue;
+                layer->setSourceID(result->key(), true);
+                if (result != created) mNewSources.push_back(result->key());
+            }
+            mNewSources.push_back(createdKey);
+        } else if (slot.type == kSlotText) {
+            dynamicText(slot);
+        } else if (slot.type == kSlotPowerText) {
+            for (RenderAVLayer* layer : slot.layers) {
+                if (AVSource* source = layer->layerSource()) replacePowerText(source, slot.textAttr, layer);
+            }
+        }
+    }
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine
