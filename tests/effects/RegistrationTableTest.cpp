@@ -110,6 +110,7 @@ TEST_F(RegistrationTableTest, EveryNameOfTheTableCreatesItsClassAndClonesKeepIt)
     for (const Row& row : kEffects) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<RenderEffect> effect(RenderEffectManager::createEffect(row.name, first));
+        // Every missing name is listed at the end, in one line.
         if (!effect) {
             missing += std::string(missing.empty() ? "" : ", ") + "\"" + row.name + "\"";
             continue;
@@ -144,8 +145,7 @@ TEST_F(RegistrationTableTest, EveryNameOfTheTableCreatesItsClassAndClonesKeepIt)
         EXPECT_EQ(classOf(*clone), qualified(row.className));
         EXPECT_EQ(clone->parent(), second);
     }
-    // Names whose classes are not in this build yet are listed, not passed.
-    if (!missing.empty()) GTEST_SKIP() << "Not registered in this build: " << missing;
+    EXPECT_TRUE(missing.empty()) << "Not registered: " << missing;
 }
 
 } // namespace
