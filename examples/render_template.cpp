@@ -2,9 +2,12 @@
 // writes every frame as a PNG file, printing one line per frame with the
 // time its draw took.
 //
-//   render_template [template folder] [first frame] [last frame] [output folder]
+//   render_template [template folder] [first frame] [last frame] [output folder] [user file ...]
 //
 // Defaults: examples/template, 0, the template's last frame, out/frames.
+// The last frame "end" is the template's last one. Files after the output
+// folder go into the template's replaceable slots in order: a dynamic
+// template builds its timeline around them.
 // Frames are written as frame_0000.png, frame_0001.png, ... (the number is
 // the template frame). Exit code 0 when every frame was written, 1 when the
 // template cannot be rendered or a frame cannot be written, 2 for bad
@@ -44,11 +47,12 @@ struct Options {
     int64_t first = 0;
     int64_t last = -1; // -1: the template's last frame
     std::string outputFolder = kDefaultOutput;
+    std::vector<std::string> files;
 };
 
 void printUsage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s [template folder] [first frame] [last frame] [output folder]\n"
+                 "usage: %s [template folder] [first frame] [last frame|end] [output folder] [user file ...]\n"
                  "  defaults: %s, 0, the template's last frame, %s\n",
                  program, kDefaultTemplate, kDefaultOutput);
 }
@@ -65,11 +69,11 @@ bool parseFrame(const char* text, int64_t& out) {
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
-    if (argc > 5) return false;
     if (argc > 1) options.templateFolder = argv[1];
     if (argc > 2 && !parseFrame(argv[2], options.first)) return false;
-    if (argc > 3 && !parseFrame(argv[3], options.last)) return false;
+    if (argc > 3 && std::strcmp(argv[3], "end") != 0 && !parseFrame(argv[3], options.last)) return false;
     if (argc > 4) options.outputFolder = argv[4];
+    for (int i = 5; i < argc; ++i) options.files.push_back(argv[i]);
     return !options.templateFolder.empty() && !options.outputFolder.empty();
 }
 
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
                      options.templateFolder.c_str());
         return 1;
     }
+    if (!options.files.empty()) config.setReplaceableFilePaths(options.files, false);
     // The surface only has to exist: frames are drawn into the scene's own
     // off-screen destination and read back from there.
     GLContext* context = GLContextGet(config.outputWidth(), config.outputHeight(), nullptr);

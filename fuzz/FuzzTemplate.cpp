@@ -104,6 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         config.duration();
         config.setReplaceableFilePaths({"/u/a.png", "", "/u/b.mp4"}, true);
         config.duration();
+        // With the user's files a dynamic template's timeline is assembled too.
+        config.setReplaceableConfig(R"([{"main_file":")" + gFolder + R"(assets/a0.png"},{"main_file":"/u/b.mp4",
+            "attr":{"clip_start":0.5,"clip_end":2}},{"main_file":"/u/c.mov","attr":{"clip_start":1}},
+            {"main_file":")" + gFolder + R"(assets/a1.png"}])", true);
+        {
+            RenderContext context(&config, false, 0, 0);
+        }
         config.setReplaceableConfig(json, true);
         config.getConfigUtils();
         Config copy(config);

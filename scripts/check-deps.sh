@@ -47,6 +47,8 @@ seam_files=(
   "core/TimeRemapperLayer.cpp engine/render"
   # The structure reader reads a video's length to spread it over segments.
   "engine/config/ConfigUtils.h media" "engine/config/ConfigUtils.cpp media"
+  # A dynamic source composition blurs the copy beneath a contained picture.
+  "engine/render/DynamicSourceCompEffects.cpp effects/basic"
 )
 
 folder_of() { # longest known folder that prefixes the path

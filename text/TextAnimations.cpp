@@ -156,36 +156,27 @@ void AnimateTracking::shape() {
     }
 }
 
+void AnimateTracking::update(bool amountChanged, int type) {
+    if (!mType.empty() && type != mCurrentType) {
+        mCurrentType = type;
+        amountChanged = true;
+    }
+    if (!amountChanged) return;
+    mChanged = true;
+    shape();
+}
+
 void AnimateTracking::prepareForFrame(long frame) {
     if (!mAnimated) return;
-    bool changedNow = evaluateNumber(mAmount, frame, mCurrentAmount);
-    if (!mType.empty()) {
-        const int type = mType.atFrame(frame);
-        if (type != mCurrentType) {
-            mCurrentType = type;
-            changedNow = true;
-        }
-    }
-    if (changedNow) {
-        mChanged = true;
-        shape();
-    }
+    const bool amount = evaluateNumber(mAmount, frame, mCurrentAmount);
+    update(amount, mType.empty() ? mCurrentType : mType.atFrame(frame));
 }
 
 void AnimateTracking::prepareForFloatFrame(double frame) {
     if (!mAnimated) return;
-    bool changedNow = evaluateNumber(mAmount, frame, mCurrentAmount);
-    if (!mType.empty()) {
-        const int type = mType.heldAtFloatFrame(frame);
-        if (type != mCurrentType) {
-            mCurrentType = type;
-            changedNow = true;
-        }
-    }
-    if (changedNow) {
-        mChanged = true;
-        shape();
-    }
+    // The kind is held at the truncated frame, never mixed.
+    const bool amount = evaluateNumber(mAmount, frame, mCurrentAmount);
+    update(amount, mType.empty() ? mCurrentType : mType.heldAtFloatFrame(frame));
 }
 
 } // namespace Core

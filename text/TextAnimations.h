@@ -112,6 +112,8 @@ public:
 
 private:
     void shape();
+    // Takes the evaluated kind; shapes the value again when it or the amount changed.
+    void update(bool amountChanged, int type);
 
     AnimationSeries<int> mType;
     AnimationSeries<float> mAmount;

@@ -125,8 +125,10 @@ protected:
     std::vector<VertexPart> perGlyphParts() const;
     // Points the program's attributes at consecutive parts of the bound buffer.
     static void pointAttributes(GLShader& shader, const std::vector<VertexPart>& parts, bool perInstance);
-    // The program's texts from this vertex stage and the shared fragment stage.
-    void setShaderSource(const std::string& vertex);
+    // The program's texts from this vertex stage (its "{{DECLARE}}" and
+    // "{{PASS}}" slots filled with the per-glyph attributes) and the shared
+    // fragment stage; the program is rebuilt at its next use.
+    void setShaderSource(const char* vertex);
     void setUniforms(GLShader& shader);
 
     std::string mFilePath;
@@ -160,6 +162,7 @@ protected:
     uint32_t mVertexArray = 0;
     uint32_t mAtlasTexture = 0;
     int mDrawCount = 0; // glyphs in the instance data
+    bool mLoggedFarGlyph = false;
 
 private:
     void clearAnimation();

@@ -6,7 +6,6 @@
 #include "core/Affine.h"
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLShader.h"
-#include "engine/render/ShaderTemplate.h"
 #include "text/TextGlyphPass.h"
 
 namespace ZKVideoEngine {
@@ -90,20 +89,7 @@ std::vector<TextSourceProvider::VertexPart> TextSourceProvider2::vertexParts() c
 }
 
 void TextSourceProvider2::buildShader() {
-    std::string declare, pass;
-    if (perGlyphOpacity()) {
-        declare += "attribute float opacity;\nvarying float alpha;\n";
-        pass += "alpha = opacity;\n";
-    }
-    if (perGlyphFill()) {
-        declare += "attribute vec4 fill;\nvarying vec4 fill_color;\n";
-        pass += "fill_color = fill;\n";
-    }
-    if (perGlyphStroke()) {
-        declare += "attribute vec4 stroke;\nvarying vec4 stroke_color;\n";
-        pass += "stroke_color = stroke;\n";
-    }
-    setShaderSource(ShaderTemplate::fill(kVertexShader, {{"DECLARE", declare}, {"PASS", pass}}));
+    setShaderSource(kVertexShader);
 }
 
 bool TextSourceProvider2::updateTextureWithCurrentFrameData(RenderManager* manager, GLTexture* texture) {

@@ -22,6 +22,12 @@ namespace Core {
 
 namespace {
 
+// Glyphs are drawn within ±kMaxTextCoordinate in layer space, and the
+// source's picture within kMaxDestinationSide on a side (a texture every GL
+// of the engine's targets can hold).
+constexpr float kMaxTextCoordinate = 32768;
+constexpr int kMaxDestinationSide = 8192;
+
 // The glyph quad: the unit square drawn as a triangle fan.
 const float kUnitQuad[] = {0, 0, 1, 0, 1, 1, 0, 1};
 
@@ -131,16 +137,33 @@ void TextSourceProvider::placeGlyphs(const std::vector<AnimationData>& records, 
         skew.multiply(X);
         skew.multiply(K.getInverse());
         P.premultiply(skew);
-        for (const Vec2& corner : {quad.getTopLeft(), quad.getTopRight(), quad.getBottomRight(), quad.getBottomLeft()}) {
-            const Vec2 c = P.getTransform(corner);
-            minX = std::min(minX, c.x);
-            minY = std::min(minY, c.y);
-            maxX = std::max(maxX, c.x);
-            maxY = std::max(maxY, c.y);
+        const Vec2 corners[] = {P.getTransform(quad.getTopLeft()), P.getTransform(quad.getTopRight()),
+                                P.getTransform(quad.getBottomRight()), P.getTransform(quad.getBottomLeft())};
+        bool inRange = true;
+        for (const Vec2& c : corners) {
+            inRange = inRange && std::fabs(c.x) <= kMaxTextCoordinate && std::fabs(c.y) <= kMaxTextCoordinate;
+        }
+        if (!inRange) {
+            // Offsets from a broken description can throw a glyph arbitrarily
+            // far (or to no number at all): it is collapsed to a point and
+            // leaves the text's rectangle as the other glyphs make it.
+            if (!mLoggedFarGlyph) {
+                androidLogW("TextSourceProvider: a glyph placed beyond %.0f pixels is not drawn", kMaxTextCoordinate);
+                mLoggedFarGlyph = true;
+            }
+            P = Affine(false);
+        } else {
+            for (const Vec2& c : corners) {
+                minX = std::min(minX, c.x);
+                minY = std::min(minY, c.y);
+                maxX = std::max(maxX, c.x);
+                maxY = std::max(maxY, c.y);
+            }
         }
         quads.push_back(quad);
         transforms.push_back(P);
     }
+    if (minX > maxX || minY > maxY) minX = maxX = minY = maxY = 0; // no glyph in range
     mTextRect = Rect(minX, minY, maxX - minX, maxY - minY);
     mProjection.setOrtho(-mTextRect.getSize().x / 2, mTextRect.getSize().x / 2, mTextRect.getSize().y / 2,
                          -mTextRect.getSize().y / 2, -1, 100);
@@ -190,6 +213,12 @@ void TextSourceProvider::buildVBO() {
 }
 
 void TextSourceProvider::buildShader() {
+    setShaderSource(kInstancedVertexShader);
+}
+
+void TextSourceProvider::setShaderSource(const char* vertex) {
+    // Opacity, fill and stroke given per glyph come in as attributes and go
+    // on to the fragment stage, which otherwise takes them as uniforms.
     std::string declare, pass;
     if (perGlyphOpacity()) {
         declare += "attribute float opacity;\nvarying float alpha;\n";
@@ -203,11 +232,7 @@ void TextSourceProvider::buildShader() {
         declare += "attribute vec4 stroke;\nvarying vec4 stroke_color;\n";
         pass += "stroke_color = stroke;\n";
     }
-    setShaderSource(ShaderTemplate::fill(kInstancedVertexShader, {{"DECLARE", declare}, {"PASS", pass}}));
-}
-
-void TextSourceProvider::setShaderSource(const std::string& vertex) {
-    mShaderSource.vertex = vertex;
+    mShaderSource.vertex = ShaderTemplate::fill(vertex, {{"DECLARE", declare}, {"PASS", pass}});
     mShaderSource.fragment = fragmentShader();
     if (!mPass) mPass = new TextGlyphPass([this] { return mShaderSource; });
     mPass->markStale();
@@ -255,10 +280,17 @@ void TextSourceProvider::setUniforms(GLShader& shader) {
 
 bool TextSourceProvider::beginDrawing(RenderManager* manager) {
     OpenGLSuite* gl = Driver::GL();
-    int width = int(std::ceil(mTextRect.getSize().x));
-    int height = int(std::ceil(mTextRect.getSize().y));
-    if (width <= 0) width = 10;
-    if (height <= 0) height = 10;
+    const auto side = [](float extent) {
+        const float size = std::ceil(extent);
+        if (!(size > 0)) return 10;
+        if (size > float(kMaxDestinationSide)) {
+            androidLogW("TextSourceProvider: text of %.0f pixels drawn into %d", size, kMaxDestinationSide);
+            return kMaxDestinationSide;
+        }
+        return int(size);
+    };
+    const int width = side(mTextRect.getSize().x);
+    const int height = side(mTextRect.getSize().y);
     if (mDestination && (mDestination->width() != width || mDestination->height() != height)) {
         delete mDestination;
         mDestination = nullptr;

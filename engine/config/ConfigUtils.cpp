@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/Json.h"
 #include "engine/config/ConfigJson.h"
+#include "engine/config/DynamicPlanGuard.h"
 #include "media/VideoMetadataProbe.h"
 
 #include <algorithm>
@@ -16,12 +17,7 @@ namespace Core {
 
 namespace {
 
-// A video covered by this many copies of a segment is not going to end; the
-// plan stops there rather than growing without bound.
-constexpr size_t kMaxSpreadParts = 10000;
-// Spreads add up: every segment without slots starts one more for the same
-// video. No real timeline comes near this many parts.
-constexpr size_t kMaxPlanEntries = 1000000;
+using DynamicPlanGuard::kMaxPlanEntries;
 
 bool isVideoPath(const std::string& path) {
     const std::string ext = ConfigJson::lowerExtension(path);
@@ -279,20 +275,8 @@ void ConfigUtils::place(CompData* part, double& cursor) {
 void ConfigUtils::setReplaceFile(const std::vector<VeReplaceableAssetInfo>& files, bool adapt) {
     if (!loaded || !(type & 0x2)) return;
     this->adapt = adapt;
-    // Runs of consecutive videos: first index -> last index.
     std::map<int64_t, int64_t> runs;
-    if (adapt) {
-        for (size_t i = 0; i < files.size();) {
-            if (!isVideoPath(files[i].path)) {
-                ++i;
-                continue;
-            }
-            size_t last = i;
-            while (last + 1 < files.size() && isVideoPath(files[last + 1].path)) ++last;
-            runs[static_cast<int64_t>(i)] = static_cast<int64_t>(last);
-            i = last + 1;
-        }
-    }
+    if (adapt) runs = DynamicPlanGuard::videoRuns(files, isVideoPath);
     plan.clear();
     planStarts.clear();
     int64_t y = entrance ? static_cast<int64_t>(entrance->slots.size()) : 0;
@@ -321,17 +305,12 @@ void ConfigUtils::setReplaceFile(const std::vector<VeReplaceableAssetInfo>& file
         }
         CompData* segment = segments[k % segments.size()];
         int64_t c = static_cast<int64_t>(segment->slots.size());
-        // A segment without slots starts a spread as well: the file index does
-        // not move, and the next segment with slots takes the video again.
-        if (adapt && !runs.empty() && !singles.empty()) {
-            auto run = runs.upper_bound(y);
-            if (run != runs.begin()) {
-                --run;
-                if (run->second >= y + c - 1 && spreadVideo(files, y, k, cursor) > 0) {
-                    y += c;
-                    continue;
-                }
-            }
+        // A spread places the one video files[y] whatever the slot count of
+        // the segment that started it: the next file goes on from y + 1.
+        if (adapt && !singles.empty() && DynamicPlanGuard::runCovers(runs, y, c) &&
+            spreadVideo(files, y, k, cursor) > 0) {
+            y += 1;
+            continue;
         }
         int64_t r = n - y;
         if (r >= c) {
@@ -365,9 +344,12 @@ double ConfigUtils::videoLength(const std::string& path) {
 size_t ConfigUtils::spreadVideo(const std::vector<VeReplaceableAssetInfo>& files, int64_t y, size_t k,
                                 double& cursor) {
     const VeReplaceableAssetInfo& file = files[static_cast<size_t>(y)];
-    bool clipped = file.clipStart > 0.001 || file.clipEnd > 0.001;
-    double length = clipped ? file.clipEnd - file.clipStart : videoLength(file.path);
-    double p = clipped ? file.clipStart : 0;
+    // Positions are on the video's own time line, so the end is the clip's
+    // end there (the video's end when only a clip start is set).
+    const double limit = DynamicPlanGuard::spreadEnd(file, file.clipEnd > DynamicPlanGuard::kClipSet
+                                                               ? 0.0
+                                                               : videoLength(file.path));
+    double p = DynamicPlanGuard::spreadStart(file);
     size_t count = segments.size();
     size_t index = k % count;
     size_t misses = 0;
@@ -407,16 +389,14 @@ size_t ConfigUtils::spreadVideo(const std::vector<VeReplaceableAssetInfo>& files
         ++placed;
         double end = p + static_cast<float>(g->out / f->fps);
         cursor += static_cast<double>(h->duration) + h->time;
-        if (length - 0.2 < end) {
-            plan.back().clipLength = (length - p) * fps;
+        if (DynamicPlanGuard::spreadEndsAt(end, limit)) {
+            plan.back().clipLength = (limit - p) * fps;
             break;
         }
         double next = end + h->time / h->fps;
-        // A copy that does not move the video forward (a slot layer of no
-        // length, a zero frame rate) would repeat for ever.
-        if (!(next > p) || placed >= kMaxSpreadParts) {
+        if (!DynamicPlanGuard::spreadAdvances(p, next, placed)) {
             androidLogW("Video %s spread stopped after %zu parts", file.path.c_str(), placed);
-            plan.back().clipLength = (length - p) * fps;
+            plan.back().clipLength = (limit - p) * fps;
             break;
         }
         p = next;

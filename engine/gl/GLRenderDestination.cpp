@@ -35,6 +35,7 @@ GLRenderDestination::GLRenderDestination(int w, int h, int texture, bool ownsTex
 GLRenderDestination::~GLRenderDestination() {
     OpenGLSuite* gl = Driver::GL();
     if (mOwnsTexture && mTexture != 0) gl->glDeleteTextures(1, &mTexture);
+    if (mPeerFramebuffer != 0) gl->glDeleteFramebuffers(1, &mPeerFramebuffer);
     if (!mExternalFramebuffer && mFramebuffer != 0) {
         GLint bound = 0;
         gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
@@ -97,14 +98,42 @@ GLRenderDestination::PixelArea GLRenderDestination::wholeArea() const {
     return area;
 }
 
+void GLRenderDestination::copyFromPeer(const PixelArea& area) {
+    if (mPeerTexture == 0 || area.empty()) return;
+    OpenGLSuite* gl = Driver::GL();
+    if (mPeerFramebuffer == 0) gl->glGenFramebuffers(1, &mPeerFramebuffer);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, mPeerFramebuffer);
+    if (mPeerAttached != mPeerTexture) {
+        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mPeerTexture, 0);
+        mPeerAttached = mPeerTexture;
+    }
+    const int x1 = area.x + area.width, y1 = area.y + area.height;
+    gl->glBlitFramebuffer(area.x, area.y, x1, y1, area.x, area.y, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, mFramebuffer);
+}
+
 void GLRenderDestination::settleDeferredClear(bool overwritten) {
     if (!mClearDeferred) return;
     mClearDeferred = false;
     if (overwritten) return;
+    clearArea(mDeferredArea, wholeArea());
+    mDiffering = mPeerTransparent ? PixelArea() : wholeArea();
+}
+
+void GLRenderDestination::clearArea(const PixelArea& area, const PixelArea& whole) {
+    if (area.empty()) return;
     OpenGLSuite* gl = Driver::GL();
     gl->glClearColor(0, 0, 0, 0);
+    const bool all = area.x <= whole.x && area.y <= whole.y && area.x + area.width >= whole.x + whole.width &&
+                     area.y + area.height >= whole.y + whole.height;
+    if (all) {
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    gl->glEnable(GL_SCISSOR_TEST);
+    gl->glScissor(area.x, area.y, area.width, area.height);
     gl->glClear(GL_COLOR_BUFFER_BIT);
-    mDiffering = wholeArea();
+    gl->glDisable(GL_SCISSOR_TEST);
 }
 
 void GLRenderDestination::setAttachment(Attachment point, int id, bool isTexture) {

@@ -46,6 +46,23 @@ public:
     struct PixelArea {
         int x = 0, y = 0, width = 0, height = 0;
         bool empty() const { return width <= 0 || height <= 0; }
+        bool contains(const PixelArea& o) const {
+            return o.empty() || (!empty() && o.x >= x && o.y >= y && o.x + o.width <= x + width &&
+                                 o.y + o.height <= y + height);
+        }
+        // The bounding rectangle of both.
+        static PixelArea unite(const PixelArea& a, const PixelArea& b) {
+            if (a.empty()) return b;
+            if (b.empty()) return a;
+            PixelArea out;
+            out.x = a.x < b.x ? a.x : b.x;
+            out.y = a.y < b.y ? a.y : b.y;
+            const int right = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
+            const int top = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+            out.width = right - out.x;
+            out.height = top - out.y;
+            return out;
+        }
     };
 
     // The other texture of a ping-pong pair (same size and format as the
@@ -58,11 +75,24 @@ public:
     const PixelArea& differingArea() const { return mDiffering; }
     void setDifferingArea(const PixelArea& area) { mDiffering = area; }
     PixelArea wholeArea() const;
+    // Copies area of the peer texture into the colour texture as a block
+    // transfer, which the GL does without running a shader; this frame
+    // buffer must be bound, and is bound for reading again afterwards.
+    void copyFromPeer(const PixelArea& area);
 
     // A clear of the colour texture put off until the next draw, which may
     // overwrite every pixel anyway. settleDeferredClear runs it (to
     // transparent black) unless overwritten; this frame buffer must be bound.
-    void deferClear() { mClearDeferred = true; }
+    // After the clear the texture differs from its peer everywhere, or, with
+    // peerTransparent, nowhere. area: the part to clear, when the texture is
+    // known to be transparent outside it (the whole texture when null).
+    void deferClear(bool peerTransparent = false, const PixelArea* area = nullptr) {
+        mClearDeferred = true;
+        mPeerTransparent = peerTransparent;
+        mDeferredArea = area ? *area : wholeArea();
+    }
+    // A clear to transparent black of area only, of the bound frame buffer.
+    static void clearArea(const PixelArea& area, const PixelArea& whole);
     void settleDeferredClear(bool overwritten);
 
     int width() const { return mWidth; }
@@ -77,8 +107,13 @@ private:
     uint32_t mFramebuffer = 0;
     uint32_t mTexture = 0;
     uint32_t mPeerTexture = 0;
+    // A frame buffer of its own to read the peer from, made on first copy.
+    uint32_t mPeerFramebuffer = 0;
+    uint32_t mPeerAttached = 0;
     PixelArea mDiffering;
     bool mClearDeferred = false;
+    bool mPeerTransparent = false;
+    PixelArea mDeferredArea;
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     bool mTextureAttached = false;

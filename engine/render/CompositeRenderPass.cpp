@@ -14,22 +14,6 @@
 namespace ZKVideoEngine {
 namespace Core {
 
-namespace {
-
-GLRenderDestination::PixelArea uniteAreas(const GLRenderDestination::PixelArea& a,
-                                          const GLRenderDestination::PixelArea& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    GLRenderDestination::PixelArea out;
-    out.x = std::min(a.x, b.x);
-    out.y = std::min(a.y, b.y);
-    out.width = std::max(a.x + a.width, b.x + b.width) - out.x;
-    out.height = std::max(a.y + a.height, b.y + b.height) - out.y;
-    return out;
-}
-
-} // namespace
-
 bool neddLowP() {
     return false;
 }
@@ -43,6 +27,7 @@ CompositeRenderPass::CompositeRenderPass(RenderLayer* layer, BlendMode blendMode
 
 CompositeRenderPass::~CompositeRenderPass() {
     if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
+    if (mNearestSampler) Driver::GL()->glDeleteSamplers(1, &mNearestSampler);
     delete mCopyPass;
 }
 
@@ -112,6 +97,8 @@ void CompositeRenderPass::unprepare() {
     mCorners.clear();
     mVertexData.clear();
     mProgram.release();
+    if (mNearestSampler) Driver::GL()->glDeleteSamplers(1, &mNearestSampler);
+    mNearestSampler = 0;
 }
 
 bool CompositeRenderPass::layerIs3D() const {
@@ -179,13 +166,15 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
     GLRenderDestination* target = frameBuffers ? frameBuffers->currentDestination() : nullptr;
     const bool depthPeel = mOITLastDepthTexture != 0;
     const bool final = !depthPeel && mDrawAsFinal && previous.id != 0;
+    RenderManager* renderer = parent() ? parent()->manager() : nullptr;
+    const bool wholeFrame = renderer && renderer->wholeFrameDrawing();
     // Pixels the quad does not reach must still show the picture beneath.
-    const bool coversAll = !is3D && !mEnableStencil && checkFullScreenDraw();
+    const bool coversAll = !wholeFrame && !is3D && !mEnableStencil && checkFullScreenDraw();
     const bool copyBeneath = final && !coversAll;
     // Beneath a composition's picture, the texture drawn into already holds
     // that picture outside the area its peer differs in: only that is copied.
-    const bool beneathIsPeer =
-        target && target->peerTexture() != 0 && previous.id == target->peerTexture() && !previous.flipped;
+    const bool beneathIsPeer = !wholeFrame && target && target->peerTexture() != 0 &&
+                               previous.id == target->peerTexture() && !previous.flipped;
     if (depthPeel) {
         gl->glEnable(GL_DEPTH_TEST);
         gl->glDepthFunc(GL_GEQUAL);
@@ -195,11 +184,7 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
             if (!beneathIsPeer) {
                 mCopyPass->draw(previous, time);
             } else if (!target->differingArea().empty()) {
-                const GLRenderDestination::PixelArea& area = target->differingArea();
-                gl->glEnable(GL_SCISSOR_TEST);
-                gl->glScissor(area.x, area.y, area.width, area.height);
-                mCopyPass->draw(previous, time);
-                gl->glDisable(GL_SCISSOR_TEST);
+                target->copyFromPeer(target->differingArea());
             }
         }
         if (is3D) {
@@ -219,15 +204,16 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
     if (target) {
         // A clear put off by the composition is needed only where this draw
         // leaves pixels untouched.
-        const bool overwritten = copyBeneath || (final && built);
+        const bool overwritten = copyBeneath || (coversAll && built && !depthPeel);
         target->settleDeferredClear(overwritten);
         if (target->peerTexture() != 0) {
             GLRenderDestination::PixelArea differing = target->wholeArea();
             if (!coversAll && (copyBeneath ? beneathIsPeer : !overwritten)) {
                 // The copy made both textures alike (or nothing was copied
                 // over what already differed): this draw adds its own bounds.
-                differing = uniteAreas(copyBeneath ? GLRenderDestination::PixelArea() : target->differingArea(),
-                                       drawnArea(target->width(), target->height()));
+                using Area = GLRenderDestination::PixelArea;
+                differing = Area::unite(copyBeneath ? Area() : target->differingArea(),
+                                        drawnArea(target->width(), target->height()));
             }
             target->setDifferingArea(differing);
         }
@@ -238,8 +224,24 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
     if (previous.id != 0) textures.push_back({"previousTexture", previous.id});
     textures.push_back({"sourceTexture", mLayerTexture.id});
     if (mMatteType != TrackMatteNone) textures.push_back({"matteTexture", mMatteTexture.id});
+    // The picture beneath has the destination's size and is read at pixel
+    // centres, where nearest sampling gives the texel linear filtering
+    // gives, for less work.
+    const GLuint previousUnit = depthPeel ? 1 : 0;
+    const bool nearest = previous.id != 0 && !wholeFrame;
+    if (nearest && !mNearestSampler) {
+        gl->glGenSamplers(1, &mNearestSampler);
+        gl->glSamplerParameteri(mNearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glSamplerParameteri(mNearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glSamplerParameteri(mNearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->glSamplerParameteri(mNearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     drawProgram(mProgram, textures, [&](GLShader& shader) { setUniforms(shader, previous); },
-                [&](GLShader& shader) { drawStrips(shader, edge); });
+                [&](GLShader& shader) {
+                    if (nearest) gl->glBindSampler(previousUnit, mNearestSampler);
+                    drawStrips(shader, edge);
+                    if (nearest) gl->glBindSampler(previousUnit, 0);
+                });
 
     if (depthPeel || is3D) {
         gl->glDepthFunc(GL_LESS);

@@ -114,6 +114,7 @@ private:
     GLTexture mLayerTexture;
     uint32_t mOITLastDepthTexture = 0;
     uint32_t mVertexBuffer = 0;
+    uint32_t mNearestSampler = 0;
     TrackMatteType mMatteType;
     LayerResampleMode mResampleMode = LayerResamplePlain;
     FullScreenRenderPass* mCopyPass = nullptr;

@@ -73,7 +73,12 @@ float pixelStrength(vec2 p) {
     return (p.x >= 0.0 && p.x < 1.0 && p.y >= 0.0 && p.y < 1.0) ? 1.0 : 0.0;
 }
 void main() {
+#ifdef LAYER_3D
     vec2 origin = location.xy / location.w / 2.0 + 0.5;
+#else
+    // w is 1 under the orthographic projection.
+    vec2 origin = location.xy / 2.0 + 0.5;
+#endif
     vec2 screen = vec2(origin.x, origin.y * sign(flip_previous) + step(flip_previous, 0.0));
 #ifdef DEPTH_PEEL
     float lastDepth = texture2D(lastDepthTexture, screen).r * 0.999999;

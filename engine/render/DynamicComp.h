@@ -1,10 +1,12 @@
 #pragma once
-// The compositions of a dynamic template's parts. Only what the composition
-// walks need is here: the part's role, its offset and style on the time
-// line, and the source composition that shows one user file.
+// The compositions of a dynamic template's parts: the part's role, its
+// offset and style on the time line, and the source composition that shows
+// one user file and fits it to its frame.
 
+#include "engine/config/VeReplaceableAssetInfo.h"
 #include "engine/render/RenderComp.h"
 
+#include <map>
 #include <string>
 
 namespace ZKVideoEngine {
@@ -43,8 +45,9 @@ public:
     DynamicComp(RenderComp* parent, std::string name, DynamicElementType element);
     DynamicComp(RenderComp* parent, int width, int height, unsigned long durationFrames, std::string name,
                 DynamicElementType element);
-    // Copies of parts need the rest of the dynamic-template machinery.
-    DynamicComp(const DynamicComp&) = delete;
+    // Copies keep the offset, the style and the role.
+    DynamicComp(const DynamicComp& other);
+    DynamicComp(DynamicComp* other, std::map<std::string, std::string>& reusedSources);
     DynamicComp& operator=(const DynamicComp&) = delete;
     ~DynamicComp() override;
 
@@ -68,16 +71,44 @@ class DynamicSourceComp : public DynamicComp {
 public:
     DynamicSourceComp(RenderComp* parent, std::string name);
     DynamicSourceComp(RenderComp* parent, int width, int height, unsigned long durationFrames, std::string name);
+    // A copy keeps the fill type and the animated flag; it has no file yet
+    // and draws on its next frame.
+    DynamicSourceComp(const DynamicSourceComp& other);
+    DynamicSourceComp(DynamicSourceComp* other, std::map<std::string, std::string>& reusedSources);
     ~DynamicSourceComp() override;
 
     DynamicSourceFillType fillType() const { return mFillType; }
     void setFillType(DynamicSourceFillType type) { mFillType = type; }
     // The path put in last; empty at first.
     const std::string& sourceFile() const { return mSourceFile; }
+    // A video or GIF went in: drawn every frame.
+    bool isAnimated() const { return mAnimated; }
+
+    // The layer a user file goes into; null when there is none.
+    RenderAVLayer* getReplaceableLayer();
+    // Puts the file in and fits it to the frame by the fill type (the
+    // default start time: frame 0 of this composition). The layer that now
+    // shows it, or null. (DynamicSourceCompFill.cpp)
+    RenderAVLayer* setNewSourceFile(const VeReplaceableAssetInfo& info, TimeUnit start);
+    // A still picture is drawn once and its picture reused.
+    void draw(GLTexture texture, const TimeUnit& time) override;
+
+    static constexpr float kBackgroundBlurScale = 20.f;
 
 private:
+    // The layer's source takes the file: the file source it has, or a new one.
+    void giveLayerFile(RenderAVLayer* layer, const VeReplaceableAssetInfo& info);
+    void addBlurredCopy(RenderAVLayer* main, AVSource* source, float scale);
+    // The layer a Super Frame effect of a solid layer shows; null, logged, without one.
+    RenderAVLayer* superFrameContentLayer(const std::string& path);
+    // The two calls into the effect families (DynamicSourceCompEffects.cpp).
+    static void setBlurScale(RenderEffect* blur, float scale);
+    static std::string superFrameContentId(RenderEffect* frame);
+
     DynamicSourceFillType mFillType = DynamicFillCover;
+    bool mDrawnOnce = false;
     std::string mSourceFile;
+    bool mAnimated = false;
 };
 
 } // namespace Core

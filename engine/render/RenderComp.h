@@ -4,6 +4,7 @@
 #include "core/Mat4.h"
 #include "core/TimeUnit.h"
 #include "engine/render/LayerManager.h"
+#include "engine/gl/GLRenderDestination.h"
 #include "engine/render/RenderAVLayer.h"
 
 #include <map>
@@ -219,11 +220,27 @@ private:
     // The plain swap before a layer that is not bare; the write texture's
     // clear waits for the layer when its drawing overwrites every pixel.
     void swapBeforeLayer(RenderLayer* layer, bool first);
+    // That swap, or for a bare layer, the clears owed by both textures.
+    void settleBeforeLayer(RenderLayer* layer, bool first);
     // After the layer drew: runs the clear the swap put off when the layer
     // left it, and forgets where the textures differ when it cannot be known.
     void settleWriteClear(RenderLayer* layer);
     // The read texture is still the transparent one of the frame's start.
     bool mBothCleared = false;
+    // A ping-pong texture still holds an earlier frame where it should be
+    // transparent: the frame's start owes it a clear, run by the first step
+    // that needs its pixels unless a draw overwrites all of them first.
+    bool mOwesClear[2] = {false, false};
+    // Where each ping-pong texture may hold anything but transparent black
+    // (an owed clear covers only that); nothing known is the whole texture.
+    GLRenderDestination::PixelArea mHeld[2] = {{0, 0, 1 << 20, 1 << 20}, {0, 0, 1 << 20, 1 << 20}};
+    void forgetHeld();
+    bool wholeFrameDrawing();
+    // Runs the clear the texture at index owes, if any.
+    void settleOwedClear(int index);
+    // The swap after the last layer: the last picture becomes the read
+    // texture; the other one owes a clear.
+    void swapAfterLayers();
     // Walks that follow composition sources stop at a composition they are
     // already inside: templates can make compositions show each other.
     mutable bool mWalking = false;

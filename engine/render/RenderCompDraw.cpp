@@ -15,6 +15,7 @@
 #include "engine/render/FullScreenRenderPass.h"
 #include "engine/render/RenderAdjustmentLayer.h"
 #include "engine/render/RenderCameraLayer.h"
+#include "engine/render/RenderManager.h"
 
 #include <unistd.h>
 
@@ -99,7 +100,10 @@ void RenderComp::makeDrawingObjects() {
         mPingPong[i] = makeColourTexture(w, h);
         mOwnsPingPong[i] = true;
     }
-    if (!mDestination) mDestination = new GLRenderDestination(w, h, static_cast<int>(readTexture()), false, -1);
+    if (!mDestination) {
+        mDestination = new GLRenderDestination(w, h, static_cast<int>(readTexture()), false, -1);
+        forgetHeld();
+    }
     if (mDepthRenderbuffer == -1) {
         OpenGLSuite* gl = Driver::GL();
         GLuint name = 0;
@@ -122,6 +126,7 @@ void RenderComp::releaseDrawingObjects() {
         if (mPingPong[i] != 0 && mOwnsPingPong[i]) gl->glDeleteTextures(1, &mPingPong[i]);
         mPingPong[i] = 0;
         mOwnsPingPong[i] = true;
+        mOwesClear[i] = false;
     }
     delete mDestination;
     mDestination = nullptr;
@@ -174,7 +179,9 @@ void RenderComp::setDistTextures(unsigned read, unsigned write) {
         mPingPong[i] = wanted[i];
         // The caller's textures stay the caller's.
         mOwnsPingPong[i] = false;
+        mOwesClear[i] = false;
     }
+    forgetHeld();
 }
 
 // ---- the frame ----
@@ -185,37 +192,127 @@ void RenderComp::draw(GLTexture texture, const TimeUnit&) {
     RenderAVLayer::draw(texture, currentLocalTime());
 }
 
+bool RenderComp::wholeFrameDrawing() {
+    RenderManager* renderer = manager();
+    return renderer && renderer->wholeFrameDrawing();
+}
+
+void RenderComp::forgetHeld() {
+    for (GLRenderDestination::PixelArea& held : mHeld) {
+        if (mDestination) held = mDestination->wholeArea();
+    }
+}
+
+void RenderComp::settleOwedClear(int index) {
+    if (!mOwesClear[index]) return;
+    mOwesClear[index] = false;
+    const GLRenderDestination::PixelArea held = mHeld[index];
+    mHeld[index] = GLRenderDestination::PixelArea();
+    if (held.empty() || !mDestination) return;
+    if (mPingPong[index] == writeTexture()) {
+        GLRenderDestination::clearArea(held, mDestination->wholeArea());
+        return;
+    }
+    // The read texture, attached for its clear only; the destination keeps
+    // what it knows about the write texture.
+    OpenGLSuite* gl = Driver::GL();
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mPingPong[index], 0);
+    GLRenderDestination::clearArea(held, mDestination->wholeArea());
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, writeTexture(), 0);
+}
+
 void RenderComp::swapReadAndWrite(bool clearBoth) {
     if (!mDestination) return;
     mReadIndex = 1 - mReadIndex;
-    if (clearBoth) {
-        mDestination->setTexture(readTexture(), false, true);
-        clearColour();
-    }
-    mDestination->setTexture(writeTexture(), false, true);
-    clearColour();
-    mBothCleared = clearBoth;
     // Textures made here have the destination's size; the caller's need not.
-    if (!mOwnsPingPong[0] || !mOwnsPingPong[1]) return;
+    const bool ownTextures = mOwnsPingPong[0] && mOwnsPingPong[1];
+    if (clearBoth && ownTextures && !wholeFrameDrawing()) {
+        // The first layer may cover the frame, and the second may copy all
+        // of the first: both clears wait until a step needs the pixels.
+        mOwesClear[0] = mOwesClear[1] = true;
+        mDestination->setTexture(writeTexture(), false, true);
+    } else {
+        if (clearBoth) {
+            mDestination->setTexture(readTexture(), false, true);
+            clearColour();
+            mOwesClear[mReadIndex] = false;
+            mHeld[mReadIndex] = GLRenderDestination::PixelArea();
+        } else {
+            settleOwedClear(mReadIndex);
+        }
+        mDestination->setTexture(writeTexture(), false, true);
+        clearColour();
+        mOwesClear[1 - mReadIndex] = false;
+        mHeld[1 - mReadIndex] = GLRenderDestination::PixelArea();
+    }
+    mBothCleared = clearBoth;
+    if (!ownTextures) return;
     mDestination->setPeerTexture(readTexture(), clearBoth ? GLRenderDestination::PixelArea()
                                                            : mDestination->wholeArea());
+}
+
+void RenderComp::swapAfterLayers() {
+    if (!mDestination) return;
+    if (!mOwnsPingPong[0] || !mOwnsPingPong[1] || wholeFrameDrawing()) {
+        swapReadAndWrite(false);
+        return;
+    }
+    mReadIndex = 1 - mReadIndex;
+    // The last picture, or the transparent frame when no layer drew.
+    settleOwedClear(mReadIndex);
+    mDestination->setTexture(writeTexture(), false, true);
+    // Read by nothing before the next frame's start; the flip pass, when
+    // there is one, draws over all of it.
+    mOwesClear[1 - mReadIndex] = true;
+    mBothCleared = false;
+    mDestination->setPeerTexture(readTexture(), mDestination->wholeArea());
 }
 
 void RenderComp::swapBeforeLayer(RenderLayer* layer, bool first) {
     const bool ownTextures = mOwnsPingPong[0] && mOwnsPingPong[1];
     const bool cleared = mBothCleared;
-    if (!mDestination || !ownTextures || (!cleared && (first || !writesWholeComposite(layer)))) {
+    const bool plain = writesWholeComposite(layer);
+    if (!mDestination || !ownTextures || wholeFrameDrawing() || (!cleared && (first || !plain))) {
         swapReadAndWrite(false);
         return;
     }
     // Where the two textures differ does not change when they trade places.
     const GLRenderDestination::PixelArea differing = mDestination->differingArea();
     mReadIndex = 1 - mReadIndex;
+    // The picture beneath is read and copied from.
+    if (!first) settleOwedClear(mReadIndex);
     mDestination->setTexture(writeTexture(), false, true);
     mDestination->setPeerTexture(readTexture(), differing);
-    // Still transparent from the start of the frame: nothing to clear.
-    if (!cleared) mDestination->deferClear();
+    const int write = 1 - mReadIndex;
+    if (mOwesClear[write]) {
+        mOwesClear[write] = false;
+        const GLRenderDestination::PixelArea held = mHeld[write];
+        mHeld[write] = GLRenderDestination::PixelArea();
+        // The first layer may cover the frame; a later one copies the
+        // picture beneath over all that is left when it differs there. Else
+        // the clear runs now, over what the texture holds.
+        if (plain && (first || differing.contains(held))) {
+            // The read texture is transparent at the first layer.
+            mDestination->deferClear(first, &held);
+        } else {
+            GLRenderDestination::clearArea(held, mDestination->wholeArea());
+        }
+    } else if (!cleared) {
+        // Still transparent from the start of the frame: nothing to clear.
+        mDestination->deferClear();
+    }
     mBothCleared = false;
+}
+
+void RenderComp::settleBeforeLayer(RenderLayer* layer, bool first) {
+    if (!isBare(layer)) {
+        swapBeforeLayer(layer, first);
+        return;
+    }
+    // A bare layer draws over what the write texture holds.
+    settleOwedClear(0);
+    settleOwedClear(1);
+    forgetHeld();
 }
 
 void RenderComp::settleWriteClear(RenderLayer* layer) {
@@ -223,6 +320,12 @@ void RenderComp::settleWriteClear(RenderLayer* layer) {
     mDestination->settleDeferredClear(false);
     // Only the compositing pass keeps count of what it changed.
     if (!writesWholeComposite(layer)) mDestination->setDifferingArea(mDestination->wholeArea());
+    // Alike outside where they differ: the write texture holds at most what
+    // the read one does (nothing, while it owes its clear) and that.
+    const int write = 1 - mReadIndex;
+    const GLRenderDestination::PixelArea beneath =
+        mOwesClear[mReadIndex] ? GLRenderDestination::PixelArea() : mHeld[mReadIndex];
+    mHeld[write] = GLRenderDestination::PixelArea::unite(beneath, mDestination->differingArea());
 }
 
 void RenderComp::drawSelf(GLTexture, const TimeUnit& time) {
@@ -238,7 +341,7 @@ void RenderComp::drawSelf(GLTexture, const TimeUnit& time) {
     LayerBatch batch;
     layersReserve(this, batch, first, time);
     drawLayers(batch, nullptr, first, time);
-    swapReadAndWrite(false);
+    swapAfterLayers();
 
     if (!shouldDrawFlipVerticalPass()) {
         mDestination->setTexture(readTexture(), false, true);
@@ -255,8 +358,12 @@ void RenderComp::finishWithFlipPass() {
     const GLTexture read(readTexture(), false);
     mFlipPass->setJustCopy(false);
     if (!mFlipPass->useCustomOutputDestination()) {
+        // Over every pixel of the write texture.
         mFlipPass->draw(read, now);
+        mOwesClear[1 - mReadIndex] = false;
+        mHeld[1 - mReadIndex] = mDestination->wholeArea();
         mReadIndex = 1 - mReadIndex;
+        mOwesClear[1 - mReadIndex] = mOwnsPingPong[0] && mOwnsPingPong[1] && !wholeFrameDrawing();
         frameBuffers->popDestination(false);
     } else if (!mDrawToTextureFirst) {
         frameBuffers->popDestination(false);
@@ -264,7 +371,9 @@ void RenderComp::finishWithFlipPass() {
     } else {
         mFlipPass->drawToBoundDestination = true;
         mFlipPass->draw(read, now);
-        swapReadAndWrite(false);
+        mOwesClear[1 - mReadIndex] = false;
+        mHeld[1 - mReadIndex] = mDestination->wholeArea();
+        swapAfterLayers();
         mDestination->setTexture(readTexture(), false, true);
         frameBuffers->popDestination(false);
         mFlipPass->drawToBoundDestination = false;
@@ -326,7 +435,7 @@ void RenderComp::drawBatchWithDepth(const LayerBatch& batch, bool& first) {
     for (const auto& entry : batch) {
         RenderLayer* layer = entry.first;
         if (drawsNothing(layer)) continue;
-        if (!isBare(layer)) swapBeforeLayer(layer, first);
+        settleBeforeLayer(layer, first);
         if (!started) {
             gl->glClearDepthf(1.0f);
             gl->glClear(GL_DEPTH_BUFFER_BIT);
@@ -343,7 +452,7 @@ void RenderComp::drawBatchWithDepth(const LayerBatch& batch, bool& first) {
 void RenderComp::drawSingleLayer(RenderLayer* single, bool& first, const TimeUnit& time) {
     if (!single || drawsNothing(single)) return;
     OpenGLSuite* gl = Driver::GL();
-    if (!isBare(single)) swapBeforeLayer(single, first);
+    settleBeforeLayer(single, first);
     if (!single->is3D()) {
         useLastDepth(single, 0);
         single->draw(first ? GLTexture() : GLTexture(readTexture(), false), time);
@@ -434,6 +543,7 @@ void RenderComp::drawBatchByPeeling(const LayerBatch& batch, bool& first, const 
 
     for (AVSource* source : cached) source->setCacheCompTextureForOIT(false);
     mCopyPass->draw(GLTexture(mOITDestinations[mOITIndex]->grabTextureForRead(false), false), TimeUnit());
+    mHeld[1 - mReadIndex] = mDestination->wholeArea();
     camera->setNearFar(1, 200000, true);
 }
 

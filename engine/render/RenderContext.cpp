@@ -23,9 +23,9 @@ namespace {
 // Above this a frame rate is a broken template, not a fast one.
 const double kMaxCompFrameRate = 1000;
 
-// False (and logged) for a composition record that cannot be drawn: a size
-// no GL texture can have, or a frame rate that is negative or absurd.
-bool usableCompRecord(const rapidjson::Value& record, const std::string& name) {
+} // namespace
+
+bool RenderContext::usableCompRecord(const rapidjson::Value& record, const std::string& name) {
     const rapidjson::Value* size = TemplateJson::member(record, "size");
     if (size && size->IsArray() && size->Size() >= 2 && (*size)[0].IsInt() && (*size)[1].IsInt()) {
         const int w = (*size)[0].GetInt();
@@ -45,8 +45,6 @@ bool usableCompRecord(const rapidjson::Value& record, const std::string& name) {
     }
     return true;
 }
-
-} // namespace
 
 RenderContext::RenderContext(Config* config, GLContext* context, bool flipVertically, unsigned customOutputTexture,
                              int customOutputFramebuffer)
@@ -73,9 +71,11 @@ RenderContext::~RenderContext() = default;
 void RenderContext::loadTemplate() {
     Config* cfg = config();
     if (isValid() && cfg && cfg->isValid() && !cfg->folder().empty()) {
-        // Dynamic templates are assembled from their segments elsewhere;
-        // here they load no layers.
-        if (!cfg->isDynamic()) loadNormalTemplate();
+        if (cfg->isDynamic()) {
+            loadDynamicTemplate();
+        } else {
+            loadNormalTemplate();
+        }
         loadTemplateAsset(this, cfg);
         cutNestingLoops();
         const bool oit = (cfg->attrSettings() & 1) != 0;
@@ -84,6 +84,7 @@ void RenderContext::loadTemplate() {
             entry.second->contentLoaded();
         }
         setOITBlend(oit);
+        if (cfg->isDynamic()) constructDynamicCompWithFiles(cfg->replaceableFiles());
     }
     contentLoaded();
 }
@@ -163,10 +164,6 @@ void RenderContext::cutNestingLoops() {
             }
         }
     }
-}
-
-DynamicConstructResult* RenderContext::dynamicConstructResult(unsigned long) {
-    return nullptr;
 }
 
 void RenderContext::handleConfigReplaceJson(ReplaceTextDrawCallback callback) {

@@ -5,6 +5,7 @@
 #include "engine/config/Config.h"
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/Driver.h"
+#include "engine/render/DynamicSegmentComp.h"
 #include "media/AVSource.h"
 #include "media/SourceManager.h"
 #include "replace/ReplaceSourceManager.h"
@@ -257,7 +258,21 @@ std::string RenderManager::duplicateComp(const std::string& name) {
 
 std::string RenderManager::duplicateComp(const RenderComp& original) {
     if (!mValid) return "";
-    RenderComp* copy = new RenderComp(original);
+    RenderComp* copy = nullptr;
+    // Dynamic parts are copied as what they are, so a copied segment still
+    // finds its slots.
+    if (original.isDynamic()) {
+        const DynamicComp& part = static_cast<const DynamicComp&>(original);
+        if (part.dynamicElement() == DynamicElementSource) {
+            copy = new DynamicSourceComp(static_cast<const DynamicSourceComp&>(part));
+        } else if (part.dynamicElement() == DynamicElementSegment) {
+            copy = new DynamicSegmentComp(static_cast<const DynamicSegmentComp&>(part));
+        } else {
+            copy = new DynamicComp(part);
+        }
+    } else {
+        copy = new RenderComp(original);
+    }
     if (comp(copy->name()) != copy) {
         delete copy;
         return "";
@@ -275,7 +290,19 @@ std::string RenderManager::duplicateCompWithReusedSource(const std::string& name
 std::string RenderManager::duplicateCompWithReusedSource(RenderComp* original,
                                                          std::map<std::string, std::string>& reused) {
     if (!original || !mValid) return "";
-    RenderComp* copy = new RenderComp(original, reused);
+    RenderComp* copy = nullptr;
+    if (original->isDynamic()) {
+        DynamicComp* part = static_cast<DynamicComp*>(original);
+        if (part->dynamicElement() == DynamicElementSource) {
+            copy = new DynamicSourceComp(static_cast<DynamicSourceComp*>(part), reused);
+        } else if (part->dynamicElement() == DynamicElementSegment) {
+            copy = new DynamicSegmentComp(static_cast<DynamicSegmentComp*>(part), reused);
+        } else {
+            copy = new DynamicComp(part, reused);
+        }
+    } else {
+        copy = new RenderComp(original, reused);
+    }
     if (comp(copy->name()) != copy) {
         delete copy;
         return "";

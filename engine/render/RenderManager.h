@@ -85,6 +85,12 @@ public:
     RenderSettings* getSettings() { return &mSettings; }
     bool enableAdvanceResample() const { return mAdvanceResample; }
     void setEnableAdvanceResample(bool enable) { mAdvanceResample = enable; }
+    // A check for the composition drawing: on, every clear and every copy of
+    // the picture beneath covers the whole frame, with a shader copy, as if
+    // nothing were known about where the two ping-pong textures differ. The
+    // pixels must be the same either way; the tests compare the two.
+    bool wholeFrameDrawing() const { return mWholeFrameDrawing; }
+    void setWholeFrameDrawing(bool whole) { mWholeFrameDrawing = whole; }
 
     // Sources by id. A key already present keeps its first source.
     void addSource(AVSource* source);
@@ -184,6 +190,7 @@ private:
     std::mutex mSourcesMutex;
     std::mutex mCompsMutex;
     bool mAdvanceResample = true;
+    bool mWholeFrameDrawing = false;
     SourceManager* mSourceManager = nullptr;
     uint32_t mEmptyTexture = 0;
     Audio::AudioTrackManager* mAudioManager = nullptr;

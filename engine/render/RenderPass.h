@@ -26,11 +26,11 @@ class RenderLayer;
 //   - blending, depth test, stencil test and scissor test off
 //     (GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST), depth
 //     function GL_LESS, colour writes on for all four channels;
-//   - no program current, no array buffer and no render buffer bound,
-//     texture unit 0 active;
+//   - no program current, no array buffer, no render buffer and no
+//     sampler object bound, texture unit 0 active;
 //   - clear colour (0, 0, 0, 0);
-//   - the frame buffer and viewport the caller bound: the top of the
-//     renderer's destination stack. A pass that draws elsewhere pushes its
+//   - the frame buffer (for drawing and for reading) and viewport the
+//     caller bound: the top of the renderer's destination stack. A pass that draws elsewhere pushes its
 //     destination and pops it, which binds the caller's again.
 // A pass sets what it needs for its own draw (a stencil test with its
 // function and operations, a depth function, a scissor box) and puts the

@@ -52,6 +52,14 @@ GLStateContract::GLStateContract() {
     if (value != 0) wrong << "render buffer " << value << " bound; ";
     gl->glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
     if (value != GL_TEXTURE0) wrong << "texture unit " << value - GL_TEXTURE0 << " active; ";
+    // Sampler objects override a texture's own filtering on their unit.
+    for (GLenum unit = 0; unit < 4; ++unit) {
+        GLint sampler = 0;
+        gl->glActiveTexture(GL_TEXTURE0 + unit);
+        gl->glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+        if (sampler != 0) wrong << "sampler " << sampler << " bound on unit " << unit << "; ";
+    }
+    gl->glActiveTexture(static_cast<GLenum>(value));
     GLfloat clear[4] = {0, 0, 0, 0};
     gl->glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     if (clear[0] != 0 || clear[1] != 0 || clear[2] != 0 || clear[3] != 0) {
@@ -60,6 +68,9 @@ GLStateContract::GLStateContract() {
     gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
     const GLint expected = bindingAsRecorded ? mFramebuffer : static_cast<GLint>(framebuffer);
     if (value != expected) wrong << "frame buffer " << value << " bound, not " << expected << "; ";
+    // A pass that reads from a frame buffer of its own binds the caller's again.
+    gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &value);
+    if (value != expected) wrong << "read frame buffer " << value << " bound, not " << expected << "; ";
     if (bindingAsRecorded) {
         GLint viewport[4] = {0, 0, 0, 0};
         gl->glGetIntegerv(GL_VIEWPORT, viewport);

@@ -250,12 +250,17 @@ TEST_F(TextSourceTest, HostileAnimatorsStillDrawTheText) {
         {R"({"selector":[{"type":1,"start":{"value":[50]},"end":{"value":[50]}}],"opacity":{"value":[0]}})",
          nullptr},
         {R"(7)", "not an object"},
+        // Glyphs thrown far away used to ask for a picture past any texture
+        // size (and past the int range for the layer's size).
+        {R"({"position":{"value":[[1e30,-1e30]]},"selector":[{"type":1,"end":{"value":[50]}}]})",
+         "is not drawn"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.animators);
         LogRecorder log;
         auto p = make(description("Hi", c.animators));
         const Pixels px = draw(*p, 3);
+        EXPECT_LE(p->getTextRect().getSize().x, 100);
         int covered = 0;
         for (size_t i = 3; i < px.rgba.size(); i += 4) covered += px.rgba[i] > 200;
         EXPECT_GT(covered, 10);
@@ -309,4 +314,34 @@ TEST_F(TextSourceTest, NothingToDrawGivesACleared10PixelPicture) {
     ASSERT_NE(t.id, 0u);
     const Pixels px = readTexture(t.id, 10, 10);
     EXPECT_EQ(px.at(5, 5).a, 0);
+}
+
+TEST_F(TextSourceTest, WithoutAnimationTheAnimatorsAndTheDocumentAreIgnored) {
+    rapidjson::Document doc;
+    ASSERT_TRUE(Json::parse(description("AB", movingHalf()).replace(1, 0, R"("document":{"value":[{"value":"Z"}]},)"),
+                            doc));
+    TextSourceProvider plain(doc, &scene.renderer, false);
+    EXPECT_EQ(plain.animationTypes(), 0);
+    EXPECT_TRUE(plain.animatorGroups().empty());
+    TextSourceProvider animated(doc, &scene.renderer, true);
+    EXPECT_EQ(animated.animationTypes(), 1 | 4 | 64 | 128);
+    draw(animated, 0);
+    EXPECT_EQ(animated.getTextBuilder()->content(), "Z");
+}
+
+TEST(UserTextData, SettersFlagTheirBitsAndEqualityIgnoresTinyWidths) {
+    UserTextData a;
+    a.setContent("one\r\ntwo\rthree");
+    EXPECT_EQ(a.content, "one\ntwo\nthree");
+    a.setStrokeWidth(2);
+    EXPECT_TRUE(a.contentChanged() && a.strokeWidthChanged());
+    EXPECT_FALSE(a.fontSizeChanged() || a.adaptChanged());
+    UserTextData b = a;
+    b.strokeWidth += 5e-7f;
+    EXPECT_TRUE(a == b);
+    b.setAdapt(1);
+    EXPECT_FALSE(a == b);
+    b.reset();
+    EXPECT_EQ(b.changed, 0);
+    EXPECT_TRUE(b.fillColor.isNil());
 }

@@ -263,12 +263,14 @@ TEST(ConfigUtils, SegmentWithoutSlotsSpreadsTheVideoToo) {
         "segments": [{"name": "Z", "duration": 30, "layers": [{"type": 4}]},
                      {"name": "B", "duration": 45, "layers": [{"type": 1, "source": "kv"}]}],
         "assets": [{"key": "kv", "type": 3, "name": "S"}]})";
+    // The spread Z starts places the video once: the file index then moves
+    // on by one (it used to stay, and B spread the same video again).
     ConfigUtils reader(text, {clip("v.mp4", 0, 1)}, true);
     std::vector<std::string> placed;
     for (const auto& entry : reader.plan) placed.push_back(entry.comp->name);
-    EXPECT_EQ(placed, (std::vector<std::string>{"B", "B"}));
-    EXPECT_EQ(fileIndexes(reader), (std::vector<int>{0, 0}));
-    EXPECT_EQ(reader.duration, 90u);
+    EXPECT_EQ(placed, (std::vector<std::string>{"B"}));
+    EXPECT_EQ(fileIndexes(reader), (std::vector<int>{0}));
+    EXPECT_EQ(reader.duration, 45u);
     EXPECT_EQ(reader.planStarts.count("Z"), 0u);
 
     // Without adapt the slotless segment is placed as a part of its own.
@@ -292,6 +294,44 @@ TEST(ConfigUtils, SpreadMeasuresTheVideoFile) {
     ASSERT_EQ(missing.plan.size(), 1u);
     EXPECT_EQ(missing.plan[0].file, 0);
     EXPECT_DOUBLE_EQ(missing.plan[0].clipLength, 0);
+}
+
+// With only a clip start set, the first copy's end was compared with the
+// clip's length (-1 - start): the first copy always ended the video. The
+// end is the video's own end on the same time line as the clip start.
+TEST(ConfigUtils, SpreadWithOnlyAClipStartRunsToTheVideosEnd) {
+    zktest::ConfigFolder folder;
+    const std::string video = folder.root() + "/three.mp4";
+    const std::string make = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=red:s=32x32:r=15:d=3 "
+                             "-c:v mpeg4 '" + video + "'";
+    ASSERT_EQ(system(make.c_str()), 0);
+    ConfigUtils reader(spreadTemplate("[0, 0, 30]"), {clip(video, 1, -1)}, true);
+    ASSERT_EQ(reader.plan.size(), 2u);
+    EXPECT_DOUBLE_EQ(reader.plan[0].clipStart, 30);
+    EXPECT_DOUBLE_EQ(reader.plan[1].clipStart, 60);
+    EXPECT_NEAR(reader.plan[1].clipLength, 30, 1.0);
+    // Both bounds set: the clip end, not the length, is where the copies stop.
+    ConfigUtils both(spreadTemplate("[0, 0, 30]"), {clip("v.mp4", 2, 4)}, true);
+    ASSERT_EQ(both.plan.size(), 2u);
+    EXPECT_DOUBLE_EQ(both.plan[1].clipStart, 90);
+    // Only a clip end: the first copy starts at the video's start, not at -1 s.
+    ConfigUtils endOnly(spreadTemplate("[0, 0, 30]"), {clip("v.mp4", -1, 2)}, true);
+    ASSERT_EQ(endOnly.plan.size(), 2u);
+    EXPECT_DOUBLE_EQ(endOnly.plan[0].clipStart, 0);
+    EXPECT_DOUBLE_EQ(endOnly.plan[1].clipStart, 30);
+}
+
+// A spread started by a two-slot segment moved the file index on by two, so
+// the video after the spread one was dropped without a word.
+TEST(ConfigUtils, SpreadMovesOnByOneFile) {
+    const char* text = R"({"type": 2, "fps": 30,
+        "sources": [{"name": "S", "fps": 30, "layers": [{"type": 1, "ui_key": "_dynamic_img_", "range": [0, 0, 30]}]}],
+        "segments": [{"name": "A", "duration": 60, "layers": [{"type": 1, "source": "k1"}, {"type": 1, "source": "k2"}]},
+                     {"name": "V", "duration": 30, "layers": [{"type": 1, "source": "k1"}]}],
+        "assets": [{"key": "k1", "type": 3, "name": "S"}, {"key": "k2", "type": 3, "name": "S"}]})";
+    ConfigUtils reader(text, {clip("v.mp4", 0, 1), clip("w.mp4", 0, 1), clip("p.png", 0, 1)}, true);
+    EXPECT_EQ(fileIndexes(reader), (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(reader.duration, 90u);
 }
 
 // A slot layer of no length with no time offset never reached the end of

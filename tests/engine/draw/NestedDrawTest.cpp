@@ -243,6 +243,8 @@ public:
             gl->glClearColor(0, 0, 1, 1);
         }
         gl->glClear(GL_COLOR_BUFFER_BIT);
+        // The contract: the clear colour goes back to transparent black.
+        gl->glClearColor(0, 0, 0, 0);
         gl->glDisable(GL_SCISSOR_TEST);
     }
 

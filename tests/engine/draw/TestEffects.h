@@ -33,6 +33,8 @@ public:
         gl->glScissor(0, h - h / 2, w / 2, h / 2);
         gl->glClearColor(0, 1, 0, 1);
         gl->glClear(GL_COLOR_BUFFER_BIT);
+        // The contract: the clear colour goes back to transparent black.
+        gl->glClearColor(0, 0, 0, 0);
         gl->glDisable(GL_SCISSOR_TEST);
     }
     void unprepare() override {
