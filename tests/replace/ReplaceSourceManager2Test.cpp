@@ -6,6 +6,7 @@
 
 #include "core/Json.h"
 #include "engine/render/RenderComp.h"
+#include "replace/ReplaceLayerPlacer.h"
 #include "replace/ReplaceSourceManager2.h"
 #include "support/LogRecorder.h"
 #include "text/UserTextData.h"
@@ -306,6 +307,32 @@ TEST(ReplaceAttributes, DynamicPictureSlotKeyMapsToItsTextSlot) {
     for (const Case& c : kCases) {
         EXPECT_EQ(Manager::dynamicSlotKey(c.key, c.prefix, c.entry), c.expected) << c.key;
     }
+}
+
+} // namespace
+} // namespace zktest
+
+namespace zktest {
+namespace {
+
+TEST_F(ReplaceSourceManager2Test, PlacedLayerUnderARotatedParentStandsUpright) {
+    Fixture f(glContext()->context());
+    RenderAVLayer* parent = f.scene.layer("slot_a");
+    RenderAVLayer* child = f.scene.layer("slot_b");
+    parent->setPositionAtTime(Vec3(500, 300, 0), 0);
+    parent->setRotationAtTime(Vec3(0, 0, 90), 0);
+    child->setLinkedLayerID(parent->layerID());
+    ASSERT_EQ(child->linkedLayer(), parent);
+    ReplaceLayerPlacer::placeAt(child, Vec2(100, 50));
+    const Vec3 origin = child->getWorldAETransformNoCollapse(0, false).mult(Vec3(0, 0, 0));
+    EXPECT_NEAR(origin.x, 100, 1e-3);
+    EXPECT_NEAR(origin.y, 50, 1e-3);
+    // The rotation cancels the parent's 90 degrees; it used to be given in
+    // radians and left the layer turned by almost the parent's whole angle.
+    const Vec3 unit = child->getWorldAETransformNoCollapse(0, false).mult(Vec3(1, 0, 0));
+    EXPECT_NEAR(unit.x - origin.x, 1, 1e-3);
+    EXPECT_NEAR(unit.y - origin.y, 0, 1e-3);
+    EXPECT_NEAR(child->getAnchor(0).x, 0, 1e-6);
 }
 
 } // namespace
