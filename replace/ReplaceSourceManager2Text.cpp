@@ -165,7 +165,8 @@ void ReplaceSourceManager2::dynamicText(ReplaceableData& slot) {
     const std::string path = drawTextImage(description, slot.textAttr, mCallback);
     AVSource* created = path.empty() || !FileManager::exist(path) ? nullptr
                                                                   : createFileSource(path, first->getConfigJson());
-    if (!created) {
+    if (!created || !created->valid) {
+        if (created) mRenderer->removeSource(created->key(), true);
         androidLogE("draw text failed!");
         return;
     }
