@@ -22,6 +22,7 @@
 
 #include <rapidjson/pointer.h>
 
+#include <set>
 #include <vector>
 
 namespace ZKVideoEngine {
@@ -200,8 +201,7 @@ void ReplaceSourceManager2::preciseTextReplace(const rapidjson::Value& entry) {
                 androidLogE("draw text failed!");
                 continue;
             }
-            const std::vector<RenderAVLayer*> noted(d.source->passesUseThisSource().begin(),
-                                                    d.source->passesUseThisSource().end());
+            const std::set<RenderAVLayer*> noted = d.source->passesUseThisSource();
             AVSource* created = createFileSource(d.path, d.source->getConfigJson());
             if (!created) continue;
             if (!created->valid) {
