@@ -4,94 +4,20 @@
 // at its largest window. Each reports its time over that of a bare copy
 // timed alternately with it, iteration by iteration, as "vs_copy" (goals:
 // blur at most 6, chroma key at most 3, bilateral blur at most 12).
-#include "support/PatternTexture.h"
-#include "support/Timing.h"
+#include "support/EffectBench.h"
 #include "effects/basic/BilateralBlurEffect.h"
 #include "effects/basic/ChromaKeyEffect.h"
 #include "effects/basic/GaussianBlurEffect.h"
 #include "effects/basic/GaussianKernel.h"
-#include "engine/config/Config.h"
-#include "engine/gl/GLContext.h"
-#include "engine/gl/GLRenderDestination.h"
-#include "engine/render/FullScreenRenderPass.h"
-#include "engine/render/LayerGroupType.h"
-#include "engine/render/RenderAVLayer.h"
-#include "engine/render/RenderManager.h"
 
 #include <benchmark/benchmark.h>
-
-#include <functional>
-#include <memory>
 
 using namespace ZKVideoEngine::Core;
 
 namespace {
 
-const int kWidth = 1920;
-const int kHeight = 1080;
-
-// A renderer with one layer of the full size, as an effect finds them.
-struct Scene {
-    GLContext* context = nullptr;
-    Config* config = nullptr;
-    RenderManager* renderer = nullptr;
-    RenderAVLayer* layer = nullptr;
-    GLRenderDestination* target = nullptr;
-    uint32_t picture = 0;
-
-    Scene() {
-        context = GLContextGet(kWidth, kHeight, nullptr);
-        if (!context) return;
-        GLContextMakeCurrent(context);
-        config = new Config(kWidth, kHeight, 25, 20, "main", 8);
-        renderer = new RenderManager(config, false, 0u, -1);
-        layer = new RenderAVLayer(renderer);
-        renderer->addLayer(layer, false, LayerGroupNormal);
-        LayerSizeExtendData& size = layer->layerSizeExtendData();
-        size.size = size.inputSize = size.baseSize = Vec2i(kWidth, kHeight);
-        target = new GLRenderDestination(kWidth, kHeight, -1, true, -1);
-        picture = zkbench::patternTexture(kWidth, kHeight, 11);
-    }
-    bool ok() const { return context != nullptr; }
-};
-
-Scene& scene() {
-    static Scene* s = new Scene();
-    return *s;
-}
-
-void run(benchmark::State& state, RenderEffect* effect) {
-    Scene& s = scene();
-    if (!s.ok()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    std::unique_ptr<RenderEffect> owned(effect);
-    FullScreenRenderPass copy(nullptr, false, 0, -1);
-    copy.setJustCopy(true);
-    const TimeUnit time(int64_t(0), 25.0);
-    // Programs and destinations are made outside the timing.
-    s.target->bindDestination();
-    copy.draw(GLTexture(s.picture), time);
-    effect->draw(GLTexture(s.picture), time);
-    Driver::GL()->glFinish();
-
-    double effectNanos = 0, copyNanos = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        copyNanos += zkbench::finishedNanos([&] {
-            s.target->bindDestination();
-            copy.draw(GLTexture(s.picture), time);
-        });
-        state.ResumeTiming();
-        effectNanos += zkbench::finishedNanos([&] { effect->draw(GLTexture(s.picture), time); });
-    }
-    if (copyNanos > 0) state.counters["vs_copy"] = effectNanos / copyNanos;
-    state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
-    effect->unprepare();
-    copy.unprepare();
-}
+using zkbench::run;
+using zkbench::scene;
 
 void BM_GaussianBlurLargest(benchmark::State& state) {
     if (!scene().ok()) return run(state, nullptr);

@@ -1,6 +1,8 @@
 // Fuzzes the readers of effect data: the per-frame rows of the row-based
 // effects and the indexed parameters of the parameterised effects, each read
-// inline and from a template data file, plain or packed.
+// inline and from a template data file, plain or packed; the stylised
+// effects' own readers (tracks of the blinds and the glitch, each
+// parameterised effect's settings) load the same and pick their frames.
 //
 // The first byte of the input picks the data file's form (even: plain, odd:
 // packed); the rest is the file's text, also tried as the inline "data".
@@ -8,7 +10,17 @@
 #include "core/FileCodec.h"
 #include "core/Json.h"
 #include "effects/basic/EffectRows.h"
+#include "effects/stylized/CCRadialBlur.h"
+#include "effects/stylized/DisplacementMap.h"
+#include "effects/stylized/FaceTouch.h"
 #include "effects/stylized/GeneralEffectBase.h"
+#include "effects/stylized/HalfTone.h"
+#include "effects/stylized/Lego.h"
+#include "effects/stylized/MoneyFilter.h"
+#include "effects/stylized/ShapeEcho.h"
+#include "effects/stylized/SuperGlitch.h"
+#include "effects/stylized/VEFill.h"
+#include "effects/stylized/VenetianBlindsEffect.h"
 #include "engine/config/Config.h"
 #include "platform/LogCapture.h"
 
@@ -66,12 +78,31 @@ void readParams(const rapidjson::Value& record) {
     }
 }
 
+// Loads, copies and prepares an effect for a few frames, without a layer or GL.
+template <class Effect>
+void readEffect(const rapidjson::Value& record) {
+    Effect effect(static_cast<RenderLayer*>(nullptr));
+    effect.loadFromJson(record, gConfig.get());
+    Effect copy(effect);
+    for (long frame : kFrames) copy.prepareForFrame(TimeUnit(int64_t(frame), 25.0));
+}
+
 void readAll(const rapidjson::Value& record) {
     readRows(EffectRows("fuzz", EffectRows::Form::Array,
                         {{"a", 1, -10, 10}, {"b", 0, -100, 100}, {"c", 7, 0, 100}}, 2),
              record);
     readRows(EffectRows("fuzz", EffectRows::Form::Number, {{"a", 0, 0, 1000}}, 1), record);
     readParams(record);
+    readEffect<VenetianBlindsEffect>(record);
+    readEffect<SuperGlitch>(record);
+    readEffect<VEFill>(record);
+    readEffect<CCRadialBlur>(record);
+    readEffect<FaceTouch>(record);
+    readEffect<ShapeEcho>(record);
+    readEffect<HalfTone>(record);
+    readEffect<Lego>(record);
+    readEffect<MoneyFilter>(record);
+    readEffect<DisplacementMap>(record);
 }
 
 } // namespace

@@ -16,6 +16,7 @@ targets=(
   fuzz_text_description:corpus-text
   fuzz_effect_rows:corpus-effect_rows
   fuzz_replace:corpus-replace
+  fuzz_growing_effects:corpus-growing_effects
 )
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1

@@ -48,7 +48,7 @@ seam_files=(
   # The structure reader reads a video's length to spread it over segments.
   "engine/config/ConfigUtils.h media" "engine/config/ConfigUtils.cpp media"
   # A dynamic source composition blurs the copy beneath a contained picture.
-  "engine/render/DynamicSourceCompEffects.cpp effects/basic"
+  "engine/render/DynamicSourceCompEffects.cpp effects/basic" "engine/render/DynamicSourceCompEffects.cpp effects/stylized"
 )
 
 folder_of() { # longest known folder that prefixes the path

@@ -35,6 +35,7 @@ enum TemplateType : int {
     TemplateTypeFilter = 0x4,
     TemplateTypeEditModel = 0x8,
     TemplateTypeSticker = 0x80,
+    TemplateTypeCameraTemplate = 0x100,
     TemplateTypeTextAsset = 0x200,
 };
 

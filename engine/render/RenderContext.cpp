@@ -7,7 +7,10 @@
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/TemplateJson.h"
 #include "media/AVSource.h"
+#include "replace/CameraTemplateManager.h"
+#include "replace/FilterManager.h"
 #include "replace/ReplaceSourceManager2.h"
+#include "replace/StickerManager.h"
 
 #include <rapidjson/document.h>
 
@@ -59,6 +62,9 @@ RenderContext::RenderContext(Config* config, bool flipVertically, unsigned custo
 }
 
 void RenderContext::construct(bool withGLContext) {
+    mFilterManager = new FilterManager(this);
+    mStickerManager = new StickerManager(this);
+    mCameraTemplateManager = new CameraTemplateManager(this);
     // With a GL context the frame cache exists before the sources, so that
     // they register with it as they are made.
     if (withGLContext) createSourceManager();
@@ -66,7 +72,16 @@ void RenderContext::construct(bool withGLContext) {
     if (withGLContext) startSourceManager();
 }
 
-RenderContext::~RenderContext() = default;
+RenderContext::~RenderContext() {
+    // The managers release their layers, compositions and sources while the
+    // renderer that holds them is still whole.
+    delete mFilterManager;
+    mFilterManager = nullptr;
+    delete mStickerManager;
+    mStickerManager = nullptr;
+    delete mCameraTemplateManager;
+    mCameraTemplateManager = nullptr;
+}
 
 void RenderContext::loadTemplate() {
     Config* cfg = config();
@@ -176,6 +191,13 @@ void RenderContext::handleConfigReplaceJson(ReplaceTextDrawCallback callback) {
 }
 
 void RenderContext::draw(GLTexture target) {
+    // Removals and a staged camera template take effect on the GL thread
+    // between frames, before the draw lock is taken.
+    if (isValid()) {
+        mFilterManager->clearRemovedFilter(false);
+        mStickerManager->clearRemovedSticker(false);
+        mCameraTemplateManager->checkTemplateChange();
+    }
     RenderManager::draw(target);
 }
 

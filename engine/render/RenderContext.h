@@ -14,7 +14,10 @@ class DynamicEntranceComp;
 class DynamicExitComp;
 class DynamicSegmentComp;
 class DynamicSourceComp;
+class CameraTemplateManager;
+class FilterManager;
 class GLRenderDestination;
+class StickerManager;
 
 // The renderer of one template folder: a scene renderer that builds its
 // compositions, layers and sources from the template's configuration when it
@@ -67,6 +70,11 @@ public:
     // A dynamic template's description goes through the context itself.
     void handleConfigReplaceJson(ReplaceTextDrawCallback callback) override;
 
+    // The overlay managers, made with the context and deleted with it.
+    FilterManager* filterManager() const { return mFilterManager; }
+    StickerManager* stickerManager() const { return mStickerManager; }
+    CameraTemplateManager* cameraTemplateManager() const { return mCameraTemplateManager; }
+
     // Binds the frame's picture for reading (glReadPixels and the like).
     void beginReadContent();
     void endReadContent();
@@ -96,6 +104,9 @@ private:
                      DynamicSegmentComp* part, const std::vector<RenderAVLayer*>& layers);
 
     GLRenderDestination* mReadDestination = nullptr;
+    FilterManager* mFilterManager = nullptr;
+    StickerManager* mStickerManager = nullptr;
+    CameraTemplateManager* mCameraTemplateManager = nullptr;
     DynamicEntranceComp* mEntrance = nullptr;
     DynamicExitComp* mExit = nullptr;
     DynamicComp* mForeground = nullptr;

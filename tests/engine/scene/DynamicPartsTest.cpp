@@ -159,6 +159,39 @@ TEST_F(DynamicPartsTest, SuperFrameWithoutItsEffectIsRefused) {
     EXPECT_TRUE(pixelNear(at(scene.drawFrame(0), 4, 4), kGray, kTolerance));
 }
 
+// Fill type 7: the file goes into the layer a solid layer's Super Frame names
+// as its content, and nowhere else.
+TEST_F(DynamicPartsTest, SuperFrameContentLayerTakesTheFile) {
+    SceneTemplate t;
+    SceneTemplate::writePng(t.folder() + "assets/ph.png", 8, 8, kGray, kGray);
+    const std::string json = R"({"type":2,"fps":30,"size":[32,32],"expand":7,
+      "sources":[{"name":"S","size":[32,32],"fps":30,"duration":30,"layers":[
+          {"uuid":"content","type":1,"source":"ph","range":[0,0,30]},
+          {"uuid":"frame","type":1,"source":"solid","range":[0,0,30],
+           "effects":[{"name":"VE_Super_Frame","data":[3,"","content",0,0,0,0,1,0,0,0,0,1]}]}]}],
+      "segments":[{"name":"G","size":[32,32],"fps":30,"duration":30,"layers":[
+          {"type":1,"source":"kS","range":[0,0,30]}]}],
+      "assets":[{"key":"ph","type":1,"name":"ph.png"},{"key":"solid","type":4,"name":"#FF0000FF","size":[4,4]},
+                {"key":"kS","type":3,"name":"S"}]})";
+    const std::string file = picture(t, "a.png", kRed);
+    t.writeConfig(json);
+    LogRecorder log;
+    DynamicScene scene(t, std::vector<std::string>{file}, glContext()->context());
+    EXPECT_FALSE(log.contains("Illegal source comp!"));
+    ASSERT_EQ(scene.context->timelineParts().size(), 1u);
+    DynamicSourceComp* slot = scene.context->timelineParts()[0]->getSources()[0];
+    int showing = 0;
+    for (RenderLayer* layer : slot->layers()) {
+        RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+        ASSERT_NE(av, nullptr);
+        if (av->layerSource() && av->layerSource()->mainFile() == file) {
+            ++showing;
+            EXPECT_EQ(layer->layerID(), "content");
+        }
+    }
+    EXPECT_EQ(showing, 1);
+}
+
 // An entrance of two slots offered one file keeps the template's pictures;
 // the file still gets its record, without a layer.
 TEST_F(DynamicPartsTest, PartOfferedTooFewFilesKeepsItsPictures) {

@@ -1,0 +1,176 @@
+#include "effects/stylized/DirectionalBlurEffect.h"
+
+#include "core/Json.h"
+#include "core/Log.h"
+#include "core/RenderSettings.h"
+#include "effects/basic/EffectFrame.h"
+#include "engine/gl/Driver.h"
+#include "engine/gl/GLShader.h"
+#include "engine/render/LayerSizeExtendData.h"
+#include "engine/render/RenderLayer.h"
+#include "engine/render/RenderManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+const char kVertex[] = R"(attribute vec2 position;
+attribute vec2 inCoords;
+uniform vec2 offset;
+uniform vec2 texSize;
+uniform mat4 projection;
+uniform lowp float flip;
+varying vec2 textureCoords;
+void main() {
+    vec2 v = vec2(position.x - texSize.x * 0.5 + offset.x, texSize.y * 0.5 - position.y + offset.y);
+    gl_Position = projection * vec4(v, 0.0, 1.0);
+    textureCoords = vec2(inCoords.x, flip < 0.0 ? 1.0 - inCoords.y : inCoords.y);
+})";
+
+// Samples outside the texture count as transparent; a sum with no alpha at
+// all is transparent black rather than a division by zero.
+const char kFragment[] = R"(varying vec2 textureCoords;
+uniform sampler2D texture;
+uniform vec2 direction;
+uniform float blur;
+float inside(vec2 p) {
+    return step(0.0, p.x) * step(0.0, p.y) * (1.0 - step(1.0, p.x)) * (1.0 - step(1.0, p.y));
+}
+float random(vec2 p) {
+    return fract(sin(dot(vec3(textureCoords, 0.0) + 151.7182, vec3(p, 0.0))) * 43758.5453 + 151.7182);
+}
+void main() {
+    vec4 colour = texture2D(texture, textureCoords) * inside(textureCoords);
+    float total = 1.0;
+    if (blur >= 1.0) {
+        float stride = blur / min(16.0, blur);
+        for (int k = 0; k < 16; ++k) {
+            float i = 1.0 + float(k) * stride;
+            if (i > blur) break;
+            float t = (i + random(textureCoords + vec2(i, i)) * stride) / blur - 0.5;
+            float w = 1.0 - abs(t);
+            vec2 a = textureCoords + direction * t;
+            vec2 b = textureCoords - direction * t;
+            colour += texture2D(texture, a) * inside(a) * w + texture2D(texture, b) * inside(b) * w;
+            total += 2.0 * w;
+        }
+    }
+    vec4 c = colour / total;
+    gl_FragColor = c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);
+})";
+
+} // namespace
+
+DirectionalBlurEffect::DirectionalBlurEffect(RenderLayer* layer)
+    : RenderEffect(layer),
+      mRows("ADBE Motion Blur", EffectRows::Form::Array, {{"direction", 0, -1e6f, 1e6f}, {"length", 0, 0, kMaxLength}}, 2),
+      mProgram([] { return ShaderSource{kVertex, kFragment}; }) {}
+
+DirectionalBlurEffect::DirectionalBlurEffect(const DirectionalBlurEffect& other)
+    : RenderEffect(other), mRows(other.mRows), mProgram([] { return ShaderSource{kVertex, kFragment}; }) {}
+
+DirectionalBlurEffect::~DirectionalBlurEffect() {
+    if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
+}
+
+void DirectionalBlurEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
+    const rapidjson::Value* data = Json::member(value, "data");
+    if (!data) {
+        androidLogW("Effect ADBE Motion Blur: no data; the layer is not blurred");
+        return;
+    }
+    const size_t before = mRows.count();
+    mRows.loadValue(*data, config);
+    if (data->IsString() && mRows.count() == before)
+        androidLogW("Effect ADBE Motion Blur: data file %s gave no rows", data->GetString());
+}
+
+void DirectionalBlurEffect::pickRow(int64_t frame) {
+    // Rows start at frame 0: earlier frames take the first.
+    if (const float* row = mRows.row(std::max<int64_t>(frame, 0))) {
+        mDirection = row[0];
+        mLength = row[1];
+    }
+}
+
+void DirectionalBlurEffect::prepareForFrame(const TimeUnit& time) {
+    pickRow(EffectFrame::sourceFrame(*this, time));
+    // The layer grows before the destination is sized, so the smear fits.
+    if (parent()) willExtendLayerSize(parent()->layerSizeExtendData(), 0);
+    RenderEffect::prepareForFrame(time);
+}
+
+bool DirectionalBlurEffect::willExtendLayerSize(LayerSizeExtendData& data, long) {
+    RenderLayer* layer = parent();
+    if (!layer || layer->isCollapse() || layer->isAdjustmentLayer()) return false;
+    const long a = std::lround(mLength);
+    if (a < 1) return false;
+    const Vec2i previous = data.size;
+    const float fa = static_cast<float>(a);
+    data.offset = data.offset + Vec2(fa, fa);
+    data.stepOffset = Vec2(fa, fa);
+    data.size = Vec2i(previous.x + 2 * static_cast<int>(a), previous.y + 2 * static_cast<int>(a));
+    Vec2i scaled = data.size;
+    if (RenderManager* renderer = manager()) scaled = renderer->getSettings()->convertByResolutionRatio(scaled);
+    // Once per size, not once per frame.
+    if ((scaled.x > 4096 || scaled.y > 4096) && data.size != mWarnedSize) {
+        mWarnedSize = data.size;
+        androidLogW("(%s extended size:[%d, %d], Origin Size:[%d, %d]).It is not recommended that the material size "
+                    "exceed 4096.",
+                    matchName().c_str(), data.size.x, data.size.y, previous.x, previous.y);
+    }
+    return true;
+}
+
+void DirectionalBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
+    RenderLayer* layer = parent();
+    if (texture.id == 0 || !layer) return;
+    const LayerSizeExtendData& d = layer->layerSizeExtendData();
+    Vec2i T = d.inputSize, S = d.size;
+    Vec2 t = d.stepOffset;
+    RenderManager* renderer = manager();
+    const RenderSettings* settings = renderer ? renderer->getSettings() : nullptr;
+    if (settings) {
+        T = settings->convertByResolutionRatio(T);
+        S = settings->convertByResolutionRatio(S);
+        t = settings->convertByResolutionRatio(t);
+    }
+    if (T.x <= 0 || T.y <= 0 || S.x <= 0 || S.y <= 0) return;
+    if (S != mProjectionSize) {
+        mProjection.setOrtho(-S.x / 2.0f, S.x / 2.0f, S.y / 2.0f, -S.y / 2.0f, -1, 100);
+        mProjectionSize = S;
+    }
+    const float length = settings ? settings->convertByResolutionRatio(mLength) : mLength;
+    const float e = static_cast<float>(std::lround(length * 0.5f));
+    const float tx = static_cast<float>(T.x), ty = static_cast<float>(T.y);
+    const float quad[16] = {tx + e, -e,     1 + e / tx, 1 + e / ty, tx + e, ty + e, 1 + e / tx, -e / ty,
+                            -e,     -e,     -e / tx,    1 + e / ty, -e,     ty + e, -e / tx,    -e / ty};
+    OpenGLSuite* gl = Driver::GL();
+    if (mVertexBuffer == 0) gl->glGenBuffers(1, &mVertexBuffer);
+    const float theta = (mDirection - 270) * 0.017453292f;
+    drawProgram(mProgram, {{"texture", texture.id}},
+                [&](GLShader& shader) {
+                    shader.setUniform2f("offset", t.x, -t.y);
+                    shader.setUniformMatrix4f("projection", &mProjection, 1);
+                    shader.setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
+                    shader.setUniform2f("texSize", static_cast<float>(S.x), static_cast<float>(S.y));
+                    // The preview length over the preview size, so a preview
+                    // smears the same share of the picture as the full size.
+                    shader.setUniform2f("direction", length * std::cos(theta) / tx, length * std::sin(theta) / ty);
+                    shader.setUniform1f("blur", length);
+                },
+                [&](GLShader& shader) {
+                    gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+                    gl->glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_DYNAMIC_DRAW);
+                    shader.setAttribute2fv(0, nullptr, 16);
+                    shader.setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
+                    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+                });
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,72 @@
+#pragma once
+// "VE_Face_Touch", the beauty filter: skin is smoothed with a bilateral
+// blur where a pixel's hue is near the skin hue, then the picture is
+// whitened, reddened and tinted pink by stages that are compiled in only
+// while they are on (a value of at least 1). Parameters: 1 blur amount
+// (kernel size, 0 .. 30), 2 skin colour range, 3 whiten, 4 redden, 5
+// pinking (0 .. 100); code drives the same settings through the setters.
+// The kernel is unrolled into the program with its spatial weights, so the
+// program is rebuilt only when the kernel size or the set of stages changes.
+
+#include "effects/stylized/GeneralFullScreenEffect.h"
+
+namespace ZKVideoEngine {
+namespace Core {
+
+class FaceTouch : public GeneralFullScreenEffect {
+public:
+    explicit FaceTouch(RenderLayer* layer);
+    FaceTouch(const FaceTouch& other);
+    ~FaceTouch() override;
+
+    void loadFromJson(const rapidjson::Value& value, Config* config) override;
+    void prepareForFrame(const TimeUnit& time) override;
+
+    void setBlurAmount(float value);
+    void setWhiten(float value);
+    void setRedden(float value);
+    void setPinking(float value);
+    void setSkinColorRange(float value);
+    void setSkinHue(float value);
+    float getBlurAmount() const { return mBlurAmount; }
+    float getSkinColorRange() const { return mSkinColorRange; }
+    float getWhiten() const { return mWhiten; }
+    float getRedden() const { return mRedden; }
+    float getPinking() const { return mPinking; }
+    float getSkinHue() const { return mSkinHue; }
+    bool whitenOn() const { return mWhitenOn; }
+    bool reddenOn() const { return mReddenOn; }
+    bool pinkingOn() const { return mPinkingOn; }
+    bool needsRebuild() const { return mRebuild; }
+
+    static float normpdf(float x, float sigma);
+    // The generated fragment text for the current settings.
+    std::string generatedShader() const { return fragmentShader(); }
+
+    static constexpr float kMaxBlurAmount = 30;
+
+protected:
+    std::string fragmentShader() const override;
+    void setUniforms(GLShader& shader, GLTexture input) override;
+
+private:
+    void loadParams();
+    void rebuild();
+    // Switches a stage by its value; a change asks for a rebuild.
+    void setStage(bool& on, float value);
+
+    GeneralEffectParam1* mParams[5] = {};
+    float mBlurAmount = 9;
+    float mSkinColorRange = 10;
+    float mWhiten = 30;
+    float mRedden = 0;
+    float mPinking = 0;
+    float mSkinHue = 0.05f;
+    bool mWhitenOn = true;
+    bool mReddenOn = false;
+    bool mPinkingOn = false;
+    bool mRebuild = true;
+};
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,481 @@
+#include "effects/stylized/Reflect.h"
+
+#include "core/Json.h"
+#include "core/Log.h"
+#include "core/RenderSettings.h"
+#include "engine/config/Config.h"
+#include "engine/gl/Driver.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
+#include "engine/gl/GLShader.h"
+#include "engine/render/LayerSizeExtendData.h"
+#include "engine/render/RenderLayer.h"
+#include "engine/render/RenderManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZKVideoEngine {
+namespace Core {
+
+namespace {
+
+const float kRadians = 0.017453292f;
+
+// Positions are content pixels (preview), y down; the box is the grown area.
+const char kQuadVertex[] = R"(attribute vec2 position;
+attribute vec2 inCoords;
+uniform vec4 box;
+uniform mat4 projection;
+uniform vec2 sourceSize;
+uniform lowp float flip;
+varying vec2 uv;
+varying vec2 pos;
+void main() {
+    uv = vec2(inCoords.x, flip < 0.0 ? 1.0 - inCoords.y : inCoords.y);
+    pos = position / sourceSize;
+    vec2 v = vec2(position.x - box.x - box.z * 0.5, box.w * 0.5 - (position.y - box.y));
+    gl_Position = projection * vec4(v, 0.0, 1.0);
+})";
+
+// The fade runs from the floor to the reflection's length; equal ends fade
+// at once instead of dividing by zero.
+const char kReflectionFragment[] = R"(varying vec2 uv;
+varying vec2 pos;
+uniform sampler2D texture;
+uniform vec4 tintColor;
+uniform float opacity;
+uniform float reach;
+uniform float maxDist;
+uniform float falloff;
+uniform float angle;
+uniform vec2 floorPoint;
+uniform vec2 sourceSize;
+void main() {
+    float r = radians(angle + 90.0);
+    vec2 dir = vec2(cos(r), sin(r));
+    float dist = dot(sourceSize * pos - floorPoint, dir);
+    if (dist < -0.1) discard;
+    float m = maxDist * reach;
+    if (dist > m) discard;
+    float off = abs(falloff - 0.5) / 0.5 * m;
+    float fade = 1.0 - (dist - off * step(0.5, falloff)) / max(m - off, 1e-4);
+    vec4 c = texture2D(texture, uv);
+    gl_FragColor = vec4(c.rgb * tintColor.rgb, c.a * opacity * clamp(fade, 0.0, 1.0));
+})";
+
+const char kSourceFragment[] = R"(varying vec2 uv;
+varying vec2 pos;
+uniform sampler2D texture;
+uniform float angle;
+uniform vec2 floorPoint;
+uniform vec2 sourceSize;
+uniform float full;
+void main() {
+    float r = radians(angle - 90.0);
+    float dist = dot(sourceSize * pos - floorPoint, vec2(cos(r), sin(r)));
+    if (full < 0.5 && dist < -0.1) discard;
+    gl_FragColor = texture2D(texture, uv);
+})";
+
+const char kBlurVertex[] = R"(attribute vec2 position;
+attribute vec2 inCoords;
+varying vec2 uv;
+varying vec2 pos;
+void main() {
+    uv = inCoords;
+    pos = position;
+    gl_Position = vec4(position, 0.0, 1.0);
+})";
+
+// At most 40 samples a side; samples without alpha give transparent black
+// rather than a division by zero.
+const char kBlurFragment[] = R"(varying vec2 uv;
+varying vec2 pos;
+uniform sampler2D texture;
+uniform vec2 viewSize;
+uniform float maxDist;
+uniform float angle;
+uniform vec2 floorPos;
+uniform float amount;
+uniform float offset;
+uniform float falloff;
+uniform float style;
+vec4 blurAlong(vec2 e, float s, bool twoSided) {
+    float len = floor(s * maxDist);
+    float count = min(len, 40.0);
+    if (count <= 0.0) return texture2D(texture, uv);
+    vec3 rgb = vec3(0.0);
+    float a = 0.0;
+    float n = 0.0;
+    for (int k = 0; k < 40; ++k) {
+        float i = float(k);
+        if (i >= count) break;
+        vec2 delta = e * i * len / count / viewSize;
+        vec4 c = texture2D(texture, uv + delta);
+        rgb += c.rgb * c.a;
+        a += c.a;
+        n += 1.0;
+        if (twoSided) {
+            c = texture2D(texture, uv - delta);
+            rgb += c.rgb * c.a;
+            a += c.a;
+            n += 1.0;
+        }
+    }
+    return a > 0.0 ? vec4(rgb / a, a / n) : vec4(0.0);
+}
+void main() {
+    float r = radians(angle + 90.0);
+    vec2 dir = vec2(cos(r), -sin(r));
+    float dist = dot(viewSize * pos * 0.5 - floorPos, dir);
+    if (dist < -0.1) discard;
+    float off = abs(falloff - 0.5) / 0.5 * maxDist;
+    float ratio = (dist - off * step(0.5, falloff)) / max(maxDist - off, 1e-4) + offset;
+    float k = falloff > 0.5 ? 1.0 : 2.5;
+    float strength = amount * step(0.0, ratio) * k * ratio;
+    if (style < 1.5) {
+        gl_FragColor = blurAlong(dir, strength, false);
+    } else {
+        float a = radians(angle);
+        gl_FragColor = blurAlong(vec2(cos(a), sin(a)), strength, true);
+    }
+})";
+
+bool readNumber(const rapidjson::Value& v, float& out) {
+    return Json::takeFloat(v, out);
+}
+bool readInteger(const rapidjson::Value& v, int& out) {
+    return Json::isInteger(v) && Json::takeInt(v, out);
+}
+bool readPoint(const rapidjson::Value& v, Vec2& out) {
+    if (!v.IsArray()) return false;
+    out = Vec2(Json::floatAt(v, 0, 0), Json::floatAt(v, 1, 0));
+    return true;
+}
+bool readColor(const rapidjson::Value& v, Color& out) {
+    if (!v.IsArray()) return false;
+    out = Color(Json::floatAt(v, 0, 1), Json::floatAt(v, 1, 1), Json::floatAt(v, 2, 1), Json::floatAt(v, 3, 1));
+    return true;
+}
+
+template <class T>
+bool take(const KeyedTrack<T>& track, int64_t frame, T& value) {
+    const T* v = track.at(frame);
+    if (!v || *v == value) return false;
+    value = *v;
+    return true;
+}
+
+long roundAway(float v) {
+    return std::lround(v);
+}
+
+} // namespace
+
+Reflect::Reflect(RenderLayer* layer)
+    : RenderEffect(layer), mReflection([] { return ShaderSource{kQuadVertex, kReflectionFragment}; }),
+      mBlur([] { return ShaderSource{kBlurVertex, kBlurFragment}; }),
+      mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }) {
+    mFloorTrack.values = {Vec2()};
+    mAngleTrack.values = {0};
+    mDistanceTrack.values = {100};
+    mFalloffTrack.values = {0.5f};
+    mSkewTrack.values = {0};
+    mColorTrack.values = {Color(1, 1, 1, 1)};
+    mAlphaTrack.values = {100};
+    mBlurTypeTrack.values = {1};
+    mBlurAmountTrack.values = {0};
+    mBlurOffsetTrack.values = {0};
+    mBlurFalloffTrack.values = {0.5f};
+    mBlendStyleTrack.values = {1};
+}
+
+Reflect::Reflect(const Reflect& other)
+    : RenderEffect(other), mAnimated(other.mAnimated), mFloor(other.mFloor), mAngle(other.mAngle),
+      mDistance(other.mDistance), mFalloff(other.mFalloff), mSkew(other.mSkew), mTint(other.mTint),
+      mAlpha(other.mAlpha), mBlurType(other.mBlurType), mBlurAmount(other.mBlurAmount),
+      mBlurOffset(other.mBlurOffset), mBlurFalloff(other.mBlurFalloff), mBlendStyle(other.mBlendStyle),
+      mFloorTrack(other.mFloorTrack), mAngleTrack(other.mAngleTrack), mDistanceTrack(other.mDistanceTrack),
+      mFalloffTrack(other.mFalloffTrack), mSkewTrack(other.mSkewTrack), mAlphaTrack(other.mAlphaTrack),
+      mColorTrack(other.mColorTrack), mBlurTypeTrack(other.mBlurTypeTrack), mBlendStyleTrack(other.mBlendStyleTrack),
+      mBlurAmountTrack(other.mBlurAmountTrack), mBlurOffsetTrack(other.mBlurOffsetTrack),
+      mBlurFalloffTrack(other.mBlurFalloffTrack),
+      mReflection([] { return ShaderSource{kQuadVertex, kReflectionFragment}; }),
+      mBlur([] { return ShaderSource{kBlurVertex, kBlurFragment}; }),
+      mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }) {}
+
+Reflect::~Reflect() {
+    if (mQuadBuffer) Driver::GL()->glDeleteBuffers(1, &mQuadBuffer);
+    delete mBlurA;
+    delete mBlurB;
+}
+
+void Reflect::loadFromJson(const rapidjson::Value& value, Config* config) {
+    mAnimated = false;
+    const rapidjson::Value* data = Json::member(value, "data");
+    if (data && data->IsArray()) {
+        const rapidjson::Value& a = *data;
+        // A short row keeps the defaults for the positions it does not reach.
+        if (Json::size(a) < 16)
+            androidLogW("Effect VIDEOCOPILOT VCReflect: data holds %zu of its 16 values; the rest keep their defaults",
+                        Json::size(a));
+        mFloor = Vec2(Json::floatAt(a, 0, mFloor.x), Json::floatAt(a, 1, mFloor.y));
+        mAngle = Json::floatAt(a, 2, mAngle);
+        mDistance = Json::floatAt(a, 3, mDistance);
+        mFalloff = Json::floatAt(a, 4, mFalloff);
+        mSkew = Json::floatAt(a, 5, mSkew);
+        mTint = Color(Json::floatAt(a, 6, mTint.r()), Json::floatAt(a, 7, mTint.g()), Json::floatAt(a, 8, mTint.b()),
+                      Json::floatAt(a, 9, mTint.a()));
+        mAlpha = Json::floatAt(a, 10, mAlpha);
+        mBlurType = Json::intAt(a, 11, mBlurType);
+        mBlurAmount = Json::floatAt(a, 12, mBlurAmount);
+        mBlurOffset = Json::floatAt(a, 13, mBlurOffset);
+        mBlurFalloff = Json::floatAt(a, 14, mBlurFalloff);
+        mBlendStyle = Json::intAt(a, 15, mBlendStyle);
+        mDirty = true;
+        return;
+    }
+    if (!data || !data->IsString()) {
+        androidLogW("Effect VIDEOCOPILOT VCReflect: data is neither a row nor a data-file name; defaults are kept");
+        return;
+    }
+    rapidjson::Document doc;
+    if (!config || !Json::readDataFile(config->dataFile(std::string(data->GetString(), data->GetStringLength())), doc) ||
+        !doc.IsObject()) {
+        androidLogW("Effect VIDEOCOPILOT VCReflect: data file %s holds no tables; defaults are kept", data->GetString());
+        return;
+    }
+    mAnimated = true;
+    mDirty = true;
+    bool refused = false;
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        if (!it->value.IsObject()) continue;
+        const std::string key(it->name.GetString(), it->name.GetStringLength());
+        const rapidjson::Value& v = it->value;
+        if (key == "floor_pos") refused |= mFloorTrack.load(v, readPoint);
+        else if (key == "angle") refused |= mAngleTrack.load(v, readNumber);
+        else if (key == "distance") refused |= mDistanceTrack.load(v, readNumber);
+        else if (key == "falloff") refused |= mFalloffTrack.load(v, readNumber);
+        else if (key == "skew") refused |= mSkewTrack.load(v, readNumber);
+        else if (key == "color") refused |= mColorTrack.load(v, readColor);
+        else if (key == "alpha") refused |= mAlphaTrack.load(v, readNumber);
+        else if (key == "blur_type") refused |= mBlurTypeTrack.load(v, readInteger);
+        else if (key == "blur_amount") refused |= mBlurAmountTrack.load(v, readNumber);
+        else if (key == "blur_offset") refused |= mBlurOffsetTrack.load(v, readNumber);
+        else if (key == "blur_falloff") refused |= mBlurFalloffTrack.load(v, readNumber);
+        else if (key == "blend_style") refused |= mBlendStyleTrack.load(v, readInteger);
+    }
+    if (refused) androidLogW("Effect VIDEOCOPILOT VCReflect: some table values of %s are not values; skipped", data->GetString());
+}
+
+void Reflect::prepareForFrame(const TimeUnit& time) {
+    if (parent()) willExtendLayerSize(parent()->layerSizeExtendData(), static_cast<long>(time.frame(false)));
+    RenderEffect::prepareForFrame(time);
+}
+
+bool Reflect::willExtendLayerSize(LayerSizeExtendData& data, long frame) {
+    if (mAnimated) {
+        bool changed = false;
+        changed |= take(mFloorTrack, frame, mFloor);
+        changed |= take(mAngleTrack, frame, mAngle);
+        changed |= take(mDistanceTrack, frame, mDistance);
+        changed |= take(mFalloffTrack, frame, mFalloff);
+        changed |= take(mSkewTrack, frame, mSkew);
+        changed |= take(mColorTrack, frame, mTint);
+        changed |= take(mAlphaTrack, frame, mAlpha);
+        changed |= take(mBlurTypeTrack, frame, mBlurType);
+        changed |= take(mBlurAmountTrack, frame, mBlurAmount);
+        changed |= take(mBlurOffsetTrack, frame, mBlurOffset);
+        changed |= take(mBlurFalloffTrack, frame, mBlurFalloff);
+        changed |= take(mBlendStyleTrack, frame, mBlendStyle);
+        if (changed) mDirty = true;
+    }
+    computeVertex(data);
+    RenderLayer* layer = parent();
+    if (!layer || layer->isCollapse() || layer->isAdjustmentLayer() || !mHasQuad) return false;
+    const Vec2 origin = mBounds.getPoint(), size = mBounds.getSize();
+    if (origin.x == 0 && origin.y == 0 && size.x == static_cast<float>(data.size.x) &&
+        size.y == static_cast<float>(data.size.y))
+        return false;
+    data.stepOffset = Vec2(-origin.x - data.offset.x, -origin.y - data.offset.y);
+    data.offset = Vec2(-origin.x, -origin.y);
+    data.size = Vec2i(static_cast<int>(size.x), static_cast<int>(size.y));
+    return true;
+}
+
+void Reflect::computeVertex(const LayerSizeExtendData& data) {
+    const Rect layout(data.offset, Vec2(static_cast<float>(data.size.x), static_cast<float>(data.size.y)));
+    const RenderSettings* settings = manager() ? manager()->getSettings() : nullptr;
+    // The quads are held at preview size: a new preview ratio rebuilds them too.
+    const float ratio = settings ? settings->convertByResolutionRatio(1.0f) : 1.0f;
+    if (!mDirty && layout == mInputLayout && data.baseSize == mContentSize && ratio == mBuiltRatio) return;
+    mBuiltRatio = ratio;
+    auto scaled = [settings](const Vec2& v) { return settings ? settings->convertByResolutionRatio(v) : v; };
+    const Vec2 n(std::cos((mAngle - 90) * kRadians), std::sin((mAngle - 90) * kRadians));
+    const Vec2 d(std::cos(mAngle * kRadians), std::sin(mAngle * kRadians));
+    const float W = static_cast<float>(data.baseSize.x), H = static_cast<float>(data.baseSize.y);
+    const float sw = static_cast<float>(data.size.x), sh = static_cast<float>(data.size.y);
+    mHasQuad = W > 0 && H > 0 && sw > 0 && sh > 0;
+    mInputLayout = layout;
+    mContentSize = data.baseSize;
+    mDirty = false;
+    if (!mHasQuad) {
+        mBounds = Rect();
+        return;
+    }
+    const Vec2 corners[4] = {Vec2(0, 0), Vec2(0, H), Vec2(W, H), Vec2(W, 0)};
+    mMaxDistance = 0;
+    for (const Vec2& c : corners) {
+        const Vec2 q = c - mFloor;
+        const Vec2 p = q.project(d);
+        if (q.dot(n) > 0) mMaxDistance = std::max(mMaxDistance, (p - q).length());
+    }
+    float minX = 0, minY = 0, maxX = W, maxY = H;
+    const float skew = std::tan(mSkew * kRadians);
+    for (int i = 0; i < 4; ++i) {
+        const Vec2& c = corners[i];
+        const float u = (c.x + data.offset.x) / sw, v = 1 - (c.y + data.offset.y) / sh;
+        const Vec2 sc = scaled(c);
+        const float source[4] = {sc.x, sc.y, u, v};
+        std::copy(source, source + 4, mSourceQuad + 4 * i);
+        const Vec2 q = c - mFloor;
+        const Vec2 p = q.project(d);
+        const Vec2 r = c + (p - q) * 2;
+        const Vec2 w = r - mFloor;
+        const float h = (w - w.project(d)).length();
+        const Vec2 s = d * (h * skew);
+        const Vec2 rr = w.dot(n) > 0 ? r - s : r + s;
+        minX = std::min(minX, rr.x), minY = std::min(minY, rr.y);
+        maxX = std::max(maxX, rr.x), maxY = std::max(maxY, rr.y);
+        const Vec2 sr = scaled(rr);
+        const float reflected[4] = {sr.x, sr.y, u, v};
+        std::copy(reflected, reflected + 4, mReflectedQuad + 4 * i);
+    }
+    const float bw = maxX - minX, bh = maxY - minY;
+    const float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+    mBounds = Rect(static_cast<float>(roundAway(cx - bw / 2)), static_cast<float>(roundAway(cy - bh / 2)),
+                   static_cast<float>(roundAway(bw)), static_cast<float>(roundAway(bh)));
+    if (blurOn()) mBounds = mBounds.expand(2 * mBlurAmount * mMaxDistance / 100);
+    // A steep skew or a large blur would ask for an area past any texture.
+    const Vec2 area = mBounds.getSize();
+    if (!(area.x <= kMaxAreaSide && area.y <= kMaxAreaSide)) {
+        androidLogW("Effect VIDEOCOPILOT VCReflect: an area of %g x %g is past %g; it is cut to that", double(area.x),
+                    double(area.y), double(kMaxAreaSide));
+        mBounds.setSize(Vec2(std::isnan(area.x) ? 0 : std::min(area.x, kMaxAreaSide),
+                             std::isnan(area.y) ? 0 : std::min(area.y, kMaxAreaSide)));
+    }
+}
+
+GLRenderDestination* Reflect::pushOwnSized(GLFrameBufferManager* buffers, GLRenderDestination*& destination) {
+    GLRenderDestination* own = getDestination();
+    if (!own || !buffers) return nullptr;
+    if (destination && destination->width() == own->width() && destination->height() == own->height()) {
+        buffers->pushDestination(destination);
+    } else {
+        delete destination;
+        destination = buffers->pushDestination(own->width(), own->height());
+    }
+    return destination;
+}
+
+void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
+    RenderLayer* layer = parent();
+    if (texture.id == 0 || !layer) return;
+    OpenGLSuite* gl = Driver::GL();
+    if (mQuadBuffer == 0) gl->glGenBuffers(1, &mQuadBuffer);
+    const RenderSettings* settings = manager() ? manager()->getSettings() : nullptr;
+    auto scaledF = [settings](float v) { return settings ? settings->convertByResolutionRatio(v) : v; };
+    const LayerSizeExtendData& data = layer->layerSizeExtendData();
+    Vec2i S = settings ? settings->convertByResolutionRatio(data.size) : data.size;
+    Rect bounds = mBounds;
+    if (layer->isCollapse() || layer->isAdjustmentLayer())
+        bounds = Rect(0, 0, static_cast<float>(data.size.x), static_cast<float>(data.size.y));
+    if (S != mProjectionSize) {
+        mProjection.setOrtho(-S.x / 2.0f, S.x / 2.0f, S.y / 2.0f, -S.y / 2.0f, -1, 100);
+        mProjectionSize = S;
+    }
+    if (!mHasQuad) return;
+    const float box[4] = {scaledF(bounds.getLeft()), scaledF(bounds.getTop()), scaledF(bounds.getSize().x),
+                          scaledF(bounds.getSize().y)};
+    const Vec2 floorPoint(scaledF(mFloor.x), scaledF(mFloor.y));
+    const Vec2 sourceSize(scaledF(static_cast<float>(mContentSize.x)), scaledF(static_cast<float>(mContentSize.y)));
+    const float maxDist = scaledF(mMaxDistance);
+    const bool blur = blurOn();
+    GLFrameBufferManager* buffers = layer->frameBufferManager();
+    GLRenderDestination* a = blur ? pushOwnSized(buffers, mBlurA) : nullptr;
+    auto clearWhiteTransparent = [gl] {
+        gl->glClearColor(1, 1, 1, 0);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        gl->glClearColor(0, 0, 0, 0);
+    };
+    auto drawFan = [&](const float* quad, GLShader& shader) {
+        gl->glBindBuffer(GL_ARRAY_BUFFER, mQuadBuffer);
+        gl->glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), quad, GL_DYNAMIC_DRAW);
+        shader.setAttribute2fv(0, nullptr, 16);
+        shader.setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
+        gl->glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    };
+    auto placing = [&](GLShader& shader) {
+        shader.setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
+        shader.setUniform4f("box", box[0], box[1], box[2], box[3]);
+        shader.setUniformMatrix4f("projection", &mProjection, 1);
+        shader.setUniform1f("angle", mAngle);
+        shader.setUniform2f("floorPoint", floorPoint);
+        shader.setUniform2f("sourceSize", sourceSize);
+    };
+    if (a) clearWhiteTransparent();
+    drawProgram(mReflection, {{"texture", texture.id}},
+                [&](GLShader& shader) {
+                    placing(shader);
+                    shader.setUniform4f("tintColor", mTint);
+                    shader.setUniform1f("opacity", mAlpha / 100);
+                    shader.setUniform1f("reach", mDistance / 100);
+                    shader.setUniform1f("maxDist", maxDist);
+                    shader.setUniform1f("falloff", mFalloff);
+                },
+                [&](GLShader& shader) { drawFan(mReflectedQuad, shader); });
+    if (a) {
+        buffers->popDestination(false);
+        clearWhiteTransparent();
+        GLRenderDestination* b = mBlurType == static_cast<int>(BlurType::Two) ? pushOwnSized(buffers, mBlurB) : nullptr;
+        if (b) clearWhiteTransparent();
+        mFullScreen.make(PassQuad::fullScreenFan());
+        auto blurUniforms = [&](float style) {
+            return [&, style](GLShader& shader) {
+                shader.setUniform2f("viewSize", box[2], box[3]);
+                shader.setUniform1f("maxDist", maxDist);
+                shader.setUniform1f("angle", mAngle);
+                shader.setUniform2f("floorPos", floorPoint.x - box[0] - box[2] / 2, box[3] / 2 - (floorPoint.y - box[1]));
+                shader.setUniform1f("amount", mBlurAmount / 100 * 3);
+                shader.setUniform1f("offset", mBlurOffset / 100);
+                shader.setUniform1f("falloff", mBlurFalloff);
+                shader.setUniform1f("style", style);
+            };
+        };
+        drawQuad(mBlur, mFullScreen, {{"texture", a->grabTextureForRead(false)}}, blurUniforms(1));
+        if (b) {
+            buffers->popDestination(false);
+            drawQuad(mBlur, mFullScreen, {{"texture", b->grabTextureForRead(false)}}, blurUniforms(2));
+        }
+    }
+    if (mBlendStyle != static_cast<int>(BlendStyle::ReflectionOnly)) {
+        const bool over = mBlendStyle == static_cast<int>(BlendStyle::Over);
+        drawProgram(mSource, {{"texture", texture.id}},
+                    [&](GLShader& shader) {
+                        placing(shader);
+                        shader.setUniform1f("full", over ? 1.0f : 0.0f);
+                    },
+                    [&](GLShader& shader) {
+                        if (over) {
+                            gl->glEnable(GL_BLEND);
+                            gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                        }
+                        drawFan(mSourceQuad, shader);
+                        if (over) gl->glDisable(GL_BLEND);
+                    });
+    }
+}
+
+} // namespace Core
+} // namespace ZKVideoEngine

@@ -1,0 +1,119 @@
+// Fuzzes the data readers of the geometry and layer-growing effects: the
+// rows of the corner pin, Bezier warp, motion tile and directional blur, and
+// the keyed tables of the channel shift, reflection, super mosaic and super
+// frame, each read inline and from a template data file, then asked to grow
+// a layer record and (the frame) to lay out its nine-slice strip.
+//
+// The first byte of the input picks the data file's form (even: plain, odd:
+// packed); the rest is the file's text, also tried as the inline "data".
+
+#include "core/FileCodec.h"
+#include "core/Json.h"
+#include "core/Rect.h"
+#include "effects/basic/BezierWarpEffect.h"
+#include "effects/basic/ChannelShift.h"
+#include "effects/basic/CornerPinEffect.h"
+#include "effects/basic/MotionTileEffect.h"
+#include "effects/stylized/DirectionalBlurEffect.h"
+#include "effects/stylized/Reflect.h"
+#include "effects/stylized/SuperFrame.h"
+#include "effects/stylized/SuperMosaic.h"
+#include "engine/config/Config.h"
+#include "engine/render/LayerSizeExtendData.h"
+#include "platform/LogCapture.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ZKVideoEngine::Core;
+
+namespace {
+
+std::string gRoot;
+std::unique_ptr<Config> gConfig;
+
+const long kFrames[] = {-1, 0, 1, 7, 1000000};
+
+template <class Effect>
+void grow(const rapidjson::Value& record) {
+    Effect effect(static_cast<RenderLayer*>(nullptr));
+    effect.loadFromJson(record, gConfig.get());
+    Effect copy(effect);
+    for (long frame : kFrames) {
+        LayerSizeExtendData d;
+        d.size = d.inputSize = d.baseSize = Vec2i(64, 48);
+        copy.willExtendLayerSize(d, frame);
+    }
+}
+
+void readAll(const rapidjson::Value& record) {
+    grow<CornerPinEffect>(record);
+    grow<BezierWarpEffect>(record);
+    grow<MotionTileEffect>(record);
+    grow<DirectionalBlurEffect>(record);
+    grow<Reflect>(record);
+    grow<ChannelShift>(record);
+    grow<SuperMosaic>(record);
+    SuperFrame frame(static_cast<RenderLayer*>(nullptr));
+    frame.loadFromJson(record, gConfig.get());
+    std::vector<float> strip;
+    frame.calculateVertexAndTextureCoords(Rect(0, 0, 100, 60), Vec2i(50, 40), strip);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zk-fuzz-growing-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) abort();
+    gRoot = std::string(buffer.data()) + "/";
+    atexit([] {
+        gConfig.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(gRoot, ignored);
+    });
+    std::filesystem::create_directories(gRoot + "template/datas");
+    gConfig.reset(new Config(R"({"type":1,"version":"2.1.0","main":"main","fps":25,
+      "comps":[{"name":"main","size":[32,32],"duration":20}]})",
+                             gRoot + "template/"));
+    // Every refused input logs; the lines would only slow the run down.
+    zkplatform::setLogEcho(false);
+    zkplatform::setLogSink([](const zkplatform::LogEntry&) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const bool packed = data[0] & 1;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string file = gRoot + "template/datas/data.json";
+    if (packed) {
+        std::ofstream(gRoot + "plain", std::ios::binary | std::ios::trunc) << text;
+        FileCodec codec(FileCodecScrambled);
+        if (!codec.createPack(gRoot, "plain", file)) return 0;
+    } else {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+    rapidjson::Document record;
+    if (Json::parse(R"({"name":"VE_Fuzz","data":"data.json"})", record)) readAll(record);
+    // Also the Bezier warp's form, the name under "corner".
+    if (Json::parse(R"({"name":"VE_Fuzz","data":{"corner":"data.json"}})", record)) grow<BezierWarpEffect>(record);
+    // The text itself as the inline data.
+    rapidjson::Document inlineData;
+    if (Json::parse(text, inlineData)) {
+        rapidjson::Document wrapped;
+        wrapped.SetObject();
+        wrapped.AddMember("name", "VE_Fuzz", wrapped.GetAllocator());
+        wrapped.AddMember("data", rapidjson::Value(inlineData, wrapped.GetAllocator()), wrapped.GetAllocator());
+        readAll(wrapped);
+    }
+    return 0;
+}
