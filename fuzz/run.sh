@@ -15,6 +15,7 @@ targets=(
   fuzz_edit_records:corpus-edit_records
   fuzz_text_description:corpus-text
   fuzz_effect_rows:corpus-effect_rows
+  fuzz_replace:corpus-replace
   fuzz_growing_effects:corpus-growing_effects
   fuzz_layer_style_rows:corpus-style_rows
 )

@@ -9,6 +9,8 @@
 #include "core/Unique.h"
 #include "engine/config/Config.h"
 #include "engine/config/TemplateAssetInfo.h"
+#include "engine/render/DynamicConstructResult.h"
+#include "engine/render/DynamicSegmentComp.h"
 #include "engine/render/LayerGroupType.h"
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/RenderComp.h"
@@ -16,11 +18,13 @@
 #include "media/AVSource.h"
 #include "media/TextSourceProvider.h"
 #include "replace/ReplaceLayerPlacer.h"
+#include "replace/ReplaceSourceManager2.h"
 #include "text/TextBuilder.h"
 #include "text/UserTextData.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace ZKVideoEngine {
@@ -332,26 +336,54 @@ void ReplaceSourceManager::handleNormalTemplate(const rapidjson::Value& array) {
 
 void ReplaceSourceManager::handleDynamicTemplate(const rapidjson::Value& array, std::vector<ReplaceableData>& out) {
     if (!array.IsArray()) return;
+    unsigned long userFile = 0;
     for (const rapidjson::Value& element : array.GetArray()) {
         const std::string mainFile = Json::getString(element, "main_file");
         const rapidjson::Value* replaces = Json::member(element, "replaces");
+        DynamicConstructResult* result = nullptr;
+        if (!mainFile.empty()) result = mRenderer->dynamicConstructResult(userFile++);
         if (!replaces || !replaces->IsArray() || replaces->Empty()) continue;
-        for (const rapidjson::Value& entry : replaces->GetArray()) {
+        for (rapidjson::SizeType j = 0; j < replaces->Size(); ++j) {
+            const rapidjson::Value& entry = (*replaces)[j];
             ReplaceableData record;
             if (!mainFile.empty()) {
-                // The template context does not record yet which parts show
-                // each user file, so a file's texts find no layer.
-                androidLogW("Can not find replaceable layer on %s!", mainFile.c_str());
-                continue;
-            }
-            const std::string key = Json::getString(entry, "d_key");
-            for (RenderAVLayer* layer : key.empty() ? std::vector<RenderAVLayer*>() : avLayersByUIKey(key)) {
-                record.layers.push_back(layer);
-                record.comps.push_back(mRenderer);
-            }
-            if (record.layers.empty()) {
-                androidLogW("Can not find [d_key] or [d_key] is empty!");
-                continue;
+                const std::string prefix = Json::getString(entry, "d_key_prefix", "dtext");
+                for (size_t k = 0; result && k < result->layers.size() && k < result->parts.size(); ++k) {
+                    RenderAVLayer* layer = result->layers[k];
+                    RenderComp* part = result->parts[k];
+                    if (!layer || !part) continue;
+                    std::string key = layer->uiKey();
+                    AVSource* shown = key.empty() ? layer->layerSource() : nullptr;
+                    for (RenderAVLayer* other : shown ? shown->passesUseThisSource() : std::set<RenderAVLayer*>()) {
+                        if (other && !other->uiKey().empty()) {
+                            key = other->uiKey();
+                            break;
+                        }
+                    }
+                    std::vector<RenderLayer*> found;
+                    part->digLayersByUIKey(ReplaceSourceManager2::dynamicSlotKey(key, prefix, j), found);
+                    for (RenderLayer* candidate : found) {
+                        if ((candidate->layerType() & RenderLayer::kTypeAV) == 0) continue;
+                        if (RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(candidate)) {
+                            record.layers.push_back(av);
+                            record.comps.push_back(part);
+                        }
+                    }
+                }
+                if (record.layers.empty()) {
+                    androidLogW("Can not find replaceable layer on %s!", mainFile.c_str());
+                    continue;
+                }
+            } else {
+                const std::string key = Json::getString(entry, "d_key");
+                for (RenderAVLayer* layer : key.empty() ? std::vector<RenderAVLayer*>() : avLayersByUIKey(key)) {
+                    record.layers.push_back(layer);
+                    record.comps.push_back(mRenderer);
+                }
+                if (record.layers.empty()) {
+                    androidLogW("Can not find [d_key] or [d_key] is empty!");
+                    continue;
+                }
             }
             record.enabled = true;
             record.json = Json::write(entry);

@@ -7,6 +7,8 @@
 #include "engine/config/Config.h"
 #include "engine/config/TemplateAssetInfo.h"
 #include "engine/config/VeReplaceableAssetInfo.h"
+#include "engine/render/DynamicConstructResult.h"
+#include "engine/render/DynamicSegmentComp.h"
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/RenderComp.h"
 #include "engine/render/RenderContext.h"
@@ -447,10 +449,14 @@ void ReplaceSourceManager2::handleDynamicTemplate(const rapidjson::Value& array,
     }
 }
 
-void ReplaceSourceManager2::dynamicFileSlots(unsigned long, std::vector<RenderAVLayer*>&,
-                                             std::vector<RenderComp*>&) {
-    // The template context does not record yet which parts show each user
-    // file; until it does, a picture slot's texts find no layer.
+void ReplaceSourceManager2::dynamicFileSlots(unsigned long userFile, std::vector<RenderAVLayer*>& layers,
+                                             std::vector<RenderComp*>& comps) {
+    DynamicConstructResult* result = mContext ? mContext->dynamicConstructResult(userFile) : nullptr;
+    if (!result) return;
+    for (size_t k = 0; k < result->layers.size(); ++k) {
+        layers.push_back(result->layers[k]);
+        comps.push_back(k < result->parts.size() ? result->parts[k] : nullptr);
+    }
 }
 
 void ReplaceSourceManager2::replaceDynamic(const std::string& text) {

@@ -22,6 +22,7 @@
 
 #include <rapidjson/pointer.h>
 
+#include <set>
 #include <vector>
 
 namespace ZKVideoEngine {
@@ -165,7 +166,8 @@ void ReplaceSourceManager2::dynamicText(ReplaceableData& slot) {
     const std::string path = drawTextImage(description, slot.textAttr, mCallback);
     AVSource* created = path.empty() || !FileManager::exist(path) ? nullptr
                                                                   : createFileSource(path, first->getConfigJson());
-    if (!created) {
+    if (!created || !created->valid) {
+        if (created) mRenderer->removeSource(created->key(), true);
         androidLogE("draw text failed!");
         return;
     }
@@ -199,8 +201,7 @@ void ReplaceSourceManager2::preciseTextReplace(const rapidjson::Value& entry) {
                 androidLogE("draw text failed!");
                 continue;
             }
-            const std::vector<RenderAVLayer*> noted(d.source->passesUseThisSource().begin(),
-                                                    d.source->passesUseThisSource().end());
+            const std::set<RenderAVLayer*> noted = d.source->passesUseThisSource();
             AVSource* created = createFileSource(d.path, d.source->getConfigJson());
             if (!created) continue;
             if (!created->valid) {

@@ -6,6 +6,7 @@
 
 #include "core/Json.h"
 #include "engine/render/RenderComp.h"
+#include "replace/ReplaceLayerPlacer.h"
 #include "replace/ReplaceSourceManager2.h"
 #include "support/LogRecorder.h"
 #include "text/UserTextData.h"
@@ -305,6 +306,81 @@ TEST(ReplaceAttributes, DynamicPictureSlotKeyMapsToItsTextSlot) {
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(Manager::dynamicSlotKey(c.key, c.prefix, c.entry), c.expected) << c.key;
+    }
+}
+
+} // namespace
+} // namespace zktest
+
+namespace zktest {
+namespace {
+
+TEST_F(ReplaceSourceManager2Test, PlacedLayerUnderARotatedParentStandsUpright) {
+    Fixture f(glContext()->context());
+    RenderAVLayer* parent = f.scene.layer("slot_a");
+    RenderAVLayer* child = f.scene.layer("slot_b");
+    parent->setPositionAtTime(Vec3(500, 300, 0), 0);
+    parent->setRotationAtTime(Vec3(0, 0, 90), 0);
+    child->setLinkedLayerID(parent->layerID());
+    ASSERT_EQ(child->linkedLayer(), parent);
+    ReplaceLayerPlacer::placeAt(child, Vec2(100, 50));
+    const Vec3 origin = child->getWorldAETransformNoCollapse(0, false).mult(Vec3(0, 0, 0));
+    EXPECT_NEAR(origin.x, 100, 1e-3);
+    EXPECT_NEAR(origin.y, 50, 1e-3);
+    // The rotation cancels the parent's 90 degrees; it used to be given in
+    // radians and left the layer turned by almost the parent's whole angle.
+    const Vec3 unit = child->getWorldAETransformNoCollapse(0, false).mult(Vec3(1, 0, 0));
+    EXPECT_NEAR(unit.x - origin.x, 1, 1e-3);
+    EXPECT_NEAR(unit.y - origin.y, 0, 1e-3);
+    EXPECT_NEAR(child->getAnchor(0).x, 0, 1e-6);
+}
+
+} // namespace
+} // namespace zktest
+
+namespace zktest {
+namespace {
+
+TEST_F(ReplaceSourceManager2Test, KeyedTextEntries) {
+    struct Case {
+        const char* entry;
+        // The caption layer's UI key for the case; null keeps "caption_l".
+        const char* layerKey;
+        bool replaced;
+        const char* logged;
+    };
+    const Case kCases[] = {
+        {R"({"type":2,"d_key":"caption","attr":{"text":"A","position":[7,8]}})", nullptr, true, nullptr},
+        // By layer the layer key and the asset key of its source must agree.
+        {R"({"type":2,"d_key":"caption","key_mode":0,"attr":{"text":"A"}})", "caption", true, nullptr},
+        {R"({"type":2,"d_key":"caption_l","key_mode":0,"attr":{"text":"A"}})", nullptr, false, "draw text failed!"},
+        {R"({"type":2,"d_key":"nothing","attr":{"text":"A"}})", nullptr, false, "Can't find source with key 'nothing'!"},
+        {R"({"type":2,"d_key":"nothing","key_mode":0})", nullptr, false,
+         "Can't find replaceable layer with key 'nothing'!"},
+        // A live text slot has no text box to draw into.
+        {R"({"type":2,"d_key":"title"})", nullptr, false, "draw text failed!"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.entry);
+        Fixture f(glContext()->context());
+        const std::string own = f.scene.host("own.png");
+        ScratchTemplate::writePng(own, 400, 200, Rgba8{0, 0, 255, 255}, Rgba8{0, 0, 255, 255});
+        AVSource* caption = f.scene.source("caption");
+        if (c.layerKey) f.scene.layer("caption_l")->setUIKey(c.layerKey);
+        ReplaceTextDrawCallback callback = [&](const rapidjson::Value&) { return std::make_pair(own, true); };
+        LogRecorder log;
+        Manager m(f.scene.context.get(), f.scene.sourceIds(), nullptr, callback);
+        m.replace(std::string(R"([{"replaces":[)") + c.entry + "]}]");
+        AVSource* shown = f.scene.layer("caption_l")->layerSource();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->mainFile() == own, c.replaced);
+        EXPECT_EQ(shown == caption, !c.replaced);
+        if (c.logged) EXPECT_TRUE(log.contains(c.logged));
+        if (c.replaced) EXPECT_EQ(shown->key(), f.scene.key("caption")) << "the slot's id stays";
+        if (c.replaced && std::string(c.entry).find("position") != std::string::npos) {
+            EXPECT_FLOAT_EQ(f.scene.layer("caption_l")->getPosition(0).x, 7.f);
+            EXPECT_FLOAT_EQ(f.scene.layer("caption_l")->getPosition(0).y, 8.f);
+        }
     }
 }
 
