@@ -7,7 +7,6 @@
 // The first byte of the input picks the data file's form (even: plain, odd:
 // packed); the rest is the file's text, also tried as the inline "data".
 
-#include "core/FileCodec.h"
 #include "core/Json.h"
 #include "effects/basic/EffectRows.h"
 #include "effects/stylized/CCRadialBlur.h"
@@ -22,24 +21,18 @@
 #include "effects/stylized/VEFill.h"
 #include "effects/stylized/VenetianBlindsEffect.h"
 #include "engine/config/Config.h"
-#include "platform/LogCapture.h"
-
-#include <unistd.h>
+#include "fuzz/FuzzDataFolder.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace ZKVideoEngine::Core;
+using zkfuzz::gConfig;
 
 namespace {
 
-std::string gRoot;
-std::unique_ptr<Config> gConfig;
 
 const long kFrames[] = {-1, 0, 1, 7, 1000000};
 
@@ -108,38 +101,13 @@ void readAll(const rapidjson::Value& record) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zk-fuzz-rows-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) abort();
-    gRoot = std::string(buffer.data()) + "/";
-    atexit([] {
-        gConfig.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(gRoot, ignored);
-    });
-    std::filesystem::create_directories(gRoot + "template/datas");
-    gConfig.reset(new Config(R"({"type":1,"version":"2.1.0","main":"main","fps":25,
-      "comps":[{"name":"main","size":[32,32],"duration":20}]})",
-                             gRoot + "template/"));
-    // Every refused input logs; the lines would only slow the run down.
-    zkplatform::setLogEcho(false);
-    zkplatform::setLogSink([](const zkplatform::LogEntry&) {});
+    zkfuzz::makeDataFolder("zk-fuzz-rows");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    const bool packed = data[0] & 1;
-    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string file = gRoot + "template/datas/rows.json";
-    if (packed) {
-        std::ofstream(gRoot + "plain", std::ios::binary | std::ios::trunc) << text;
-        FileCodec codec(FileCodecScrambled);
-        if (!codec.createPack(gRoot, "plain", file)) return 0;
-    } else {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-    }
+    std::string text;
+    if (!zkfuzz::writeDataFile(data, size, "rows.json", text)) return 0;
     rapidjson::Document record;
     if (Json::parse(R"({"name":"VE_Fuzz","data":"rows.json"})", record)) readAll(record);
     // The text itself as the inline data.
