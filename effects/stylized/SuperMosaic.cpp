@@ -130,19 +130,24 @@ void SuperMosaic::loadFromJson(const rapidjson::Value& value, Config* config) {
         const rapidjson::Value& a = *data;
         if (Json::size(a) < 13)
             androidLogW("Effect %s: data holds %zu of its 13 values; the rest keep their defaults", kName, Json::size(a));
+        // Whole numbers of any size, saturated: a template's 1e300 is no int.
+        auto intAt = [&a](size_t i, int fallback) {
+            if (const rapidjson::Value* v = Json::at(a, i)) readInteger(*v, fallback);
+            return fallback;
+        };
         if (Json::size(a) > 12) mShapeType = Json::intAt(a, 0, mShapeType);
-        mSize = static_cast<int>(Json::doubleAt(a, 1, mSize));
+        mSize = intAt(1, mSize);
         mRatio = Json::floatAt(a, 2, mRatio);
         mSizeRandom = static_cast<float>(Json::doubleAt(a, 3, mSizeRandom * 100.0) / 100);
-        mSizeLevel = static_cast<int>(Json::doubleAt(a, 4, mSizeLevel));
-        mSizeSeed = static_cast<int>(Json::doubleAt(a, 5, mSizeSeed));
+        mSizeLevel = intAt(4, mSizeLevel);
+        mSizeSeed = intAt(5, mSizeSeed);
         mDissolve = static_cast<float>(Json::doubleAt(a, 6, mDissolve * 100.0) / 100);
-        mDissolveSeed = static_cast<int>(Json::doubleAt(a, 7, mDissolveSeed));
-        mTransitionType = static_cast<int>(Json::doubleAt(a, 8, mTransitionType));
+        mDissolveSeed = intAt(7, mDissolveSeed);
+        mTransitionType = intAt(8, mTransitionType);
         mProgress = static_cast<float>(Json::doubleAt(a, 9, mProgress * 100.0) / 100);
-        mFeather = static_cast<int>(Json::doubleAt(a, 10, mFeather));
+        mFeather = intAt(10, mFeather);
         mDirection = Json::floatAt(a, 11, mDirection);
-        mUseAlpha = static_cast<int>(Json::doubleAt(a, 12, mUseAlpha));
+        mUseAlpha = intAt(12, mUseAlpha);
         sanitise();
         return;
     }

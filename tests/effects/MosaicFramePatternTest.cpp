@@ -93,6 +93,8 @@ TEST_F(MosaicFramePatternTest, MosaicBadValuesAreLoggedAndClamped) {
         R"({"name":"VE_Super_Mosaic","data":[5,0,-3,0,-2,0,0,0,0,0,-5,0,1]})",
         R"({"name":"VE_Super_Mosaic","data":[1,4]})",
         R"({"name":"VE_Super_Mosaic","data":"missing.json"})",
+        // Whole numbers beyond int were cast unchecked (undefined behaviour).
+        R"({"name":"VE_Super_Mosaic","data":[1,1e300,1,0,-1e300,1e300,0,1e300,-1e300,0,1e300,0,1e300]})",
     };
     for (const char* record : kRecords) {
         SCOPED_TRACE(record);
