@@ -197,9 +197,11 @@ void VEFill::prepareForFrame(const TimeUnit& time) {
 
     int count = 0;
     GeneralEffectParam1::LoadParamValueForFrame(mStopCountParam, frame, &count, false);
-    const int n = std::min(std::max(count + 1, 1), kMaxStops);
-    if (n != count + 1 && mLoggedStops != count) {
-        androidLogW("VE_Fill: %d colour stops asked for; %d used", count + 1, n);
+    // The parameter counts stops after the first; it can be any int.
+    const int64_t asked = int64_t(count) + 1;
+    const int n = static_cast<int>(std::min<int64_t>(std::max<int64_t>(asked, 1), kMaxStops));
+    if (n != asked && mLoggedStops != count) {
+        androidLogW("VE_Fill: %lld colour stops asked for; %d used", static_cast<long long>(asked), n);
         mLoggedStops = count;
     }
     for (int k = 0; k < n; ++k) {
