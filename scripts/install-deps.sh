@@ -7,9 +7,9 @@ PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   ffmpeg libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   libfreeimage-dev rapidjson-dev libgif-dev libsonic-dev libpolyclipping-dev
-  libfreetype-dev libharfbuzz-dev libssl-dev
+  libfreetype-dev libharfbuzz-dev libfribidi-dev libssl-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgles2
-  openjdk-17-jdk-headless
+  openjdk-17-jdk-headless junit5
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-zenhei
 )
