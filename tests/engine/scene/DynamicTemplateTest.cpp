@@ -445,6 +445,42 @@ TEST_F(DynamicTemplateTest, SpreadThatCannotAdvanceEnds) {
     }
 }
 
+// A one-frame background beneath one long single-slot segment: the copies
+// are bounded by what the timeline can show, and the build ends quickly (a
+// part of 1,000,000 frames used to place 1,000,000 copies, each added by
+// scanning the whole list; one of 2^31 frames never finished).
+TEST_F(DynamicTemplateTest, LongPartsPlaceBoundedBackgroundCopies) {
+    for (const char* frames : {"1000000", "2147483648"}) {
+        SCOPED_TRACE(frames);
+        SceneTemplate t;
+        const std::string d = frames;
+        t.writeConfig(R"({"type":2,"fps":30,"size":[32,32],"bg":"#00000000",
+          "sources":[{"name":"S","size":[32,32],"fps":30,"duration":)" + d + R"(,"layers":[{"type":1,
+            "ui_key":"_dynamic_img_","source":"ph","range":[0,0,)" + d + R"(]}]}],
+          "segments":[{"name":"L","size":[32,32],"fps":30,"duration":)" + d + R"(,"layers":[{"type":1,"source":"kS",
+            "range":[0,0,)" + d + R"(]}]}],
+          "background":{"name":"BG","size":[32,32],"fps":30,"duration":1,"layers":[{"type":1,"source":"gray",
+            "range":[0,0,1]}]},
+          "assets":[{"key":"ph","type":1,"name":"ph.png"},{"key":"gray","type":4,"name":"#FF404040","size":[32,32]},
+                    {"key":"kS","type":3,"name":"S"}]})");
+        SceneTemplate::writePng(t.folder() + "assets/ph.png", 8, 8, kGray, kGray);
+        LogRecorder log;
+        DynamicScene scene(t, writeFiles(t, 1), glContext()->context());
+        RenderContext& ctx = *scene.context;
+        ASSERT_TRUE(ctx.isValid());
+        EXPECT_EQ(ctx.durationFrame(), std::stoull(d));
+        const size_t layers = ctx.layers().size();
+        EXPECT_LE(layers, 1 + RenderContext::kMaxRepeatedCopies);
+        EXPECT_GT(layers, 1u);
+        EXPECT_TRUE(log.contains("repeated"));
+        // The first frames show the file over the background; a frame past
+        // the copies still draws.
+        EXPECT_TRUE(pixelNear(at(scene.drawFrame(0), 4, 4), kRed, kTolerance));
+        EXPECT_TRUE(pixelNear(at(scene.drawFrame(20000), 4, 4), kRed, kTolerance));
+        EXPECT_EQ(glError(), 0u);
+    }
+}
+
 // The dynamic template shipped with the examples, with five pictures: the
 // opening, the pair, the single picture and the closing, each on its frames.
 TEST_F(DynamicTemplateTest, ExampleTemplateShowsThePicturesInTheirParts) {
