@@ -58,6 +58,7 @@ enum FitType : int {
 CameraTemplateManager::CameraTemplateManager(RenderContext* renderer) : mRenderer(renderer) {}
 
 CameraTemplateManager::~CameraTemplateManager() {
+    SemaphoreLock drawing(*mRenderer->drawLock());
     {
         SemaphoreLock lock(mLock);
         mRemovalRequested = true;
@@ -128,6 +129,10 @@ bool CameraTemplateManager::setTemplate(Config* config, std::function<void()> on
 void CameraTemplateManager::checkTemplateChange() {
     std::function<void()> applied;
     {
+        // The swap changes the root layer list, which host threads change
+        // under the draw lock too (stickers, beauty).
+        SemaphoreLock drawing(*mRenderer->drawLock());
+        if (!drawing.held()) return;
         SemaphoreLock lock(mLock);
         const bool swapping = mStaged != nullptr;
         removeTemplate();

@@ -28,11 +28,11 @@ class RenderEffect;
 // frame. Optional beauty filter over the camera picture and chroma key on
 // every camera layer.
 //
-// Locks: mLock (count 1) guards the staged copy, the removal request and the
-// on-applied function against the swap, which holds it while it changes
-// the scene. enableBeauty takes the renderer's draw lock, never while
-// holding mLock; the swap runs before the draw lock is taken, so the two are
-// never nested. The on-applied function runs after mLock is let go.
+// Locks, always in this order: the renderer's draw lock, then mLock (count
+// 1). mLock guards the staged copy, the removal request and the on-applied
+// function; the swap at the frame start holds both while it changes the
+// root layer list, before the frame takes the draw lock. enableBeauty takes
+// the draw lock alone. The on-applied function runs after both are let go.
 class CameraTemplateManager {
 public:
     // The beauty filter's settings when it is made.

@@ -50,6 +50,11 @@ void FilterManager::setTransform(RenderAVLayer* layer, Config* config, double x,
 std::string FilterManager::addFilter(Config* config, float dx, float dy) {
     if (!config || (config->templateType() & TemplateTypeFilter) == 0) return "";
     const std::string name = config->mainCompName();
+    // A description that failed its checks (size, frame rate, parse) is no template.
+    if (!config->isValid()) {
+        androidLogE("Filter template %s is not valid; not added", name.c_str());
+        return "";
+    }
     const double cx = mRenderer->width(false) * 0.5 + dx;
     const double cy = mRenderer->height(false) * 0.5 + dy;
     // Adding again takes the filter back from a pending removal.

@@ -32,7 +32,16 @@ int64_t wrap(int64_t a, int64_t b) {
 }
 
 bool isStickerConfig(const Config* config) {
-    return config && (config->templateType() & TemplateTypeSticker) != 0 && config->stickerData();
+    if (!config || (config->templateType() & TemplateTypeSticker) == 0 || !config->stickerData()) {
+        androidLogE("Not a sticker template; no sticker added");
+        return false;
+    }
+    // A description that failed its checks (size, frame rate, parse) is no template.
+    if (!config->isValid()) {
+        androidLogE("Sticker template %s is not valid; no sticker added", config->mainCompName().c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -49,12 +58,12 @@ StickerManager::StickerRenderData* StickerManager::find(const std::string& name)
 }
 
 bool StickerManager::contains(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     return find(name) != nullptr;
 }
 
 size_t StickerManager::pendingRemovals() {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     return mRemovals.size();
 }
 
@@ -64,10 +73,13 @@ StickerMainComp* StickerManager::loadStickerTemplate(Config* config) {
     if (!config) return nullptr;
     const std::string& mainName = config->mainCompName();
     {
-        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        std::lock_guard<std::mutex> lock(mMutex);
         if (StickerRenderData* existing = find(mainName)) {
             // The caller may have freed the configuration it added first.
             existing->config = config;
+            // Adding again takes the sticker back from a pending removal:
+            // otherwise the next frame start frees the record just placed.
+            mRemovals.erase(std::remove(mRemovals.begin(), mRemovals.end(), mainName), mRemovals.end());
             return existing->mainComp;
         }
     }
@@ -135,7 +147,7 @@ StickerMainComp* StickerManager::loadStickerTemplate(Config* config) {
         std::sort(users.begin(), users.end(),
                   [](RenderAVLayer* a, RenderAVLayer* b) { return a->layerID() < b->layerID(); });
     }
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     mStickers[mainName] = data;
     return main;
 }
@@ -180,15 +192,15 @@ void StickerManager::placeLayer(StickerRenderData* data) {
 }
 
 RenderAVLayer* StickerManager::createStickerMainLayer(Config* config, long startFrame) {
-    if (!isStickerConfig(config)) {
-        androidLogE("Not a sticker template; no sticker added");
-        return nullptr;
-    }
-    {
-        SemaphoreLock drawing(*mRenderer->drawLock());
-        if (!loadStickerTemplate(config)) return nullptr;
-    }
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (!isStickerConfig(config)) return nullptr;
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    if (!drawing.held()) return nullptr;
+    return prepareLayer(config, startFrame);
+}
+
+RenderAVLayer* StickerManager::prepareLayer(Config* config, long startFrame) {
+    if (!loadStickerTemplate(config)) return nullptr;
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(config->mainCompName());
     if (!data) return nullptr;
     data->startFrame = startFrame;
@@ -203,43 +215,52 @@ RenderAVLayer* StickerManager::createStickerMainLayer(Config* config, long start
     return data->layer;
 }
 
-std::string StickerManager::place(Config* config, long startFrame, const std::function<void(RenderAVLayer*)>& put) {
-    RenderAVLayer* created = createStickerMainLayer(config, startFrame);
-    if (!created) return "";
+std::string StickerManager::place(Config* config, long startFrame, const std::string* other,
+                                  const std::function<void(RenderAVLayer*, RenderAVLayer*)>& put) {
+    if (!isStickerConfig(config)) return "";
+    // A sticker cannot be placed next to itself.
+    if (other && config->mainCompName() == *other) return "";
+    // One hold from loading to listing: the frame-start clean-up, which frees
+    // removed stickers under the same lock, cannot free this one or the
+    // reference midway.
     SemaphoreLock drawing(*mRenderer->drawLock());
+    if (!drawing.held()) return "";
+    RenderAVLayer* reference = nullptr;
+    if (other) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        StickerRenderData* data = find(*other);
+        if (!data) return "";
+        reference = data->layer;
+    }
+    RenderAVLayer* created = prepareLayer(config, startFrame);
+    if (!created) return "";
     // A layer listed already moves to its new place.
     mRenderer->removeLayer(created);
-    put(created);
+    put(created, reference);
     created->contentLoaded();
     return config->mainCompName();
 }
 
 std::string StickerManager::add(Config* config, long startFrame, bool atGroupStart) {
-    return place(config, startFrame, [&](RenderAVLayer* l) {
+    return place(config, startFrame, nullptr, [&](RenderAVLayer* l, RenderAVLayer*) {
         mRenderer->addLayer(l, atGroupStart, LayerGroupSticker);
     });
 }
 
 std::string StickerManager::insertAt(Config* config, long startFrame, unsigned long index) {
-    return place(config, startFrame, [&](RenderAVLayer* l) {
+    return place(config, startFrame, nullptr, [&](RenderAVLayer* l, RenderAVLayer*) {
         mRenderer->insertLayerAt(l, index, LayerGroupSticker);
     });
 }
 
 std::string StickerManager::insertAbove(Config* config, long startFrame, std::string other) {
-    RenderAVLayer* reference = layer(other);
-    // A sticker cannot be placed next to itself.
-    if (!reference || (config && config->mainCompName() == other)) return "";
-    return place(config, startFrame, [&](RenderAVLayer* l) {
+    return place(config, startFrame, &other, [&](RenderAVLayer* l, RenderAVLayer* reference) {
         mRenderer->insetLayerAbove(l, reference);
     });
 }
 
 std::string StickerManager::insertBelow(Config* config, long startFrame, std::string other) {
-    RenderAVLayer* reference = layer(other);
-    // A sticker cannot be placed next to itself.
-    if (!reference || (config && config->mainCompName() == other)) return "";
-    return place(config, startFrame, [&](RenderAVLayer* l) {
+    return place(config, startFrame, &other, [&](RenderAVLayer* l, RenderAVLayer* reference) {
         mRenderer->insetLayerBelow(l, reference);
     });
 }
@@ -254,12 +275,14 @@ void StickerManager::removeLocked(const std::string& name) {
 }
 
 void StickerManager::remove(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    std::lock_guard<std::mutex> lock(mMutex);
     removeLocked(name);
 }
 
 void StickerManager::removeAll() {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    std::lock_guard<std::mutex> lock(mMutex);
     for (const auto& entry : mStickers) removeLocked(entry.first);
 }
 
@@ -272,7 +295,11 @@ void StickerManager::release(StickerRenderData* data) {
 }
 
 void StickerManager::clearRemovedSticker(bool all) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    // Freeing changes the root layer list: never while a frame draws or a
+    // host thread places a sticker.
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    if (!drawing.held() && !all) return;
+    std::lock_guard<std::mutex> lock(mMutex);
     if (all) {
         for (auto& entry : mStickers) release(entry.second);
         mStickers.clear();
@@ -295,7 +322,7 @@ void StickerManager::clearRemovedSticker(bool all) {
 
 void StickerManager::swap(const std::string& a, const std::string& b) {
     SemaphoreLock drawing(*mRenderer->drawLock());
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* first = find(a);
     StickerRenderData* second = find(b);
     if (first && second && first != second) mRenderer->swapLayer(first->layer, second->layer);
@@ -304,63 +331,69 @@ void StickerManager::swap(const std::string& a, const std::string& b) {
 // ---- transform ----
 
 RenderAVLayer* StickerManager::layer(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     return data ? data->layer : nullptr;
 }
 
 void StickerManager::setEnable(const std::string& name, bool enabled) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    std::lock_guard<std::mutex> lock(mMutex);
     if (StickerRenderData* data = find(name)) data->layer->setEnabled(enabled);
 }
 
 void StickerManager::setTranslate(const std::string& name, float x, float y) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    std::lock_guard<std::mutex> lock(mMutex);
     if (StickerRenderData* data = find(name)) data->layer->setPositionAtTime(Vec3(x, y, 0), 0);
 }
 
 void StickerManager::setAnchor(const std::string& name, float x, float y) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    std::lock_guard<std::mutex> lock(mMutex);
     if (StickerRenderData* data = find(name)) data->layer->setAnchorAtTime(Vec3(x, y, 0), 0);
 }
 
 void StickerManager::setScale(const std::string& name, float x, float y) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    std::lock_guard<std::mutex> lock(mMutex);
     // z stays 1: a zero would make the layer matrix singular.
     if (StickerRenderData* data = find(name)) data->layer->setScaleAtTime(Vec3(x, y, 1), 0);
 }
 
 void StickerManager::setRotation(const std::string& name, float degrees) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    std::lock_guard<std::mutex> lock(mMutex);
     if (StickerRenderData* data = find(name)) data->layer->setRotationAtTime(Vec3(0, 0, degrees), 0);
 }
 
 Vec3 StickerManager::position(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     return data ? data->layer->getPosition(0) : Vec3();
 }
 
 Vec3 StickerManager::anchor(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     return data ? data->layer->getAnchor(0) : Vec3();
 }
 
 Vec3 StickerManager::rotation(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     return data ? data->layer->getRotation(0) : Vec3();
 }
 
 Vec3 StickerManager::scale(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     return data ? data->layer->getScale(0) : Vec3();
 }
 
 void StickerManager::resetTransform(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     if (!data) return;
     data->defaultAnchor = calculateDefaultAnchor(data->config);
@@ -370,7 +403,8 @@ void StickerManager::resetTransform(const std::string& name) {
 }
 
 void StickerManager::moveToCenter(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    SemaphoreLock drawing(*mRenderer->drawLock());
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     if (!data) return;
     data->layer->setPositionAtTime(Vec3(mRenderer->width(false) / 2.0f, mRenderer->height(false) / 2.0f, 0), 0);
@@ -379,7 +413,7 @@ void StickerManager::moveToCenter(const std::string& name) {
 // ---- timing ----
 
 void StickerManager::restart(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     if (!data) return;
     data->remainingLoops = data->config->stickerData()->loopNum;
@@ -387,23 +421,23 @@ void StickerManager::restart(const std::string& name) {
 }
 
 void StickerManager::pause(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     if (StickerRenderData* data = find(name)) data->paused = true;
 }
 
 void StickerManager::resume(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     if (StickerRenderData* data = find(name)) data->paused = false;
 }
 
 bool StickerManager::paused(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     return data && data->paused;
 }
 
 bool StickerManager::setStickerCurrentTime(RenderComp* comp, const TimeUnit& time) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = nullptr;
     std::string name;
     for (auto& entry : mStickers) {
@@ -473,7 +507,7 @@ bool StickerManager::prepareReplacement(StickerRenderData* data, const std::stri
 
 bool StickerManager::replaceSource(const std::string& name, std::string path, int index, bool continueAcrossLoops) {
     SemaphoreLock drawing(*mRenderer->drawLock());
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     if (!data) return false;
     AVSource* old = nullptr;
@@ -518,7 +552,7 @@ bool StickerManager::replaceSource(const std::string& name, std::string path, in
 
 bool StickerManager::replaceSourceWithNoCrop(const std::string& name, std::string path, int index) {
     SemaphoreLock drawing(*mRenderer->drawLock());
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     if (!data) return false;
     AVSource* old = nullptr;
@@ -538,7 +572,7 @@ bool StickerManager::replaceSourceWithNoCrop(const std::string& name, std::strin
 
 std::string StickerManager::getStickerAtPoint(float x, float y) {
     SemaphoreLock drawing(*mRenderer->drawLock());
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     const std::vector<RenderLayer*> all = mRenderer->layers();
     const std::vector<int> range = mRenderer->groupRange(LayerGroupSticker);
     if (range.size() < 2) return "";
@@ -556,7 +590,7 @@ std::string StickerManager::getStickerAtPoint(float x, float y) {
 }
 
 RenderAVLayer* StickerManager::getCropLayer(const std::string& name, int index) {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     if (!data) return nullptr;
     auto it = data->cropLayers.find(index);
@@ -565,7 +599,7 @@ RenderAVLayer* StickerManager::getCropLayer(const std::string& name, int index) 
 
 bool StickerManager::getCropLayerTransform(const std::string& name, int index, Mat4& local, Mat4& world) {
     SemaphoreLock drawing(*mRenderer->drawLock());
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     if (!data) return false;
     auto crop = data->cropLayers.find(index);
@@ -584,7 +618,7 @@ bool StickerManager::getCropLayerTransform(const std::string& name, int index, M
 
 bool StickerManager::setCropLayerTransform(const std::string& name, int index, Mat4 local) {
     SemaphoreLock drawing(*mRenderer->drawLock());
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     if (!data) return false;
     auto crop = data->cropLayers.find(index);
@@ -604,14 +638,14 @@ bool StickerManager::setCropLayerTransform(const std::string& name, int index, M
 
 std::map<int, std::string> StickerManager::getReplacedSourcePaths(const std::string& name) {
     SemaphoreLock drawing(*mRenderer->drawLock());
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     return data ? data->replacedPaths : std::map<int, std::string>();
 }
 
 int StickerManager::getReplaceableAssetCount(const std::string& name) {
     SemaphoreLock drawing(*mRenderer->drawLock());
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     return data ? static_cast<int>(data->replaceableLayers.size()) : 0;
 }

@@ -27,11 +27,18 @@ class StickerMainComp;
 // sticker's main composition. A sticker is named by its main composition
 // name. Removal hides a sticker at once and frees it at the next frame start.
 //
-// Locks, in this order: the renderer's draw lock (taken by the operations
-// that change the layer list or the sources a frame draws), then mMutex,
-// which guards the sticker map, the removal queue and the unload list
-// against the GL thread's frame-start clean-up. mMutex is recursive: a
-// sticker's time mapping, which runs inside the draw, may remove it.
+// Locks, always in this order: the renderer's draw lock, then mMutex.
+// - The draw lock guards the root layer list and whatever a frame draws:
+//   every change of the list (placing, swap, the frame-start clean-up),
+//   every replacement and every change of a sticker layer (shown, hidden,
+//   moved, removed) holds it for its whole run, so no frame reads a layer
+//   halfway changed and no record or layer is freed while in use.
+// - mMutex guards the sticker map, the removal queue, the unload list and
+//   the records' fields. It is never held while the draw lock is taken.
+//   The time mapping runs inside the draw (draw lock held by the GL thread)
+//   and takes mMutex only, so nothing here re-enters it.
+// The layer pointers the public getters return stay valid until the
+// sticker's removal takes effect at a frame start: use them on the GL thread.
 class StickerManager {
 public:
     struct StickerRenderData {
@@ -106,13 +113,18 @@ public:
 
 private:
     StickerRenderData* find(const std::string& name);
+    // Loads the template and readies its layer; the caller holds the draw lock.
+    RenderAVLayer* prepareLayer(Config* config, long startFrame);
     void removeLocked(const std::string& name);
     void release(StickerRenderData* data);
     // The layer transform of creation: default anchor on the position.
     void placeLayer(StickerRenderData* data);
     Vec2 scenePosition(const Config* config) const;
-    // Builds the layer and puts it into the list with put.
-    std::string place(Config* config, long startFrame, const std::function<void(RenderAVLayer*)>& put);
+    // Builds the layer and puts it into the list with put, all under the
+    // draw lock; with other, put also gets that sticker's layer ("" when
+    // other is unknown).
+    std::string place(Config* config, long startFrame, const std::string* other,
+                      const std::function<void(RenderAVLayer*, RenderAVLayer*)>& put);
     bool prepareReplacement(StickerRenderData* data, const std::string& path, int index, AVSource*& old,
                             std::string& fileId);
 
@@ -120,7 +132,7 @@ private:
     std::map<std::string, StickerRenderData*> mStickers;
     std::deque<std::string> mRemovals;
     std::vector<std::string> mSourcesToUnload;
-    std::recursive_mutex mMutex;
+    std::mutex mMutex;
 };
 
 } // namespace Core

@@ -57,7 +57,8 @@ public:
 
     // The font's metrics at one size, in pixels. The horizontal descent is
     // positive below the baseline; the vertical ones are the font's vhea
-    // values scaled; the box (xMin … yMax) is the font's glyph box, y up.
+    // values scaled; the box (xMin … yMax) is the font's glyph box, y down
+    // like the cells: yMax is the box's lowest point below the baseline.
     struct FontMetrics {
         float size = 0;
         float ascent = 0;
@@ -96,10 +97,12 @@ public:
         uint32_t byteCount = 0;
         Vec2 trackingBase;
         Vec2 lineSpacingBase;
+        // Written with more than one byte (it stands upright in vertical
+        // text). Kept as a flag: text points into the builder's content,
+        // which a later content change frees.
+        bool multiByteCharacter = false;
 
-        // A character written with more than one byte (it stands upright in
-        // vertical text).
-        bool multiByte() const { return text != nullptr && static_cast<unsigned char>(*text) >= 0x80; }
+        bool multiByte() const { return multiByteCharacter; }
     };
 
     // A picture or glyph atlas in malloc'd memory: 0xAARRGGBB words, rows top

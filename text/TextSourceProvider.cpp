@@ -220,6 +220,9 @@ bool TextSourceProvider::readNextFrame(long frame, double seconds, bool byFrame)
     if (mAtlas == nullptr || mLayout.empty()) return false;
 
     // 5, 6. Fresh records, changed by every animator of every visible group.
+    // Fresh records start unanimated, so a new atlas or layout evaluates the
+    // animators again rather than drawing the text as if it had none.
+    if (mRebuildFlags & (kRebuildAtlas | kRebuildLayout)) mRebuildFlags |= kRebuildValues;
     std::vector<AnimationData> records(mLayout.size());
     bool valueChanged = visibilityChanged;
     if (mRebuildFlags & kRebuildValues) {

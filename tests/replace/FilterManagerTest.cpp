@@ -150,10 +150,14 @@ TEST_F(FilterManagerTest, TemplatesThatCannotBeLaid) {
         int type;
         bool withMain;
         const char* logged; // null: refused without a line (not a filter)
+        int width;
     };
     const Case kCases[] = {
-        {"not a filter", 1, true, nullptr},
-        {"no main composition", 4, false, "has no composition named so"},
+        {"not a filter", 1, true, nullptr, 32},
+        // Its size comes from the main composition, so it fails the checks too.
+        {"no main composition", 4, false, "is not valid", 32},
+        // Used to be added and answer with its name although its size failed the checks.
+        {"failed validation", 4, true, "is not valid", 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
@@ -161,10 +165,13 @@ TEST_F(FilterManagerTest, TemplatesThatCannotBeLaid) {
         OverlayTemplate t;
         t.type = c.type;
         t.withMain = c.withMain;
+        t.width = c.width;
         LoadedOverlay filter(t);
         LogRecorder log;
         EXPECT_EQ(scene.context->filterManager()->addFilter(filter.config.get(), 0, 0), "");
-        if (c.logged) EXPECT_TRUE(log.contains(c.logged));
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
         EXPECT_TRUE(scene.context->layers().empty());
         EXPECT_TRUE(scene.context->allComps().empty());
         EXPECT_TRUE(scene.context->allSources().empty());

@@ -249,6 +249,24 @@ TEST_F(StickerManagerTest, AddingAgainTakesTheNewConfiguration) {
     EXPECT_EQ(scene.context->layers().size(), 1u);
 }
 
+TEST_F(StickerManagerTest, ReAddedWhileItsRemovalIsPendingItStays) {
+    OverlayScene scene(glContext()->context(), 64, 64);
+    LoadedOverlay t(stickerTemplate(64, 64, R"("loop":true,"position":[32.0,32.0])"));
+    StickerManager* stickers = scene.context->stickerManager();
+    const std::string name = stickers->add(t.config.get(), 0, false);
+    stickers->setEnable(name, true);
+    stickers->remove(name);
+    // Used to be freed at the next frame start all the same, its layer still listed.
+    EXPECT_EQ(stickers->add(t.config.get(), 0, false), name);
+    stickers->setEnable(name, true);
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_TRUE(rgbaNear(scene.drawFrame(frame).at(40, 40), Rgba8{255, 0, 0, 255}, kTolerance));
+    }
+    EXPECT_TRUE(stickers->contains(name));
+    EXPECT_EQ(stickers->pendingRemovals(), 0u);
+    EXPECT_EQ(scene.context->layers().size(), 1u);
+}
+
 TEST_F(StickerManagerTest, ReplaceSourceCropsToCover) {
     OverlayScene scene(glContext()->context(), 64, 64);
     LoadedOverlay t(withSlot(stickerTemplate(100, 50, R"("loop_type":1,"loop":true)", 20), 100, 50));
@@ -360,16 +378,20 @@ TEST_F(StickerManagerTest, BadStickerTemplates) {
         bool withMain;
         bool writeConfig;
         const char* logged;
+        int width;
     };
     const Case kCases[] = {
-        {"not a sticker", 4, true, true, "Not a sticker template"},
-        {"no main composition", 0x80, false, true, "has no composition named so"},
-        {"no config.json", 0x80, true, false, "Not a sticker template"},
+        {"not a sticker", 4, true, true, "Not a sticker template", 32},
+        // Its size comes from the main composition, so it fails the checks too.
+        {"no main composition", 0x80, false, true, "is not valid", 32},
+        {"no config.json", 0x80, true, false, "Not a sticker template", 32},
+        // Used to be added and answer with its name although its size failed the checks.
+        {"failed validation", 0x80, true, true, "is not valid", 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
         OverlayScene scene(glContext()->context(), 64, 64);
-        OverlayTemplate t = stickerTemplate(32, 32, "");
+        OverlayTemplate t = stickerTemplate(c.width, 32, "");
         t.type = c.type;
         t.withMain = c.withMain;
         ScratchTemplate folder;

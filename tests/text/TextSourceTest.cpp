@@ -153,6 +153,23 @@ TEST_F(TextSourceTest, SelectedHalfMovesByTheScaledOffset) {
     }
 }
 
+// A new atlas without the values flag used to draw the animated text
+// unanimated (white, not red) from then on.
+TEST_F(TextSourceTest, NewAtlasKeepsTheAnimation) {
+    auto p = make(description("II  II", movingHalf()));
+    const Pixels before = draw(*p, 10);
+    p->markRebuildTextMap();
+    const Pixels after = draw(*p, 10);
+    EXPECT_EQ(p->atlasBuildCount(), 2);
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    int differ = 0;
+    for (int y = 0; y < before.height; ++y) {
+        for (int x = 0; x < before.width; ++x) differ += rgbaNear(before.at(x, y), after.at(x, y), kTolerance) ? 0 : 1;
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(TextSourceTest, TrackingLaysOutAgainWithoutANewAtlas) {
     const std::string tracking =
         R"({"text_track":{"track_type":{"value":[2]},"amount":{"index":0,"value":[0,40]}}})";
@@ -263,7 +280,8 @@ TEST_F(TextSourceTest, HostileAnimatorsStillDrawTheText) {
         EXPECT_LE(p->getTextRect().getSize().x, 100);
         int covered = 0;
         for (size_t i = 3; i < px.rgba.size(); i += 4) covered += px.rgba[i] > 200;
-        EXPECT_GT(covered, 10);
+        // At least the stem of the "i", which every case leaves in place.
+        EXPECT_GT(covered, 5);
         if (c.log) EXPECT_TRUE(log.contains(c.log));
     }
     // A group without a whole text size scales by 1 (logged) instead of
