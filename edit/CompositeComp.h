@@ -1,7 +1,7 @@
 #pragma once
 // The render composition of a sub-composite, registered in the edit's
-// renderer under the composite's id. Drawing the composite's groups and
-// tracks into it comes with the tracks.
+// renderer under the composite's id. Drawing it draws the composite's
+// groups and tracks.
 
 #include "engine/render/RenderComp.h"
 
@@ -15,6 +15,15 @@ public:
                   unsigned long durationInFrames, const std::string& name);
 
     ZKCompositeImpl* composite() const { return mComposite; }
+
+    // Both arguments are ignored: the composite draws its current frame.
+    void draw(ZKVideoEngine::Core::GLTexture target, const ZKVideoEngine::Core::TimeUnit& time) override;
+    // The enabled tracks of the groups that are visible at time.
+    void generateSourceTime(const ZKVideoEngine::Core::TimeUnit& time,
+                            std::map<std::string, std::vector<double>>& sourceTimes) override;
+
+    // The composition's own drawing of the layers the composite put in it.
+    void drawLayers();
 
 private:
     ZKCompositeImpl* mComposite;

@@ -1,7 +1,7 @@
 #pragma once
 // The edit's scene renderer: a renderer whose root composition is the edit
-// manager's root composite. Drawing the composites in place of the
-// renderer's own composition drawing comes with the tracks.
+// manager's root composite, and whose composition drawing is the composite
+// drawing of the edit's groups and tracks.
 
 #include "engine/render/RenderManager.h"
 
@@ -15,6 +15,15 @@ public:
                  unsigned outputTexture, int outputFramebuffer);
 
     ZKEditManagerInternal* editManager() const { return mManager; }
+
+    // Both arguments are ignored: under the draw lock, the root composite
+    // draws itself at the scene's current time.
+    void draw(ZKVideoEngine::Core::GLTexture target, const ZKVideoEngine::Core::TimeUnit& time) override;
+    void generateSourceTime(const ZKVideoEngine::Core::TimeUnit& time,
+                            std::map<std::string, std::vector<double>>& sourceTimes) override;
+
+    // The composition's own drawing of the layers the composite put in it.
+    void drawLayers();
 
 private:
     ZKEditManagerInternal* mManager;
