@@ -193,9 +193,11 @@ bool fileSize(PictureFile& file, const std::string& path, unsigned& width, unsig
 bool fileHeaderFits(PictureFile& file, const std::string& path, int* orientation) {
     unsigned w = 0, h = 0;
     bool decodable = true;
+    const FREE_IMAGE_FORMAT format = file.format();
     if (!fileSize(file, path, w, h, orientation, &decodable)) {
-        // A header that does not read leaves the decoder to fail on its own.
-        return FreeImage_FIFSupportsNoPixels(file.format());
+        // A header that does not read, or no known format, leaves the decoder
+        // to fail on its own; a format told only by decoding is refused.
+        return format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format) || FreeImage_FIFSupportsNoPixels(format);
     }
     if (!decodable) {
         androidLogE("image(%s) is shorter than the %u x %u pixels it claims", path.c_str(), w, h);
@@ -341,7 +343,10 @@ unsigned char* ImageLoader::load(const std::string& path, int& width, int& heigh
             androidLogE("decode file failed: %s", path.c_str());
             return nullptr;
         }
-        if (!fileHeaderFits(file, path, &orientation)) return nullptr;
+        if (!fileHeaderFits(file, path, &orientation)) {
+            androidLogE("decode file failed: %s", path.c_str());
+            return nullptr;
+        }
     }
     BitmapDecoder* decoder = BitmapDecoder::shared();
     PlatformBitmap* bitmap = nullptr;
