@@ -265,14 +265,19 @@ void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int star
     // Negative lengths would invert the signal: they count as no fade.
     const int64_t fadeIn = std::max<int64_t>(0, int64_t(rate * std::max(0.f, info.fadeIn)));
     const int64_t fadeOut = std::max<int64_t>(0, int64_t(rate * std::max(0.f, info.fadeOut)));
+    // A start inside the fade-in ramps from the fade's level at the start
+    // (0 at the in point), not from the level at the end of the block.
+    float startGain = -1.f;
     if (pos < firstSample + fadeIn) {
         gain = std::min(1.f, float(pos + n - firstSample) / float(fadeIn)) * info.volume;
+        startGain = std::clamp(float(pos - firstSample) / float(fadeIn), 0.f, 1.f) * info.volume;
     } else if (pos > endSample - fadeOut) {
         gain = info.volume * std::max(0.f, float(endSample - pos - startOffset) / float(fadeOut));
     }
     for (auto range = track.gainRanges.rbegin(); range != track.gainRanges.rend(); ++range) {
         if (rate * range->from <= double(pos) && double(pos) < rate * range->to) {
             gain = range->gain;
+            startGain = -1.f;
             break;
         }
     }
@@ -281,7 +286,11 @@ void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int star
         transport->setPosition(std::max(0.0, double(pos) / rate - info.startTime));
         track.needsRepositioning = false;
     }
-    if (!transport->hasStreamFinished()) transport->start();
+    if (transport->hasStreamFinished()) return;
+    if (startGain >= 0)
+        transport->start(startGain);
+    else
+        transport->start();
 }
 
 void AudioTrackManager::getNextAudioBlock(const AudioSourceChannelInfo& info) {
@@ -457,22 +466,34 @@ bool AudioTrackManager::updateTrackInfo(const std::string& id, const AudioTrackI
 }
 
 std::string AudioTrackManager::splitTrack(const std::string& id, float time) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr || !(time > 0) || !(time < track->info.outPoint - track->info.inPoint)) return "";
-    AudioTrackInfo second = track->info;
-    track->info.outPoint = track->info.inPoint + time;
-    second.inPoint += time;
+    // The new chain is opened and prepared outside the lock, as addTrack
+    // does; the first part is cut only once the second exists.
+    AudioTrackInfo second;
+    {
+        ScopedLock lock(mLock);
+        AudioTrack* track = findTrack(id);
+        if (track == nullptr || !(time > 0) || !(time < track->info.outPoint - track->info.inPoint)) return "";
+        second = track->info;
+    }
+    const float cut = second.inPoint + time;
+    second.inPoint = cut;
     // The new track gets an id of its own.
     second.id.clear();
-    return addTrack(second, nullptr);
+    const std::string added = addTrack(second, nullptr);
+    if (added.empty()) return "";
+    ScopedLock lock(mLock);
+    if (AudioTrack* track = findTrack(id)) track->info.outPoint = cut;
+    return added;
 }
 
 std::string AudioTrackManager::copyTrack(const std::string& id) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return "";
-    AudioTrackInfo copy = track->info;
+    AudioTrackInfo copy;
+    {
+        ScopedLock lock(mLock);
+        const AudioTrack* track = findTrack(id);
+        if (track == nullptr) return "";
+        copy = track->info;
+    }
     copy.id.clear();
     return addTrack(copy, nullptr);
 }

@@ -72,9 +72,18 @@ void AudioTransportSource::setSource(PositionableAudioSource* source, int aheadS
 void AudioTransportSource::start() {
     if (mPlaying.load() || mMaster == nullptr) return;
     ScopedLock lock(mLock);
-    // A fresh start plays at the gain asked for, not ramping from whatever
-    // gain the transport had before it first sounded (1 by default).
-    if (mStopped.load()) mLastGain = mGain.load();
+    // Before its first block the last gain is only the default (1): ramping
+    // from it would sound a muted or quiet track for a moment.
+    if (!mHasPlayed) mLastGain = mGain.load();
+    mPlaying = true;
+    mStopped = false;
+    mInputAtEnd = false;
+}
+
+void AudioTransportSource::start(float fromGain) {
+    if (mPlaying.load() || mMaster == nullptr) return;
+    ScopedLock lock(mLock);
+    mLastGain = fromGain;
     mPlaying = true;
     mStopped = false;
     mInputAtEnd = false;
@@ -167,6 +176,7 @@ void AudioTransportSource::getNextAudioBlock(const AudioSourceChannelInfo& info)
         return;
     }
     mMaster->getNextAudioBlock(info);
+    mHasPlayed = true;
     AudioBuffer<float>* buffer = info.buffer;
     const int n = info.numSamples;
     if (buffer == nullptr) return;
