@@ -115,6 +115,8 @@ protected:
     bool beginDrawing(RenderManager* manager);
     void finishDrawing(RenderManager* manager, GLTexture* texture);
     void releaseGL();
+    // The context's GL_MAX_TEXTURE_SIZE, asked once; 0 when it gives none.
+    int maxTextureSide();
 
     // One attribute of the vertex or instance data.
     struct VertexPart {
@@ -150,6 +152,8 @@ protected:
     Mat4 mProjection;
     double mCurrentTime = -1.7976931348623157e308; // not set
     int mAtlasBuilds = 0;
+    bool mAtlasFailed = false; // the last atlas build gave none
+    int mMaxTextureSide = 0;   // not known yet
     std::vector<bool> mGroupVisible; // each group's visibility at the last frame
 
     // GL objects, made on the GL thread at the first draw.

@@ -366,6 +366,16 @@ bool TextSourceProvider::updateTextureWithCurrentFrameData(RenderManager* manage
     return drawn;
 }
 
+int TextSourceProvider::maxTextureSide() {
+    if (mMaxTextureSide > 0) return mMaxTextureSide;
+    // A limit of the context, not state: asked once, where the atlas is made
+    // (without a current context nothing is answered and it is asked again).
+    GLint side = 0;
+    if (OpenGLSuite* gl = Driver::GL()) gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    if (side > 0) mMaxTextureSide = int(side);
+    return side > 0 ? int(side) : 0;
+}
+
 void TextSourceProvider::releaseGL() {
     delete mPass;
     mPass = nullptr;

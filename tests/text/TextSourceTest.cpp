@@ -6,6 +6,7 @@
 
 #include "core/Json.h"
 #include "core/RenderSettings.h"
+#include "engine/gl/Driver.h"
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/draw/DrawScene.h"
@@ -168,6 +169,33 @@ TEST_F(TextSourceTest, NewAtlasKeepsTheAnimation) {
         for (int x = 0; x < before.width; ++x) differ += rgbaNear(before.at(x, y), after.at(x, y), kTolerance) ? 0 : 1;
     }
     EXPECT_EQ(differ, 0);
+}
+
+// A text that could get no atlas was built again, and logged, every frame;
+// it is tried again only when the text changes. Its atlas is bounded by the
+// context's texture size.
+TEST_F(TextSourceTest, AtlasFailureIsRememberedUntilTheTextChanges) {
+    auto p = make(description("AB", "{}"));
+    UserTextData font;
+    font.setFontFile("/no/such/font.ttf");
+    p->setUserTextData(&font);
+    LogRecorder log;
+    for (long frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(p->readNextFrame(frame, 0, true));
+        GLTexture t;
+        p->updateTextureWithCurrentFrameData(&scene.renderer, &t);
+    }
+    EXPECT_EQ(p->atlasBuildCount(), 1);
+    EXPECT_EQ(log.count("TextBuilder: Failed to load a font"), 1u);
+    UserTextData back;
+    back.setFontFile(kDejaVuSans);
+    back.setContent("CD");
+    p->setUserTextData(&back);
+    draw(*p, 3);
+    EXPECT_EQ(p->atlasBuildCount(), 2);
+    GLint side = 0;
+    Driver::GL()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    EXPECT_EQ(p->getTextBuilder()->maxAtlasSide(), side);
 }
 
 TEST_F(TextSourceTest, TrackingLaysOutAgainWithoutANewAtlas) {
