@@ -220,12 +220,14 @@ void SuperPattern::prepareForFrame(const TimeUnit& time) {
     const long f = static_cast<long>(time.frame(false));
     using P = GeneralEffectParam1;
     // A missing parameter keeps the member's default.
-    P::LoadParamValueForFrame(param(1), f, &mColumns, false);
-    P::LoadParamValueForFrame(param(2), f, &mRows, false);
-    const bool shape = P::LoadParamValueForFrame(param(3), f, &mShape, false);
+    // Counts, shape and fit mode are read as given and clamped into their
+    // own members, so the next frame compares with what the template said.
+    bool given = P::LoadParamValueForFrame(param(1), f, &mGiven.columns, false);
+    given |= P::LoadParamValueForFrame(param(2), f, &mGiven.rows, false);
+    given |= P::LoadParamValueForFrame(param(3), f, &mGiven.shape, false);
     P::LoadParamValueForFrame(param(4), f, &mContentColor);
     P::LoadParamValueForFrame(param(5), f, &mPatternLayer);
-    const bool fit = P::LoadParamValueForFrame(param(6), f, &mFitMode, false);
+    given |= P::LoadParamValueForFrame(param(6), f, &mGiven.fit, false);
     P::LoadParamValueForFrame(param(7), f, &mClipToTile);
     P::LoadParamValueForFrame(param(8), f, &mMirrorMode, false);
     const bool transition = P::LoadParamValueForFrame(param(10), f, &mTransition, false);
@@ -255,17 +257,17 @@ void SuperPattern::prepareForFrame(const TimeUnit& time) {
     P::LoadParamValueForFrame(param(46), f, &mSpacingY, false);
     // Counts drive the tile list: kept within 0 .. kMaxSide. Shapes and fit
     // modes without a program piece draw circles, fitted.
-    if (mColumns < 0 || mColumns > kMaxSide || mRows < 0 || mRows > kMaxSide || mShape < 1 || mShape > 11 ||
-        mFitMode < 1 || mFitMode > 4) {
-        androidLogW("Effect %s: %d x %d tiles, shape %d or fit mode %d out of range; clamped", kName, mColumns, mRows,
-                    mShape, mFitMode);
-        mColumns = std::min(std::max(mColumns, 0), kMaxSide);
-        mRows = std::min(std::max(mRows, 0), kMaxSide);
-        if (mShape < 1 || mShape > 11) mShape = 1;
-        if (mFitMode < 1 || mFitMode > 4) mFitMode = 1;
-    }
+    const Given& g = mGiven;
+    const bool shapeKnown = g.shape >= 1 && g.shape <= 11, fitKnown = g.fit >= 1 && g.fit <= 4;
+    if (given && (g.columns < 0 || g.columns > kMaxSide || g.rows < 0 || g.rows > kMaxSide || !shapeKnown || !fitKnown))
+        androidLogW("Effect %s: %d x %d tiles, shape %d or fit mode %d out of range; clamped", kName, g.columns, g.rows,
+                    g.shape, g.fit);
+    mColumns = std::min(std::max(g.columns, 0), kMaxSide);
+    mRows = std::min(std::max(g.rows, 0), kMaxSide);
+    mShape = shapeKnown ? g.shape : 1;
+    mFitMode = fitKnown ? g.fit : 1;
     const bool clip = mClipToTile || mFitMode != 4;
-    if (shape || fit || transition || clip != mBuiltClip || mShape != mBuiltShape || mFitMode != mBuiltFit ||
+    if (transition || clip != mBuiltClip || mShape != mBuiltShape || mFitMode != mBuiltFit ||
         mTransition != mBuiltTransition)
         mRebuild = true;
     mBuiltClip = clip;
