@@ -79,10 +79,20 @@ void GaussianBlurEffect::update(float pixels) {
     // falling back to none. The cap is at full size, so a preview blurs as
     // the full picture does, scaled.
     if (!(pixels > 0)) pixels = 0;
-    const float next = std::round(EffectFrame::scaled(*this, std::min(pixels, GaussianKernel::kMaxSigma)));
+    const float full = std::min(pixels, GaussianKernel::kMaxSigma);
+    const float next = std::round(EffectFrame::scaled(*this, full));
     if (next == mSigma) return;
     mSigma = next;
-    mSampleRadius = GaussianKernel::sampleRadius(mSigma);
+    // The radius rule cuts a kernel off where its weight falls below a fixed
+    // share, which is not the same cut at every sigma: a preview takes the
+    // full-size radius scaled, so its kernel is the full one scaled (an odd
+    // radius pairs its taps as well, the last pair being one tap).
+    const float ratio = EffectFrame::scaled(*this, 1.0f);
+    int64_t radius = GaussianKernel::sampleRadius(mSigma);
+    if (ratio > 0 && ratio < 1 && mSigma >= 1) {
+        radius = std::max<int64_t>(std::llround(GaussianKernel::sampleRadius(std::round(full)) * ratio), 1);
+    }
+    mSampleRadius = radius;
     mProgram.markStale();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/RenderSettings.h"
+#include "effects/basic/EffectFrame.h"
 #include "effects/stylized/SuperMosaic.h"
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLShader.h"
@@ -88,7 +89,7 @@ vec4 content(vec2 uv, float e) {
     vec2 P = vec2(0.5) - uv;
     {{CONTENT}}
 }
-float affect(vec2 m) {
+float affect(vec2 m, vec2 g) {
     float t = dissolveTransitionPercent;
     {{AFFECT}}
 }
@@ -102,7 +103,7 @@ void main() {
     vec2 o = vOrigin;
     vec2 Z = shapeSize;
     vec2 m = o + Z * 0.5;
-    float a = affect(m);
+    float a = affect(m, g);
     vec2 T = a * offsetTrans;
     T -= T * offsetRandom * srand(g, offsetRandomSeed);
     T.x *= srand(g * 0.298, offsetRandomSeed) >= 0.5 ? offsetDirection : 1.0;
@@ -168,7 +169,8 @@ const char* affectText(int transition) {
                " float l = lineDistance(m, linearTransitionStartPoint, linearTransitionStartPoint + on) / max(D + F, 1e-6);"
                " float edge = max(F / max(D + F, 1e-6), 1e-5);"
                " return 1.0 - smoothstep(t - edge, t, l);";
-    return "return affectRand(m) < t ? 1.0 : 0.0;";
+    // Drawn per tile, so a preview picks the tiles the full picture picks.
+    return "return affectRand(g) < t ? 1.0 : 0.0;";
 }
 
 const char* colourText(bool clip) {
@@ -391,7 +393,7 @@ void SuperPattern::drawSelf(GLTexture texture, const TimeUnit& time) {
                     shader.setUniform2f("gridSpace", mScaledSpacingX, mScaledSpacingY);
                     shader.setUniform2f("mirror", mirror);
                     shader.setUniform1f("dissolveTransitionPercent", mProgress / 100);
-                    shader.setUniform1f("dissolveFeather", mFeather);
+                    shader.setUniform1f("dissolveFeather", EffectFrame::scaled(*this, mFeather));
                     shader.setUniform1f("linearTransitionAngle", mWipeAngle * kRadians);
                     CalculatePatternLineTransitionCorner(&shader, mWipeAngle, V, "linearTransitionStartPoint",
                                                          "linearTransitionCorner");
