@@ -2,6 +2,7 @@
 
 #include "audio/BufferingAudioSource.h"
 #include "audio/ResamplingAudioSource.h"
+#include "audio/SampleCount.h"
 #include "audio/SonicAudioSource.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ void AudioTransportSource::stop() {
 }
 
 void AudioTransportSource::setPosition(double seconds) {
-    if (mOutputRate > 0) setNextReadPosition(int64_t(mOutputRate * (mSpeed * seconds)));
+    if (mOutputRate > 0) setNextReadPosition(samplesFromSeconds(mOutputRate, double(mSpeed) * seconds));
 }
 
 double AudioTransportSource::getCurrentPosition() const {

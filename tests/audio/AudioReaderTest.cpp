@@ -1,12 +1,17 @@
 #include "audio/AudioFFmpegReader.h"
 #include "audio/AudioSequenceReader.h"
 #include "audio/AudioSubsectionReader.h"
+#include "audio/SampleCount.h"
 
 #include "AudioFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -302,4 +307,75 @@ TEST(AudioFFmpegReader, NonFiniteSamplesBecomeSilence) {
     }
     std::vector<float> good(block[0].begin() + 10100, block[0].begin() + 20000);
     EXPECT_LT(maxError(good, 10100, 44100, 440), 1e-4);
+}
+
+// The sequence reader's probe used to open items with a plain fopen, which
+// blocks on a named pipe put in a file's place until a writer comes.
+TEST(AudioSequenceReader, NamedPipeItemIsRefusedWithoutBlocking) {
+    const std::string pipe = fixture("sequence-pipe");
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    AudioSequenceData data;
+    data.sampleRate = 44100;
+    data.channels = 1;
+    data.items = {{1.0, fixture("seq-a.wav")}, {1.0, pipe}, {1.0, fixture("seq-a.wav")}};
+    AudioSequenceReader reader(data);
+    ASSERT_TRUE(reader.valid());
+    std::vector<float> left(size_t(reader.lengthInSamples));
+    auto reading = std::async(std::launch::async, [&] {
+        float* dest[1] = {left.data()};
+        return reader.read(dest, 1, 0, int(left.size()));
+    });
+    const bool finished = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!finished) {
+        // Let a blocked open go, so the test ends.
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(reading.get());
+    ::unlink(pipe.c_str());
+    EXPECT_GT(audiotest::peak(left.data(), 44100), 0.1);
+    EXPECT_EQ(audiotest::peak(left.data() + 44100, 44100), 0.0);
+    EXPECT_GT(audiotest::peak(left.data() + 2 * 44100, 44100), 0.1);
+}
+
+// Durations and rates of a description are checked before they become
+// sample counts: NaN, infinite and huge values used to be cast unchecked.
+TEST(AudioSequenceReader, HostileDurationsAndRates) {
+    struct Case {
+        const char* name;
+        double rate;
+        int channels;
+        double duration;
+        bool valid;
+        int64_t length;
+    };
+    const Case kCases[] = {
+        {"rate 2147483647", 2147483647.0, 1, 1.0, false, 0},
+        {"rate 10", 10.0, 1, 1.0, false, 0},
+        {"1000 channels", 44100, 1000, 1.0, false, 0},
+        {"NaN duration", 44100, 1, std::nan(""), false, 0},
+        {"infinite duration", 44100, 1, INFINITY, false, 0},
+        {"huge duration", 44100, 1, 1e300, true, kMaxSampleCount},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        AudioSequenceData data;
+        data.sampleRate = c.rate;
+        data.channels = c.channels;
+        data.items = {{c.duration, fixture("seq-a.wav")}};
+        AudioSequenceReader reader(data);
+        EXPECT_EQ(reader.valid(), c.valid);
+        EXPECT_EQ(reader.lengthInSamples, c.length);
+    }
+    // A NaN item among good ones is left out; the others keep their places.
+    AudioSequenceData data;
+    data.sampleRate = 44100;
+    data.channels = 1;
+    data.items = {{1.0, fixture("seq-a.wav")}, {std::nan(""), fixture("seq-b.wav")}, {1.0, fixture("seq-a.wav")}};
+    AudioSequenceReader reader(data);
+    EXPECT_EQ(reader.lengthInSamples, 2 * 44100);
+    ASSERT_EQ(reader.starts().size(), 2u);
+    EXPECT_EQ(std::next(reader.starts().begin())->first, 44100);
 }
