@@ -280,6 +280,14 @@ bool ZKEditManagerInternal::resetEditSize(int width, int height, bool force) {
         androidLogE("resetEditSize: size %d x %d refused", width, height);
         return false;
     }
+    // The edit is rebuilt from its document, which cannot hold tracks yet:
+    // an edit with tracks keeps its size rather than lose them.
+    bool hasTracks = !tracks().empty();
+    for (auto& entry : mComposites) hasTracks = hasTracks || !entry.second->tracks().empty();
+    if (hasTracks) {
+        androidLogE("resetEditSize: the edit's tracks cannot be rebuilt yet; size kept");
+        return false;
+    }
     rapidjson::StringBuffer buffer;
     ZKJsonWriter writer(buffer);
     toJson(writer);

@@ -110,8 +110,9 @@ protected:
     bool perGlyphStroke() const;
     // The fragment stage both sources share, for the builder's stroke settings.
     std::string fragmentShader() const;
-    // Binds destination, clears, uploads the atlas, sets the shared uniforms;
-    // false when there is nothing to draw. finishDrawing hands the texture out.
+    // Binds destination, clears, uploads the atlas, binds the glyph
+    // destination; false when there is nothing to draw. finishDrawing turns
+    // the glyphs into the destination's straight colours and hands it out.
     bool beginDrawing(RenderManager* manager);
     void finishDrawing(RenderManager* manager, GLTexture* texture);
     void releaseGL();
@@ -160,7 +161,9 @@ protected:
     TextGlyphPass* mPass = nullptr;
     ShaderSource mShaderSource;
     bool mVertexArrayStale = true;
-    GLRenderDestination* mDestination = nullptr;
+    GLRenderDestination* mDestination = nullptr;      // the frame, straight colours
+    GLRenderDestination* mGlyphDestination = nullptr; // the glyphs, premultiplied
+    bool mGlyphsBound = false;                         // drawing into mGlyphDestination
     uint32_t mQuadBuffer = 0;
     uint32_t mInstanceBuffer = 0;
     uint32_t mVertexArray = 0;
