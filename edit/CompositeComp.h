@@ -3,13 +3,14 @@
 // renderer under the composite's id. Drawing it draws the composite's
 // groups and tracks.
 
+#include "edit/ZKEditComp.h"
 #include "engine/render/RenderComp.h"
 
 namespace ZKEdit {
 
 class ZKCompositeImpl;
 
-class CompositeComp : public ZKVideoEngine::Core::RenderComp {
+class CompositeComp : public ZKVideoEngine::Core::RenderComp, public ZKEditComp {
 public:
     CompositeComp(ZKVideoEngine::Core::RenderComp* renderer, ZKCompositeImpl* composite, int width, int height,
                   unsigned long durationInFrames, const std::string& name);
@@ -23,7 +24,9 @@ public:
                             std::map<std::string, std::vector<double>>& sourceTimes) override;
 
     // The composition's own drawing of the layers the composite put in it.
-    void drawLayers();
+    void drawLayers() override;
+    bool finalPassSwitch() const override { return mFlipOutputEnabled; }
+    void setFinalPassSwitch(bool on) override { mFlipOutputEnabled = on; }
 
 private:
     ZKCompositeImpl* mComposite;

@@ -3,13 +3,14 @@
 // manager's root composite, and whose composition drawing is the composite
 // drawing of the edit's groups and tracks.
 
+#include "edit/ZKEditComp.h"
 #include "engine/render/RenderManager.h"
 
 namespace ZKEdit {
 
 class ZKEditManagerInternal;
 
-class VeEditRender : public ZKVideoEngine::Core::RenderManager {
+class VeEditRender : public ZKVideoEngine::Core::RenderManager, public ZKEditComp {
 public:
     VeEditRender(ZKEditManagerInternal* manager, ZKVideoEngine::Core::Config* config, bool flipVertical,
                  unsigned outputTexture, int outputFramebuffer);
@@ -23,7 +24,9 @@ public:
                             std::map<std::string, std::vector<double>>& sourceTimes) override;
 
     // The composition's own drawing of the layers the composite put in it.
-    void drawLayers();
+    void drawLayers() override;
+    bool finalPassSwitch() const override { return mFlipOutputEnabled; }
+    void setFinalPassSwitch(bool on) override { mFlipOutputEnabled = on; }
 
 private:
     ZKEditManagerInternal* mManager;

@@ -207,6 +207,12 @@ unsigned ZKCompositeImpl::getEffectTempTexture(bool fresh) {
 
 void ZKCompositeImpl::releaseTransitionObjects() {
     OpenGLSuite* gl = Driver::GL();
+    for (unsigned& texture : mOwnedTextures) {
+        if (texture == mTempTexture.id) mTempTexture = GLTexture();
+        if (texture == mTransitionTarget.id) mTransitionTarget = GLTexture();
+        gl->glDeleteTextures(1, &texture);
+    }
+    mOwnedTextures.clear();
     if (mTransitionTarget.id != 0) gl->glDeleteTextures(1, &mTransitionTarget.id);
     if (mTempTexture.id != 0) gl->glDeleteTextures(1, &mTempTexture.id);
     mTransitionTarget = GLTexture();

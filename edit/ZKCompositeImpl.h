@@ -31,6 +31,7 @@ class TimeUnit;
 
 namespace ZKEdit {
 
+class ZKCompositeTransition;
 class ZKEditManagerInternal;
 class ZKRenderTrackImpl;
 class ZKTrackGroupImpl;
@@ -145,7 +146,15 @@ public:
     // otherwise the composite's own, made on first use.
     unsigned getEffectTempTexture(bool fresh);
 
+    // The transition a media track hands over with, or null; its length, 0
+    // without one.
+    static ZKCompositeTransition* transitionOf(ZKVETrack* track);
+    static double transitionDurationOf(ZKVETrack* track);
+
 protected:
+    // The root part's manager is the object being destroyed: the base's
+    // destructor must not reach it.
+    void forgetManager() { mManager = nullptr; }
     // Visits the tracks after a change of duration or audio placement.
     void updateTracksAudio(bool toNested);
 
@@ -158,6 +167,13 @@ private:
     std::vector<ZKVETrack*> hitTracks(float x, float y, int type, bool all);
     // The picture tracks of the groups that draw now, in drawing order.
     std::vector<std::vector<ZKRenderTrackImpl*>> visibleTracks();
+    // The composition's own drawing, at its current time, then its layer
+    // list is emptied.
+    void drawComp();
+    // A texture of the composition's size, added to the ones this composite
+    // owns (they rotate with the composition's own once a transition draws).
+    unsigned makeCompTexture();
+    void dropCompTexture(unsigned texture);
     void releaseTransitionObjects();
     void writeTracks(ZKJsonWriter& writer);
     static double trackDisplayTimeOf(ZKVETrack* track);
@@ -173,6 +189,9 @@ private:
     ZKVideoEngine::Core::GLTexture mTempTexture;
     ZKVideoEngine::Core::RenderAVLayer* mTransitionLayer = nullptr;
     std::string mTransitionSourceId;
+    // Every texture this composite made for the transitions, wherever it is
+    // in the rotation (the composition's two included, once taken over).
+    std::vector<unsigned> mOwnedTextures;
 };
 
 } // namespace ZKEdit

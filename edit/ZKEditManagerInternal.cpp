@@ -50,8 +50,11 @@ ZKEditManagerInternal::~ZKEditManagerInternal() {
     clean();
     delete mAudioManager;
     mAudioManager = nullptr;
-    std::lock_guard<std::mutex> lock(mTaskMutex);
-    mTasks.clear();
+    {
+        std::lock_guard<std::mutex> lock(mTaskMutex);
+        mTasks.clear();
+    }
+    forgetManager();
 }
 
 RenderManager* ZKEditManagerInternal::render() const { return mRenderer; }
@@ -278,6 +281,14 @@ bool ZKEditManagerInternal::resetEditSize(int width, int height, bool force) {
     if (!force && width == mOptions.width(false) && height == mOptions.height(false)) return false;
     if (!sizeAllowed(width, height)) {
         androidLogE("resetEditSize: size %d x %d refused", width, height);
+        return false;
+    }
+    // The edit is rebuilt from its document, which cannot hold tracks yet:
+    // an edit with tracks keeps its size rather than lose them.
+    bool hasTracks = !tracks().empty();
+    for (auto& entry : mComposites) hasTracks = hasTracks || !entry.second->tracks().empty();
+    if (hasTracks) {
+        androidLogE("resetEditSize: the edit's tracks cannot be rebuilt yet; size kept");
         return false;
     }
     rapidjson::StringBuffer buffer;

@@ -146,6 +146,10 @@ public:
     void setStrokeStyle(TextStrokeStyle style) { mStrokeStyle = style; }
     void setLayoutAsOldVersion(bool old) { mOldLayout = old; }
     void setAdaptive(bool adapt, bool adaptFromBox);
+    // The largest atlas side the drawing context can hold (its maximum
+    // texture size); an atlas that would be larger holds what fits.
+    void setMaxAtlasSide(int side) { mMaxAtlasSide = side > 0 ? side : kDefaultMaxAtlasSide; }
+    int maxAtlasSide() const { return mMaxAtlasSide; }
 
     const std::string& content() const { return mContent; }
     TextType textType() const { return mTextType; }
@@ -248,6 +252,15 @@ private:
     static constexpr float kMaxFontSize = 4096;
     // A size a pass can draw at: above 1e-6 and at most kMaxFontSize.
     static bool validSize(float size);
+    // The stroke a pass draws: 0 for none (or not a number), at most the
+    // size, since a wider stroke covers every glyph and its neighbours and
+    // only broken descriptions ask for one.
+    static float passStrokeWidth(float strokeWidth, float size);
+    // Packs the cells into rows within side (and the picture's pixel limit)
+    // when the square grid does not fit; drops the records that do not fit.
+    void packWithin(std::vector<LayoutData>& layout, double side, double margin, double rowPitch,
+                    std::vector<double>& cellX, std::vector<double>& cellY, double& widest, double& height) const;
+    static constexpr int kDefaultMaxAtlasSide = 16384;
     // Empty content or a size that cannot be drawn: logged, false.
     bool checkPass(float size) const;
     // The size an adapting box text starts shrinking from.
@@ -289,6 +302,7 @@ private:
     TextStrokeStyle mStrokeStyle = kFillOverStroke;
     bool mOldLayout = false;
     bool mAreaBox = false;
+    int mMaxAtlasSide = kDefaultMaxAtlasSide;
 };
 
 } // namespace Core

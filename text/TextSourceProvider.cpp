@@ -210,10 +210,14 @@ bool TextSourceProvider::readNextFrame(long frame, double seconds, bool byFrame)
         }
     }
 
-    // 4. The glyph atlas.
-    if (mAtlas == nullptr || (mRebuildFlags & kRebuildAtlas)) {
+    // 4. The glyph atlas. A text that got none is not tried again (and
+    // logged again) every frame, only once something asks for a new atlas.
+    if ((mAtlas == nullptr && !mAtlasFailed) || (mRebuildFlags & kRebuildAtlas)) {
         TextBuilder::freeImageData(mAtlas);
+        const int side = maxTextureSide();
+        if (side > 0) mBuilder->setMaxAtlasSide(side);
         mAtlas = mBuilder->cacheTextureAndLayout(mLayout);
+        mAtlasFailed = mAtlas == nullptr;
         ++mAtlasBuilds;
         mRebuildFlags |= kRebuildLayout | kRebuildAtlas;
     }

@@ -576,7 +576,7 @@ LayerSizeExtendData RenderLayer::calculateFinalSize(const TimeUnit& t, Mat4& out
     for (RenderEffect* effect : mEffects) {
         if (!effect->isValid()) continue;
         result.stepOffset = Vec2();
-        effect->willExtendLayerSize(result, static_cast<long>(t.frame(false)));
+        effect->willExtendLayerSize(result, effect->parameterFrame(t));
         if (result.size != result.inputSize) {
             out.translate(-result.stepOffset.x, -result.stepOffset.y, 0);
             result.inputSize = result.size;
