@@ -16,6 +16,7 @@
 #include "engine/render/RenderComp.h"
 #include "engine/render/RenderManager.h"
 #include "media/AVSource.h"
+#include "media/PictureDecodeCheck.h"
 #include "media/TextSourceProvider.h"
 #include "replace/ReplaceLayerPlacer.h"
 #include "replace/ReplaceSourceManager2.h"
@@ -43,6 +44,14 @@ bool readPair(const rapidjson::Value& object, const char* key, Vec2& out) {
     if (!array || Json::size(*array) < 1 || !Json::takeFloat((*array)[0], x)) return false;
     out.set(x, Json::floatAt(*array, 1, 0.f));
     return true;
+}
+
+// A side from a description, clamped before the cast: a value past any
+// composition still fails as such, but never converts out of range.
+int sideOf(float value) {
+    const float kLongest = 1 << 30;
+    if (!(value > 0)) return 0;
+    return static_cast<int>(std::min(value, kLongest));
 }
 
 bool isTextSource(const AVSource* source) {
@@ -81,7 +90,8 @@ AVSource* ReplaceSourceManager::createFileSource(const std::string& path, const 
                                                  double fps) {
     const std::string id = mRenderer->createAVFileSource(path, Unique::GenerateID(), fps, description);
     AVSource* source = id.empty() ? nullptr : mRenderer->source(id);
-    if (source && !source->valid) {
+    const bool pixels = !source || source->fileType() != AVFileType::Image || PictureDecodeCheck::decodes(path);
+    if (source && (!source->valid || !pixels)) {
         // A file that does not decode shows nothing: the slot keeps its own.
         androidLogW("Can't use replace file:%s, the slot keeps its content", path.c_str());
         mRenderer->removeSource(id, true);
@@ -216,8 +226,8 @@ void ReplaceSourceManager::processMediaFile_s(const rapidjson::Value& item) {
     AVSource* created = createFileSource(mainFile, "", 0);
     if (!created) return;
     for (RenderAVLayer* layer : layers) {
-        const int targetWidth = sizeGiven ? static_cast<int>(size.x) : layer->width(false);
-        const int targetHeight = sizeGiven ? static_cast<int>(size.y) : layer->height(false);
+        const int targetWidth = sizeGiven ? sideOf(size.x) : layer->width(false);
+        const int targetHeight = sizeGiven ? sideOf(size.y) : layer->height(false);
         AVSource* old = layer->layerSource();
         const std::string oldId = layer->sourceID();
         if (created->width(false) == targetWidth && created->height(false) == targetHeight) {

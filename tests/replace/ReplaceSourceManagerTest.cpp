@@ -85,12 +85,21 @@ TEST_F(ReplaceSourceManagerTest, ByLayerKeepsTheOldSourceWhileAnotherLayerShowsI
 }
 
 TEST_F(ReplaceSourceManagerTest, UnusableFilesKeepTheSlotAndLeaveNoSource) {
-    for (int mode : {0, 1}) {
-        SCOPED_TRACE(mode);
+    struct Case {
+        const char* file;
+        int mode;
+    };
+    // wide20000.png: its header reads, its pixels do not (it used to replace the slot).
+    const Case kCases[] = {{"garbage.png", 0}, {"garbage.png", 1}, {"wide20000.png", 0}, {"wide20000.png", 1}};
+    for (const Case& c : kCases) {
+        const char* file = c.file;
+        const int mode = c.mode;
+        SCOPED_TRACE(std::string(file) + " " + std::to_string(mode));
         ReplaceScene scene(glContext()->context());
         AVSource* templateSlot = scene.source("slot");
-        const std::string garbage = scene.host("garbage.png");
+        const std::string garbage = scene.host(file);
         scene.folder.write("../host/garbage.png", "not a picture");
+        writeTooWidePng(scene.host("wide20000.png"));
         const size_t sources = scene.context->allSources().size();
         LogRecorder log;
         scene.context->replaceSourceManager()->replace_s(
