@@ -4,6 +4,7 @@
 #include "media/FFLocalInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +21,9 @@ namespace Audio {
 
 namespace {
 const int kDecodeAttempts = 30;
-}
+const int64_t kPrerollFrames = 8;
+const int kPrerollRetries = 4;
+} // namespace
 
 AudioFFmpegReader::AudioFFmpegReader(const char* path) {
     usesFloatingPointData = true;
@@ -33,6 +36,27 @@ AudioFFmpegReader::~AudioFFmpegReader() {
     if (mCodec != nullptr) avcodec_free_context(&mCodec);
     if (mFormat != nullptr) avformat_close_input(&mFormat);
     if (mConverter != nullptr) swr_free(&mConverter);
+}
+
+bool AudioFFmpegReader::openDecoder() {
+    if (mCodec != nullptr) avcodec_free_context(&mCodec);
+    AVStream* stream = mFormat->streams[mStreamIndex];
+    mCodec = avcodec_alloc_context3(mDecoder);
+    if (mCodec == nullptr) {
+        std::printf("Could not allocate a decoding context\n");
+        return false;
+    }
+    if (avcodec_parameters_to_context(mCodec, stream->codecpar) < 0) {
+        std::printf("Could not initialize the stream parameters with demuxer information\n");
+        return false;
+    }
+    mCodec->pkt_timebase = stream->time_base;
+    const int error = avcodec_open2(mCodec, mDecoder, nullptr);
+    if (error < 0) {
+        std::printf("Could not open input codec (error '%d')\n", error);
+        return false;
+    }
+    return true;
 }
 
 void AudioFFmpegReader::open(const char* path) {
@@ -53,21 +77,9 @@ void AudioFFmpegReader::open(const char* path) {
         mStreamIndex = -1;
         return;
     }
+    mDecoder = decoder;
     AVStream* stream = mFormat->streams[mStreamIndex];
-    mCodec = avcodec_alloc_context3(decoder);
-    if (mCodec == nullptr) {
-        std::printf("Could not allocate a decoding context\n");
-        return;
-    }
-    if (avcodec_parameters_to_context(mCodec, stream->codecpar) < 0) {
-        std::printf("Could not initialize the stream parameters with demuxer information\n");
-        return;
-    }
-    mCodec->pkt_timebase = stream->time_base;
-    if ((error = avcodec_open2(mCodec, decoder, nullptr)) < 0) {
-        std::printf("Could not open input codec (error '%d')\n", error);
-        return;
-    }
+    if (!openDecoder()) return;
     mPacket = av_packet_alloc();
     mFrame = av_frame_alloc();
     if (mPacket == nullptr || mFrame == nullptr) return;
@@ -80,6 +92,13 @@ void AudioFFmpegReader::open(const char* path) {
     mLeft.assign(size_t(mBlockCapacity), 0.f);
     mRight.assign(size_t(mBlockCapacity), 0.f);
     if (sampleRate <= 0 || numChannels <= 0) return;
+    // Rates the mix cannot resample from (a header claiming 2147483647 Hz
+    // would size every buffer after it), and more channels than the
+    // converter takes, are refused.
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate || numChannels > kMaxChannels) {
+        std::printf("Unsupported audio format: %g Hz, %d channels\n", sampleRate, numChannels);
+        return;
+    }
 
     lengthInSamples = 0;
     if (mFormat->nb_streams == 1 && mCodec->codec_id == AV_CODEC_ID_AAC) {
@@ -102,18 +121,31 @@ void AudioFFmpegReader::open(const char* path) {
     }
     if (mBlockCapacity <= 0 || lengthInSamples <= 0) return;
 
-    if (mCodec->sample_fmt != AV_SAMPLE_FMT_FLTP) {
-        AVChannelLayout layout;
-        av_channel_layout_default(&layout, numChannels);
-        av_channel_layout_uninit(&mCodec->ch_layout);
-        av_channel_layout_copy(&mCodec->ch_layout, &layout);
-        error = swr_alloc_set_opts2(&mConverter, &layout, AV_SAMPLE_FMT_FLTP, mCodec->sample_rate, &layout,
+    // More than two channels are mixed down to stereo with the resampler's
+    // standard matrix (centre and surrounds at -3 dB, no LFE), so nothing
+    // beyond the front pair is lost.
+    const bool downmix = numChannels > 2;
+    if (mCodec->sample_fmt != AV_SAMPLE_FMT_FLTP || downmix) {
+        AVChannelLayout in;
+        if (stream->codecpar->ch_layout.order == AV_CHANNEL_ORDER_NATIVE &&
+            stream->codecpar->ch_layout.nb_channels == numChannels)
+            av_channel_layout_copy(&in, &stream->codecpar->ch_layout);
+        else
+            av_channel_layout_default(&in, numChannels);
+        AVChannelLayout out;
+        if (downmix)
+            out = AV_CHANNEL_LAYOUT_STEREO;
+        else
+            av_channel_layout_copy(&out, &in);
+        error = swr_alloc_set_opts2(&mConverter, &out, AV_SAMPLE_FMT_FLTP, mCodec->sample_rate, &in,
                                     mCodec->sample_fmt, mCodec->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&layout);
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&out);
         if (error < 0 || (error = swr_init(mConverter)) < 0) {
             std::printf("Could not open resample context: (error '%d')\n", error);
             return;
         }
+        if (downmix) numChannels = 2;
     }
     mDecodedCount = 0;
     mValid = true;
@@ -154,13 +186,43 @@ void AudioFFmpegReader::makeSilentBlock() {
     mReadIndex = 0;
 }
 
+int64_t AudioFFmpegReader::prerollSamples() const {
+    // Lossy decoders need frames before the target to rebuild their state
+    // (overlapped transforms, an MP3's bit reservoir): start that far back
+    // and drop what comes before the target.
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(mCodec->codec_id);
+    if (descriptor == nullptr || (descriptor->props & AV_CODEC_PROP_LOSSY) == 0) return 0;
+    const AVStream* stream = mFormat->streams[mStreamIndex];
+    const int64_t frame = stream->codecpar->frame_size > 0 ? stream->codecpar->frame_size : 1152;
+    const int64_t declared = stream->codecpar->seek_preroll > 0 ? stream->codecpar->seek_preroll : 0;
+    return std::max(declared, kPrerollFrames * frame);
+}
+
 bool AudioFFmpegReader::seekTo(int64_t start) {
+    mPrerollTries = 0;
+    mSeekTarget = start;
+    return seekBefore(start, prerollSamples());
+}
+
+bool AudioFFmpegReader::seekBefore(int64_t start, int64_t preroll) {
     mDecodedCount = -1;
     mReadIndex = 0;
-    avcodec_flush_buffers(mCodec);
     mDemuxerEnded = false;
     AVStream* stream = mFormat->streams[mStreamIndex];
-    const int64_t us = int64_t(double(start) / sampleRate * 1000000.0);
+    const int64_t from = std::max<int64_t>(0, start - preroll);
+    // From the head of the file a fresh decoder gives exactly what the first
+    // read gave; a flushed one keeps the last window shape.
+    if (from > 0 || preroll == 0) {
+        avcodec_flush_buffers(mCodec);
+    } else if (!openDecoder()) {
+        mValid = false;
+        mNextDecodePosition = -1;
+        mSkipUntil = -1;
+        makeSilentBlock();
+        return false;
+    }
+    mSeekFrom = from;
+    const int64_t us = int64_t(double(from) / sampleRate * 1000000.0);
     const int64_t target = mStreamStart + av_rescale_q(us, AVRational{1, 1000000}, stream->time_base);
     // Seek to the key point before the target; the samples in between are decoded and dropped.
     if (av_seek_frame(mFormat, mStreamIndex, target, AVSEEK_FLAG_BACKWARD) < 0 &&
@@ -172,6 +234,7 @@ bool AudioFFmpegReader::seekTo(int64_t start) {
     }
     mNextDecodePosition = start;
     mSkipUntil = start;
+    mCheckLanding = preroll > 0;
     return true;
 }
 
@@ -197,8 +260,10 @@ void AudioFFmpegReader::takeFrame(AVFrame* frame) {
         mLeft.resize(size_t(count));
         mRight.resize(size_t(count));
     }
-    std::memcpy(mLeft.data(), channel0, size_t(count) * sizeof(float));
-    if (channel1 != nullptr) std::memcpy(mRight.data(), channel1, size_t(count) * sizeof(float));
+    // Non-finite samples (a float file may hold them) become silence, so they never reach the mix.
+    for (int i = 0; i < count; ++i) mLeft[size_t(i)] = std::isfinite(channel0[i]) ? channel0[i] : 0.f;
+    if (channel1 != nullptr)
+        for (int i = 0; i < count; ++i) mRight[size_t(i)] = std::isfinite(channel1[i]) ? channel1[i] : 0.f;
     mDecodedCount = count;
     mReadIndex = 0;
 
@@ -209,6 +274,18 @@ void AudioFFmpegReader::takeFrame(AVFrame* frame) {
             AVStream* stream = mFormat->streams[mStreamIndex];
             const int64_t frameStart = av_rescale_q(pts - mStreamStart, stream->time_base,
                                                     AVRational{1, int(sampleRate)});
+            // The demuxer may land after the point asked for (a guess from
+            // the bit rate): go further back, so the pre-roll is decoded.
+            if (mCheckLanding) {
+                mCheckLanding = false;
+                if (frameStart > mSeekFrom && mSeekFrom > 0 && mPrerollTries < kPrerollRetries) {
+                    ++mPrerollTries;
+                    const int64_t preroll = (mSeekTarget - mSeekFrom) * 2 + (frameStart - mSeekFrom);
+                    seekBefore(mSeekTarget, preroll);
+                    mDecodedCount = 0;
+                    return;
+                }
+            }
             if (frameStart + count <= mSkipUntil) {
                 mDecodedCount = 0;
                 return;
@@ -225,6 +302,8 @@ bool AudioFFmpegReader::decodeNextBlock() {
     for (int attempt = 0; attempt < kDecodeAttempts;) {
         int result = avcodec_receive_frame(mCodec, mFrame);
         if (result == 0) {
+            // A frame dropped before a seek's target is progress too.
+            attempt = 0;
             takeFrame(mFrame);
             av_frame_unref(mFrame);
             if (mDecodedCount > mReadIndex) return true;

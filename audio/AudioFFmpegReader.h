@@ -11,6 +11,7 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVCodec;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -27,6 +28,11 @@ public:
     AudioFFmpegReader& operator=(const AudioFFmpegReader&) = delete;
 
     bool valid() const override { return mValid; }
+
+    // Files outside these are refused when opened.
+    static constexpr double kMinSampleRate = 1000;
+    static constexpr double kMaxSampleRate = 768000;
+    static constexpr int kMaxChannels = 64;
     bool readSamples(int** dest, int destCount, int destOffset, int64_t fileStart, int numSamples) override;
 
     // Walks the ADTS headers from byte 0; the stream is put back at its start.
@@ -35,7 +41,10 @@ public:
 
 private:
     void open(const char* path);
+    bool openDecoder();
     bool seekTo(int64_t sample);
+    bool seekBefore(int64_t sample, int64_t preroll);
+    int64_t prerollSamples() const;
     // One block of decoded samples into the left and right arrays.
     bool decodeNextBlock();
     void takeFrame(AVFrame* frame);
@@ -52,6 +61,7 @@ private:
     int32_t mStreamIndex = -1;
     AVFormatContext* mFormat = nullptr;
     AVCodecContext* mCodec = nullptr;
+    const AVCodec* mDecoder = nullptr;
     SwrContext* mConverter = nullptr;
     AVPacket* mPacket = nullptr;
     AVFrame* mFrame = nullptr;
@@ -59,6 +69,12 @@ private:
     // After a seek: decoded samples before this file sample are dropped, so
     // a seek lands on the sample asked for, not on the packet found.
     int64_t mSkipUntil = -1;
+    // The seek in progress: its target, where decoding was asked to start,
+    // and whether the first frame still has to show it landed early enough.
+    int64_t mSeekTarget = 0;
+    int64_t mSeekFrom = 0;
+    bool mCheckLanding = false;
+    int mPrerollTries = 0;
     bool mDemuxerEnded = false;
 };
 

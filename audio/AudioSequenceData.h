@@ -18,6 +18,9 @@ public:
     // False without items or with no duration in total. Fills a missing rate
     // and channel count from the first item's file.
     bool isValid();
+    // How long an item plays: its duration, or 0 when that is not a
+    // positive number (such items are left out).
+    static double playedSeconds(const AudioData& item);
 
     double sampleRate = 0;
     int32_t channels = 0;

@@ -1,11 +1,15 @@
 #include "audio/AudioSequenceReader.h"
 
 #include "audio/AudioFFmpegReader.h"
+#include "audio/SampleCount.h"
+#include "core/FileManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace ZKVideoEngine {
 namespace Audio {
@@ -14,12 +18,13 @@ AudioSequenceReader::AudioSequenceReader(AudioSequenceData& data) {
     if (!data.isValid()) return;
     double total = 0;
     for (const AudioData& item : data.items) {
-        if (item.duration <= 0) continue;
-        mStarts.emplace(int64_t(total * data.sampleRate), item.path);
-        total += item.duration;
+        const double seconds = AudioSequenceData::playedSeconds(item);
+        if (seconds <= 0) continue;
+        mStarts.emplace(samplesFromSeconds(data.sampleRate, total), item.path);
+        total += seconds;
     }
     sampleRate = data.sampleRate;
-    lengthInSamples = int64_t(total * data.sampleRate);
+    lengthInSamples = samplesFromSeconds(data.sampleRate, total);
     usesFloatingPointData = true;
     numChannels = data.channels;
     bitsPerSample = 32;
@@ -36,8 +41,11 @@ bool AudioSequenceReader::openItem(const std::string& path) {
     mCache[0].clear();
     mCache[1].clear();
     mCacheStart = 0;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
+    // Probed through the regular-file open, so a named pipe in an item's
+    // place is refused at once instead of blocking the read-ahead.
+    const int probe = Core::FileManager::openRegularFile(path);
+    if (probe >= 0) {
+        ::close(probe);
         auto* reader = new AudioFFmpegReader(path.c_str());
         if (reader->valid())
             mCurrent = reader;

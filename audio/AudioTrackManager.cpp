@@ -6,6 +6,7 @@
 #include "audio/AudioSubsectionReader.h"
 #include "audio/AudioTransportSource.h"
 #include "audio/BufferingAudioSource.h"
+#include "audio/SampleCount.h"
 #include "audio/Unique.h"
 #include "core/Log.h"
 
@@ -20,6 +21,14 @@ namespace {
 
 // What a track needs to sound at all; refused values are logged.
 bool infoIsSound(const AudioTrackInfo& info) {
+    const float times[] = {info.startTime, info.inPoint, info.outPoint, info.clipStart,
+                           info.clipEnd,   info.fadeIn,  info.fadeOut};
+    for (float t : times) {
+        if (!std::isfinite(t)) {
+            androidLogE("audio track %s refused: a time is not a number", info.path.c_str());
+            return false;
+        }
+    }
     if (info.clipEnd > 0 && !(info.clipEnd > info.clipStart)) {
         androidLogE("audio track %s refused: clip end %f not after clip start %f", info.path.c_str(), info.clipEnd,
                     info.clipStart);
@@ -46,6 +55,20 @@ bool infoIsSound(const AudioTrackInfo& info) {
     // Kept, as a muted track may be turned up later, but said.
     if (info.volume == 0) androidLogI("audio track %s: volume 0, silent", info.path.c_str());
     return true;
+}
+
+// Gains past the bound would only clip the whole mix (a volume of 3e38 gave
+// peaks of 4e37): they are held at the bound, and said.
+float boundedGain(const std::string& what, float gain) {
+    if (gain <= AudioTrackManager::kMaxGain) return gain;
+    androidLogW("audio track %s: gain %g held at %g", what.c_str(), gain, AudioTrackManager::kMaxGain);
+    return AudioTrackManager::kMaxGain;
+}
+
+bool secondsAreFinite(const std::string& id, float seconds) {
+    if (std::isfinite(seconds)) return true;
+    androidLogE("audio track %s: time %f refused", id.c_str(), seconds);
+    return false;
 }
 
 } // namespace
@@ -89,8 +112,8 @@ std::string AudioTrackManager::addTrack(AudioTrackInfo& info, AudioReader* reade
     if (!mReadAheadThread.isThreadRunning()) mReadAheadThread.startThread();
 
     const double rate = reader->sampleRate;
-    const int64_t first = info.clipStart < 0 ? 0 : int64_t(rate * info.clipStart);
-    const int64_t end = info.clipEnd <= 0 ? reader->lengthInSamples : int64_t(rate * info.clipEnd);
+    const int64_t first = info.clipStart < 0 ? 0 : samplesFromSeconds(rate, info.clipStart);
+    const int64_t end = info.clipEnd <= 0 ? reader->lengthInSamples : samplesFromSeconds(rate, info.clipEnd);
     const double sourceDuration = double(reader->lengthInSamples) / rate;
     auto* subsection = new AudioSubsectionReader(reader, first, end - first, true);
     auto* readerSource = new AudioReaderSource(subsection, true);
@@ -99,7 +122,8 @@ std::string AudioTrackManager::addTrack(AudioTrackInfo& info, AudioReader* reade
     transport->setSource(readerSource, kReadAheadSamples, &mReadAheadThread, rate, mOutputChannels);
     transport->setSpeed(info.speed);
     transport->setPitch(info.pitch);
-    transport->setGain(info.fadeIn > 0 ? 0.f : info.volume);
+    const float volume = boundedGain(info.path, info.volume);
+    transport->setGain(info.fadeIn > 0 ? 0.f : volume);
 
     // The first read-ahead is waited for here, outside the lock, so the mix
     // keeps running while the new file is opened.
@@ -117,6 +141,7 @@ std::string AudioTrackManager::addTrack(AudioTrackInfo& info, AudioReader* reade
     track.info = info;
     track.info.id = info.id.empty() ? Unique::generateId() : info.id;
     track.info.sourceDuration = float(sourceDuration);
+    track.info.volume = volume;
     track.transport = transport;
     track.readerSource = readerSource;
     track.subsectionReader = subsection;
@@ -170,7 +195,7 @@ void AudioTrackManager::removeAllTracks() {
 
 void AudioTrackManager::setTotalLength(float seconds) {
     ScopedLock lock(mLock);
-    mTotalLength = int64_t(mOutputSampleRate * seconds);
+    mTotalLength = samplesFromSeconds(mOutputSampleRate, seconds);
 }
 
 float AudioTrackManager::maxOutPointLocked() const {
@@ -187,7 +212,7 @@ float AudioTrackManager::maxOutPointLocked() const {
 }
 
 int64_t AudioTrackManager::mixLengthLocked() const {
-    return mTotalLength >= 1 ? mTotalLength : int64_t(mOutputSampleRate * maxOutPointLocked());
+    return mTotalLength >= 1 ? mTotalLength : samplesFromSeconds(mOutputSampleRate, maxOutPointLocked());
 }
 
 float AudioTrackManager::getDuration() const {
@@ -202,7 +227,7 @@ float AudioTrackManager::getMaxOutPoint() const {
 
 void AudioTrackManager::setPosition(float seconds) {
     ScopedLock lock(mLock);
-    mPosition = int64_t(mOutputSampleRate * seconds);
+    mPosition = samplesFromSeconds(mOutputSampleRate, seconds);
     mEndReached = mPosition > mixLengthLocked() + 1;
 }
 
@@ -250,11 +275,11 @@ void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int star
     const AudioSubsectionReader* s = track.subsectionReader;
     int64_t endSample;
     if (info.loop)
-        endSample = int64_t(rate * out);
+        endSample = samplesFromSeconds(rate, out);
     else
-        endSample = int64_t(std::min(rate * out, rate * (double(s->lengthInSamples) / s->sampleRate) / info.speed +
-                                                     rate * info.startTime));
-    const int64_t firstSample = int64_t(rate * info.inPoint);
+        endSample = samplesFromSeconds(
+            rate, std::min(double(out), (double(s->lengthInSamples) / s->sampleRate) / info.speed + info.startTime));
+    const int64_t firstSample = samplesFromSeconds(rate, info.inPoint);
     AudioTransportSource* transport = track.transport;
     if (double(pos) + n * 0.5 < double(firstSample) || pos + n >= endSample || !info.enabled) {
         transport->stop();
@@ -263,16 +288,21 @@ void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int star
     }
     float gain = info.volume;
     // Negative lengths would invert the signal: they count as no fade.
-    const int64_t fadeIn = std::max<int64_t>(0, int64_t(rate * std::max(0.f, info.fadeIn)));
-    const int64_t fadeOut = std::max<int64_t>(0, int64_t(rate * std::max(0.f, info.fadeOut)));
+    const int64_t fadeIn = std::max<int64_t>(0, samplesFromSeconds(rate, std::max(0.f, info.fadeIn)));
+    const int64_t fadeOut = std::max<int64_t>(0, samplesFromSeconds(rate, std::max(0.f, info.fadeOut)));
+    // A start inside the fade-in ramps from the fade's level at the start
+    // (0 at the in point), not from the level at the end of the block.
+    float startGain = -1.f;
     if (pos < firstSample + fadeIn) {
         gain = std::min(1.f, float(pos + n - firstSample) / float(fadeIn)) * info.volume;
+        startGain = std::clamp(float(pos - firstSample) / float(fadeIn), 0.f, 1.f) * info.volume;
     } else if (pos > endSample - fadeOut) {
         gain = info.volume * std::max(0.f, float(endSample - pos - startOffset) / float(fadeOut));
     }
     for (auto range = track.gainRanges.rbegin(); range != track.gainRanges.rend(); ++range) {
         if (rate * range->from <= double(pos) && double(pos) < rate * range->to) {
             gain = range->gain;
+            startGain = -1.f;
             break;
         }
     }
@@ -281,7 +311,11 @@ void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int star
         transport->setPosition(std::max(0.0, double(pos) / rate - info.startTime));
         track.needsRepositioning = false;
     }
-    if (!transport->hasStreamFinished()) transport->start();
+    if (transport->hasStreamFinished()) return;
+    if (startGain >= 0)
+        transport->start(startGain);
+    else
+        transport->start();
 }
 
 void AudioTrackManager::getNextAudioBlock(const AudioSourceChannelInfo& info) {
@@ -295,7 +329,7 @@ void AudioTrackManager::getNextAudioBlock(const AudioSourceChannelInfo& info) {
     // half a block from now.
     const double wait = mMaxBlockWait.load() < 0 ? 0.5 * n / mOutputSampleRate : mMaxBlockWait.load();
     BufferingAudioSource::setPullDeadline(BufferingAudioSource::Clock::now() +
-                                          std::chrono::microseconds(int64_t(wait * 1e6)));
+                                          std::chrono::microseconds(samplesFromSeconds(1e6, std::min(wait, 10.0))));
     const int64_t pos = mPosition;
     for (AudioTrack& track : mTracks) mixTrack(track, pos, n, info.startSample);
     mMixer.getNextAudioBlock(info);
@@ -369,9 +403,10 @@ bool AudioTrackManager::setTrackGain(const std::string& id, float gain) {
         androidLogE("audio track %s: volume %f refused", id.c_str(), gain);
         return false;
     }
-    return editTrack(id, [gain](AudioTrack& t) {
-        t.info.volume = gain;
-        t.transport->setGain(gain);
+    const float bounded = boundedGain(id, gain);
+    return editTrack(id, [bounded](AudioTrack& t) {
+        t.info.volume = bounded;
+        t.transport->setGain(bounded);
     });
 }
 
@@ -380,6 +415,7 @@ float AudioTrackManager::getTrackGain(const std::string& id) const {
 }
 
 bool AudioTrackManager::setTrackFadeInTime(const std::string& id, float seconds) {
+    if (!secondsAreFinite(id, seconds)) return false;
     return editTrack(id, [seconds](AudioTrack& t) { t.info.fadeIn = seconds; });
 }
 
@@ -388,6 +424,7 @@ float AudioTrackManager::getTrackFadeInTime(const std::string& id) const {
 }
 
 bool AudioTrackManager::setTrackFadeOutTime(const std::string& id, float seconds) {
+    if (!secondsAreFinite(id, seconds)) return false;
     return editTrack(id, [seconds](AudioTrack& t) { t.info.fadeOut = seconds; });
 }
 
@@ -407,6 +444,7 @@ bool AudioTrackManager::getTrackLoop(const std::string& id) const {
 }
 
 bool AudioTrackManager::setTrackStartTime(const std::string& id, float seconds) {
+    if (!secondsAreFinite(id, seconds)) return false;
     return editTrack(id, [seconds](AudioTrack& t) {
         t.info.startTime = seconds;
         t.needsRepositioning = true;
@@ -414,6 +452,7 @@ bool AudioTrackManager::setTrackStartTime(const std::string& id, float seconds) 
 }
 
 bool AudioTrackManager::setTrackInPoint(const std::string& id, float seconds) {
+    if (!secondsAreFinite(id, seconds)) return false;
     return editTrack(id, [seconds](AudioTrack& t) {
         t.info.inPoint = seconds;
         t.needsRepositioning = true;
@@ -421,14 +460,22 @@ bool AudioTrackManager::setTrackInPoint(const std::string& id, float seconds) {
 }
 
 bool AudioTrackManager::setTrackOutPoint(const std::string& id, float seconds) {
+    if (!secondsAreFinite(id, seconds)) return false;
     return editTrack(id, [seconds](AudioTrack& t) { t.info.outPoint = seconds; });
 }
 
 bool AudioTrackManager::setTrackVolumeRange(const std::string& id, float from, float to, float gain) {
-    return editTrack(id, [=](AudioTrack& t) { t.gainRanges.push_back({from, to, gain}); });
+    if (!secondsAreFinite(id, from) || !secondsAreFinite(id, to)) return false;
+    if (!(gain >= 0) || !std::isfinite(gain)) {
+        androidLogE("audio track %s: range gain %f refused", id.c_str(), gain);
+        return false;
+    }
+    const float bounded = boundedGain(id, gain);
+    return editTrack(id, [=](AudioTrack& t) { t.gainRanges.push_back({from, to, bounded}); });
 }
 
 bool AudioTrackManager::moveTrackTo(const std::string& id, float time) {
+    if (!secondsAreFinite(id, time)) return false;
     // The whole placement moves with the in point; the clip range stays.
     return editTrack(id, [time](AudioTrack& t) {
         AudioTrackInfo& info = t.info;
@@ -448,31 +495,44 @@ bool AudioTrackManager::updateTrackInfo(const std::string& id, const AudioTrackI
     const std::string keep = track->info.id;
     track->info = info;
     track->info.id = keep;
+    track->info.volume = boundedGain(keep, info.volume);
     track->readerSource->setLooping(info.loop);
     track->transport->setSpeed(info.speed);
     track->transport->setPitch(info.pitch);
-    track->transport->setGain(info.volume);
+    track->transport->setGain(track->info.volume);
     track->needsRepositioning = true;
     return true;
 }
 
 std::string AudioTrackManager::splitTrack(const std::string& id, float time) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr || !(time > 0) || !(time < track->info.outPoint - track->info.inPoint)) return "";
-    AudioTrackInfo second = track->info;
-    track->info.outPoint = track->info.inPoint + time;
-    second.inPoint += time;
+    // The new chain is opened and prepared outside the lock, as addTrack
+    // does; the first part is cut only once the second exists.
+    AudioTrackInfo second;
+    {
+        ScopedLock lock(mLock);
+        AudioTrack* track = findTrack(id);
+        if (track == nullptr || !(time > 0) || !(time < track->info.outPoint - track->info.inPoint)) return "";
+        second = track->info;
+    }
+    const float cut = second.inPoint + time;
+    second.inPoint = cut;
     // The new track gets an id of its own.
     second.id.clear();
-    return addTrack(second, nullptr);
+    const std::string added = addTrack(second, nullptr);
+    if (added.empty()) return "";
+    ScopedLock lock(mLock);
+    if (AudioTrack* track = findTrack(id)) track->info.outPoint = cut;
+    return added;
 }
 
 std::string AudioTrackManager::copyTrack(const std::string& id) {
-    ScopedLock lock(mLock);
-    AudioTrack* track = findTrack(id);
-    if (track == nullptr) return "";
-    AudioTrackInfo copy = track->info;
+    AudioTrackInfo copy;
+    {
+        ScopedLock lock(mLock);
+        const AudioTrack* track = findTrack(id);
+        if (track == nullptr) return "";
+        copy = track->info;
+    }
     copy.id.clear();
     return addTrack(copy, nullptr);
 }

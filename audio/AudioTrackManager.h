@@ -116,6 +116,8 @@ public:
 
     static constexpr int kReadAheadSamples = 32768;
     static constexpr int kStopRamp = 256;
+    // The largest gain a track or a gain range plays at (+24 dB).
+    static constexpr float kMaxGain = 16.f;
 
 private:
     // Runs f on the first track with the id under the lock; false when none.

@@ -2,6 +2,7 @@
 
 #include "audio/BufferingAudioSource.h"
 #include "audio/ResamplingAudioSource.h"
+#include "audio/SampleCount.h"
 #include "audio/SonicAudioSource.h"
 
 #include <algorithm>
@@ -72,9 +73,18 @@ void AudioTransportSource::setSource(PositionableAudioSource* source, int aheadS
 void AudioTransportSource::start() {
     if (mPlaying.load() || mMaster == nullptr) return;
     ScopedLock lock(mLock);
-    // A fresh start plays at the gain asked for, not ramping from whatever
-    // gain the transport had before it first sounded (1 by default).
-    if (mStopped.load()) mLastGain = mGain.load();
+    // Before its first block the last gain is only the default (1): ramping
+    // from it would sound a muted or quiet track for a moment.
+    if (!mHasPlayed) mLastGain = mGain.load();
+    mPlaying = true;
+    mStopped = false;
+    mInputAtEnd = false;
+}
+
+void AudioTransportSource::start(float fromGain) {
+    if (mPlaying.load() || mMaster == nullptr) return;
+    ScopedLock lock(mLock);
+    mLastGain = fromGain;
     mPlaying = true;
     mStopped = false;
     mInputAtEnd = false;
@@ -86,7 +96,7 @@ void AudioTransportSource::stop() {
 }
 
 void AudioTransportSource::setPosition(double seconds) {
-    if (mOutputRate > 0) setNextReadPosition(int64_t(mOutputRate * (mSpeed * seconds)));
+    if (mOutputRate > 0) setNextReadPosition(samplesFromSeconds(mOutputRate, double(mSpeed) * seconds));
 }
 
 double AudioTransportSource::getCurrentPosition() const {
@@ -167,6 +177,7 @@ void AudioTransportSource::getNextAudioBlock(const AudioSourceChannelInfo& info)
         return;
     }
     mMaster->getNextAudioBlock(info);
+    mHasPlayed = true;
     AudioBuffer<float>* buffer = info.buffer;
     const int n = info.numSamples;
     if (buffer == nullptr) return;

@@ -27,7 +27,12 @@ public:
     // The source is never deleted by the transport.
     void setSource(PositionableAudioSource* source, int aheadSamples, TimeSliceThread* aheadThread,
                    double sourceRate, int channelLimit);
+    // A transport that has never played starts at the gain asked for; one
+    // that has ramps from the gain it last played at.
     void start();
+    // A start whose first block ramps from `fromGain` (a fade-in's level at
+    // the start position), whatever the transport played before.
+    void start(float fromGain);
     void stop();
     bool isPlaying() const { return mPlaying.load(); }
     bool hasStreamFinished() const { return mInputAtEnd.load(); }
@@ -62,6 +67,7 @@ private:
     CriticalSection mLock;
     std::atomic<float> mGain{1.f};
     float mLastGain = 1.f;
+    bool mHasPlayed = false;
     std::atomic<bool> mPlaying{false};
     std::atomic<bool> mStopped{true};
     double mOutputRate = 44100.0;

@@ -111,8 +111,10 @@ bool BufferingAudioSource::copyHeldSamples(const AudioSourceChannelInfo& info) {
     const int validStart = int(std::clamp(position, start, end) - position);
     const int validEnd = int(std::clamp(position + n, start, end) - position);
     if (validStart == validEnd) {
-        // Nothing held: silence, and the stream waits at the missing place.
+        // Nothing held: silence, and the stream moves on over the missed
+        // block, so the track stays on the mix clock instead of running late.
         info.clearActiveBufferRegion();
+        mNextPlayPosition = position + n;
         return false;
     }
     if (validStart > 0) info.buffer->clear(info.startSample, validStart);

@@ -6,7 +6,9 @@
 namespace {
 
 short toSample(float x) {
-    const int v = int((x + 1.0f) * 32768.0f);
+    // Clamped before the conversion: a float file may hold values far past
+    // full scale, whose cast to int is undefined (it flipped their sign).
+    const int v = int((std::clamp(x, -1.f, 1.f) + 1.0f) * 32768.0f);
     if (v < 0) return -32768;
     if (v >= 65535) return 32767;
     return short(v - 32768);

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+
 namespace ZKVideoEngine {
 namespace Public {
 // Preview resolution ratio in percent; 100 is full size.
@@ -78,6 +81,11 @@ public:
     static std::string findFontByFontName(const std::string& family, const std::string& style,
                                           const std::string& postScriptName);
     static int getFontLength();
+    // Every font file of the engine is opened here: face index of the file
+    // (−1 only counts its faces) read through a regular-file descriptor, so
+    // a named pipe or a device in a font's place is refused instead of
+    // blocking. FreeType's error, or FT_Err_Cannot_Open_Resource.
+    static int openFontFace(FT_LibraryRec_* library, const std::string& path, long index, FT_FaceRec_** face);
 
     bool textAnimationByTime = false;
     bool templateAudio = true;

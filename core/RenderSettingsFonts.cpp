@@ -10,6 +10,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace ZKVideoEngine {
@@ -32,6 +35,20 @@ std::string orEmpty(const char* text) {
     return text != nullptr ? text : "";
 }
 
+// FreeType reads the font as it needs it, through the descriptor; a read of
+// 0 bytes is a seek, which pread makes unnecessary.
+unsigned long readFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    const ssize_t got = pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
+    return got > 0 ? static_cast<unsigned long>(got) : 0;
+}
+
+// The face (or FreeType, when the open fails) closes the stream it was given.
+void closeFontStream(FT_Stream stream) {
+    close(static_cast<int>(stream->descriptor.value));
+    delete stream;
+}
+
 // The names of every face of a font file; false when the file is not a font
 // FreeType can read. A face that cannot be opened is logged and skipped.
 bool readFaces(const std::string& path, std::vector<FaceNames>& faces) {
@@ -40,7 +57,7 @@ bool readFaces(const std::string& path, std::vector<FaceNames>& faces) {
         return false;
     }
     FT_Face probe = nullptr;
-    if (FT_New_Face(library, path.c_str(), -1, &probe) != 0 || probe == nullptr) {
+    if (RenderSettings::openFontFace(library, path, -1, &probe) != 0 || probe == nullptr) {
         FT_Done_FreeType(library);
         return false;
     }
@@ -48,7 +65,7 @@ bool readFaces(const std::string& path, std::vector<FaceNames>& faces) {
     FT_Done_Face(probe);
     for (FT_Long i = 0; i < count; ++i) {
         FT_Face face = nullptr;
-        if (FT_New_Face(library, path.c_str(), i, &face) != 0 || face == nullptr) {
+        if (RenderSettings::openFontFace(library, path, i, &face) != 0 || face == nullptr) {
             androidLogW("RenderSettings: Failed to load a font-face:%s,%s", path.c_str(), "");
             continue;
         }
@@ -64,6 +81,27 @@ bool readFaces(const std::string& path, std::vector<FaceNames>& faces) {
 }
 
 } // namespace
+
+int RenderSettings::openFontFace(FT_LibraryRec_* library, const std::string& path, long index, FT_FaceRec_** face) {
+    *face = nullptr;
+    const int fd = FileManager::openRegularFile(path);
+    if (fd < 0) return FT_Err_Cannot_Open_Resource;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || info.st_size <= 0 ||
+        static_cast<unsigned long long>(info.st_size) > 0xFFFFFFFFull) {
+        close(fd);
+        return FT_Err_Cannot_Open_Resource;
+    }
+    FT_Stream stream = new FT_StreamRec();
+    stream->size = static_cast<unsigned long>(info.st_size);
+    stream->descriptor.value = fd;
+    stream->read = readFontStream;
+    stream->close = closeFontStream;
+    FT_Open_Args args = {};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    return FT_Open_Face(library, &args, index, face);
+}
 
 bool RenderSettings::loadFontFile(const std::string& path) {
     std::vector<FaceNames> faces;

@@ -1,9 +1,31 @@
 #include "edit/VeEditRender.h"
 
+#include "core/SemaphoreLock.h"
+#include "edit/ZKEditManagerInternal.h"
+#include "engine/gl/Driver.h"
+#include "engine/render/RenderPass.h"
+
 namespace ZKEdit {
 
-VeEditRender::VeEditRender(ZKEditManagerInternal* manager, ZKVideoEngine::Core::Config* config, bool flipVertical,
-                           unsigned outputTexture, int outputFramebuffer)
+using namespace ZKVideoEngine::Core;
+
+VeEditRender::VeEditRender(ZKEditManagerInternal* manager, Config* config, bool flipVertical, unsigned outputTexture,
+                           int outputFramebuffer)
     : RenderManager(config, flipVertical, outputTexture, outputFramebuffer), mManager(manager) {}
+
+void VeEditRender::draw(GLTexture, const TimeUnit&) {
+    SemaphoreLock drawing(*drawLock());
+    if (!drawing.held()) return;
+    // The host's context is the boundary of the passes' state contract.
+    Driver::GL()->glDisable(GL_CULL_FACE);
+    RenderPass::setContractState();
+    mManager->ZKCompositeImpl::draw();
+}
+
+void VeEditRender::generateSourceTime(const TimeUnit& time, std::map<std::string, std::vector<double>>& sourceTimes) {
+    mManager->ZKCompositeImpl::generateSourceTime(time, sourceTimes);
+}
+
+void VeEditRender::drawLayers() { RenderComp::draw(GLTexture(0), currentLocalTime()); }
 
 } // namespace ZKEdit

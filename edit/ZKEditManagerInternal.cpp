@@ -1,11 +1,22 @@
 #include "edit/ZKEditManagerInternal.h"
 
+#include "core/Json.h"
 #include "core/Log.h"
 #include "core/RenderSettings.h"
+#include "core/TimeUnit.h"
+#include "core/VeSeconds.h"
 #include "edit/VeEditRender.h"
+#include "edit/ZKTimeSeekPredictor.h"
 #include "engine/config/Config.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/render/FullScreenRenderPass.h"
+#include "media/SourceManager.h"
+
+#include <rapidjson/stringbuffer.h>
 
 namespace ZKEdit {
+
+using namespace ZKVideoEngine::Core;
 
 const char* const ZKEditManagerInternal::kMainCompName = "zk_edit_manager_2111";
 
@@ -19,47 +30,164 @@ ZKEditManagerInternal::ZKEditManagerInternal(const ZKVEOptions& options, bool fl
     initEdit();
 }
 
-ZKEditManagerInternal::~ZKEditManagerInternal() { clean(); }
+ZKEditManagerInternal::ZKEditManagerInternal(const ZKVEOptions& options, const std::string& json, bool flipVertical,
+                                             unsigned outputTexture, int outputFramebuffer)
+    : ZKCompositeImpl(this),
+      mFlipVertical(flipVertical),
+      mOutputTexture(outputTexture),
+      mOutputFramebuffer(outputFramebuffer),
+      mOptions(options) {
+    rapidjson::Document doc;
+    if (!Json::parse(json, doc) || !doc.IsObject()) {
+        androidLogW("ZKVEEditManager:parse json failed!");
+        initEdit();
+        return;
+    }
+    loadFromJson(doc);
+}
 
-ZKVideoEngine::Core::RenderManager* ZKEditManagerInternal::render() const { return mRenderer; }
+ZKEditManagerInternal::~ZKEditManagerInternal() {
+    clean();
+    delete mAudioManager;
+    mAudioManager = nullptr;
+    std::lock_guard<std::mutex> lock(mTaskMutex);
+    mTasks.clear();
+}
+
+RenderManager* ZKEditManagerInternal::render() const { return mRenderer; }
+
+ZKVEAudioManager* ZKEditManagerInternal::audioManager() {
+    // The edit's own audio manager is not part of the edit yet: the slot
+    // stays empty, and audio tracks are refused as with audio off.
+    return nullptr;
+}
+
+bool ZKEditManagerInternal::sizeAllowed(int width, int height) const {
+    return width > 0 && height > 0 && RenderManager::sizeInRange(width, height);
+}
 
 void ZKEditManagerInternal::initEdit() {
     const int width = mOptions.width(false);
     const int height = mOptions.height(false);
     androidLogI("Init ZKEditManagerInternal, w: %d, h: %d, fps : %d", width, height, mOptions.fps());
-    mConfig = new ZKVideoEngine::Core::Config(width, height, static_cast<double>(mOptions.fps()), 1, kMainCompName,
-                                              kEditTemplateType);
-    ZKVideoEngine::Core::RenderSettings* settings = mConfig->getSettings();
+    mConfig = new Config(width, height, static_cast<double>(mOptions.fps()), 1, kMainCompName, kEditTemplateType);
+    RenderSettings* settings = mConfig->getSettings();
     if (mOptions.sourceManagerEnabled()) {
         settings->enableSourceCache(true);
         settings->setSourceCacheSize(static_cast<long long>(mOptions.sourceManagerCacheSize()) * 1048576LL);
     }
-    if (!mOptions.defaultFont().empty()) ZKVideoEngine::Core::RenderSettings::setDefaultFont(mOptions.defaultFont());
+    if (!mOptions.defaultFont().empty()) RenderSettings::setDefaultFont(mOptions.defaultFont());
     // All edit audio goes through the edit's own audio manager.
     settings->templateAudio = false;
     mRenderer = new VeEditRender(this, mConfig, mFlipVertical, mOutputTexture, mOutputFramebuffer);
     setCurrentComp(mRenderer);
+    mRenderer->setGLContext(mGLContext);
     mRenderer->setBackgroundColor(mBackgroundColor);
     if (mOptions.sourceManagerEnabled()) {
         mRenderer->createSourceManager();
         mRenderer->startSourceManager();
     }
+    mSeekPredictor = new ZKTimeSeekPredictor(static_cast<float>(mOptions.fps()), 0, false);
 }
 
 void ZKEditManagerInternal::clean() {
     androidLogD("ZKEditManagerInternal release");
+    forceClearContextSafeTasks();
     clear();
     for (auto& entry : mComposites) delete entry.second;
     mComposites.clear();
+    // What the deletions queued (the sources of removed tracks) goes while
+    // the renderer still exists.
+    for (int round = 0; round < 8; ++round) {
+        {
+            std::lock_guard<std::mutex> lock(mTaskMutex);
+            if (mTasks.empty()) break;
+        }
+        forceClearContextSafeTasks();
+    }
     delete mRenderer;
     mRenderer = nullptr;
     delete mConfig;
     mConfig = nullptr;
+    delete mSeekPredictor;
+    mSeekPredictor = nullptr;
 }
+
+// ---- frames and time ----
+
+void ZKEditManagerInternal::setEditorCurrentFrame(long frame) {
+    SourceManager* cache = mRenderer ? mRenderer->sourceManager() : nullptr;
+    if (cache && mSeekPredictor) {
+        cache->setFrameIndex(frame);
+        mSeekPredictor->update(frame);
+        VeAssetTimeSeekPredictMode mode = VeAssetTimeSeekPredictNone;
+        long long index = 0;
+        mSeekPredictor->predict(mode, index);
+        cache->setPredictMode(mode);
+        cache->setPredictIndex(index);
+    }
+    ZKCompositeImpl::setCurrentFrame(frame);
+}
+
+void ZKEditManagerInternal::draw() {
+    setEditorCurrentFrame(static_cast<long>(mCurrentFrame.load()));
+    forceClearContextSafeTasks();
+    if (mRenderer) mRenderer->RenderManager::draw(GLTexture(0));
+}
+
+long ZKEditManagerInternal::currentFrame() { return static_cast<long>(mCurrentFrame.load()); }
+
+bool ZKEditManagerInternal::setCurrentFrame(long frame) {
+    if (frame < 0) {
+        mCurrentFrame = 0;
+        return false;
+    }
+    const long count = frames();
+    if (frame < count) {
+        mCurrentFrame = frame;
+        return true;
+    }
+    mCurrentFrame = count < 2 ? 0 : count - 1;
+    return false;
+}
+
+bool ZKEditManagerInternal::setCurrentTime(double seconds) {
+    return setCurrentFrame(static_cast<long>(VeSeconds2Frames(seconds, static_cast<double>(fps()), false)));
+}
+
+bool ZKEditManagerInternal::stepForward() { return setCurrentFrame(currentFrame() + 1); }
+
+void ZKEditManagerInternal::setDurationInFrame(long count) {
+    if (mSeekPredictor) mSeekPredictor->updateDuration(count > 0 ? static_cast<unsigned long long>(count) : 0ULL);
+    ZKCompositeImpl::setDurationInFrame(count);
+}
+
+// ---- the context-safe task queue ----
+
+void ZKEditManagerInternal::addContextSafeTask(const std::function<void()>& task) {
+    if (!task) return;
+    std::lock_guard<std::mutex> lock(mTaskMutex);
+    mTasks.push_back(task);
+}
+
+void ZKEditManagerInternal::forceClearContextSafeTasks() {
+    // The list is taken out under the mutex and run without it, so a task
+    // may queue another (it runs on the next round) and other threads are
+    // never held up by a task.
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(mTaskMutex);
+        tasks.swap(mTasks);
+    }
+    for (auto& task : tasks) task();
+}
+
+// ---- composites ----
 
 ZKCompositeImpl* ZKEditManagerInternal::createComposite(int width, int height, long durationInFrames,
                                                         ZKVE_ERROR_CODE* code) {
-    if (width <= 0 || height <= 0) {
+    if (!sizeAllowed(width, height) || mRenderer == nullptr || !mRenderer->isValid()) {
+        androidLogE("createComposite: size %d x %d refused", width, height);
         if (code) *code = ZKVE_ERROR_FAILED;
         return nullptr;
     }
@@ -69,7 +197,9 @@ ZKCompositeImpl* ZKEditManagerInternal::createComposite(int width, int height, l
 }
 
 ZKCompositeImpl* ZKEditManagerInternal::createComposite(long durationInFrames, ZKVE_ERROR_CODE* code) {
-    if (mOptions.width(false) <= 0 || mOptions.height(false) <= 0) {
+    if (!sizeAllowed(mOptions.width(false), mOptions.height(false)) || mRenderer == nullptr ||
+        !mRenderer->isValid()) {
+        androidLogE("createComposite: edit size %d x %d refused", mOptions.width(false), mOptions.height(false));
         if (code) *code = ZKVE_ERROR_FAILED;
         return nullptr;
     }
@@ -78,9 +208,181 @@ ZKCompositeImpl* ZKEditManagerInternal::createComposite(long durationInFrames, Z
     return composite;
 }
 
+ZKCompositeImpl* ZKEditManagerInternal::createCompositeFromJson(const rapidjson::Value& record,
+                                                                ZKVE_ERROR_CODE* code) {
+    if (!record.IsObject() || mRenderer == nullptr || !mRenderer->isValid()) {
+        if (code) *code = ZKVE_ERROR_FAILED;
+        return nullptr;
+    }
+    bool follow = false;
+    Json::readBool(record, "follow", follow);
+    if (!follow) {
+        int w = 0, h = 0;
+        Json::readInt(record, "width", w);
+        Json::readInt(record, "height", h);
+        if (!sizeAllowed(w, h)) {
+            androidLogE("createComposite: size %d x %d refused", w, h);
+            if (code) *code = ZKVE_ERROR_FAILED;
+            return nullptr;
+        }
+    }
+    std::string name;
+    if (Json::readString(record, "name", name) && (mComposites.count(name) || name == kMainCompName)) {
+        androidLogE("createComposite: composite id %s is taken", name.c_str());
+        if (code) *code = ZKVE_ERROR_FAILED;
+        return nullptr;
+    }
+    ZKCompositeImpl* composite = new ZKCompositeImpl(this, record);
+    if (composite->renderComp() == nullptr) {
+        delete composite;
+        if (code) *code = ZKVE_ERROR_FAILED;
+        return nullptr;
+    }
+    mComposites[composite->uuid()] = composite;
+    return composite;
+}
+
 ZKCompositeImpl* ZKEditManagerInternal::composite(const std::string& id) const {
     auto it = mComposites.find(id);
     return it == mComposites.end() ? nullptr : it->second;
+}
+
+bool ZKEditManagerInternal::deleteComposite(const std::string& id) {
+    auto it = mComposites.find(id);
+    if (it == mComposites.end()) return false;
+    ZKCompositeImpl* doomed = it->second;
+    // A media track showing it would keep a pointer to a freed composite.
+    if (shows(doomed)) {
+        androidLogE("deleteComposite: composite %s is still shown by a media track", id.c_str());
+        return false;
+    }
+    for (auto& entry : mComposites) {
+        if (entry.second != doomed && entry.second->shows(doomed)) {
+            androidLogE("deleteComposite: composite %s is still shown by a media track", id.c_str());
+            return false;
+        }
+    }
+    mComposites.erase(it);
+    addContextSafeTask([doomed]() { delete doomed; });
+    return true;
+}
+
+// ---- the renderer ----
+
+void ZKEditManagerInternal::setBackgroundColor(const Color& color) {
+    mBackgroundColor = color;
+    if (mRenderer) mRenderer->setBackgroundColor(color);
+}
+
+bool ZKEditManagerInternal::resetEditSize(int width, int height, bool force) {
+    if (!force && width == mOptions.width(false) && height == mOptions.height(false)) return false;
+    if (!sizeAllowed(width, height)) {
+        androidLogE("resetEditSize: size %d x %d refused", width, height);
+        return false;
+    }
+    // The edit is rebuilt from its document, which cannot hold tracks yet:
+    // an edit with tracks keeps its size rather than lose them.
+    bool hasTracks = !tracks().empty();
+    for (auto& entry : mComposites) hasTracks = hasTracks || !entry.second->tracks().empty();
+    if (hasTracks) {
+        androidLogE("resetEditSize: the edit's tracks cannot be rebuilt yet; size kept");
+        return false;
+    }
+    rapidjson::StringBuffer buffer;
+    ZKJsonWriter writer(buffer);
+    toJson(writer);
+    rapidjson::Document doc;
+    if (!Json::parse(std::string(buffer.GetString(), buffer.GetSize()), doc) || !doc.IsObject()) return false;
+    mOptions.setSize(width, height);
+    loadFromJson(doc);
+    return true;
+}
+
+void ZKEditManagerInternal::beginReadContent() {
+    if (mRenderer == nullptr || !mRenderer->isValid()) return;
+    GLFrameBufferManager* frameBuffers = mRenderer->frameBufferManager();
+    FullScreenRenderPass* flip = mRenderer->flipVerticalPass();
+    GLRenderDestination* destination = nullptr;
+    if (mRenderer->shouldDrawFlipVerticalPass() && flip && flip->useCustomOutputDestination())
+        destination = flip->getDestination();
+    if (destination == nullptr) destination = mRenderer->getDestination();
+    if (frameBuffers && destination) frameBuffers->pushDestination(destination);
+}
+
+void ZKEditManagerInternal::endReadContent() {
+    if (mRenderer == nullptr || !mRenderer->isValid()) return;
+    GLFrameBufferManager* frameBuffers = mRenderer->frameBufferManager();
+    if (frameBuffers) frameBuffers->popDestination(false);
+}
+
+void ZKEditManagerInternal::setOutputTexture(unsigned texture) {
+    if (mRenderer == nullptr) return;
+    mOutputTexture = texture;
+    if (mRenderer->flipVerticalPass()) mRenderer->flipVerticalPass()->setCustomOutput(texture);
+}
+
+void ZKEditManagerInternal::setDrawToTextureFirst(bool first) {
+    if (mRenderer) mRenderer->setDrawToTextureFirst(first);
+}
+
+Semaphore* ZKEditManagerInternal::drawLock() { return mRenderer ? mRenderer->drawLock() : nullptr; }
+
+void ZKEditManagerInternal::setGLContext(GLContext* context) {
+    mGLContext = context;
+    if (mRenderer) mRenderer->setGLContext(context);
+}
+
+GLContext* ZKEditManagerInternal::getGLContext() { return mRenderer ? mRenderer->glContext() : mGLContext; }
+
+// ---- the project document ----
+
+void ZKEditManagerInternal::toJson(ZKJsonWriter& writer) {
+    writer.StartObject();
+    writer.Key("options");
+    writer.StartObject();
+    writer.Key("width");
+    writer.Int(mOptions.width(false));
+    writer.Key("height");
+    writer.Int(mOptions.height(false));
+    writer.Key("fps");
+    writer.Int(mOptions.fps());
+    writer.Key("audio");
+    writer.Bool(mOptions.audioManagerEnabled());
+    writer.Key("font");
+    writer.String(mOptions.defaultFont().c_str());
+    writer.Key("scale");
+    writer.Int(static_cast<int>(mOptions.previewScale()));
+    writer.Key("cache");
+    writer.Bool(mOptions.sourceManagerEnabled());
+    writer.Key("cahce_s");
+    writer.Int(mOptions.sourceManagerCacheSize());
+    writer.EndObject();
+    writer.Key("composite");
+    writer.StartArray();
+    for (auto& entry : mComposites) entry.second->toJson(writer);
+    writer.EndArray();
+    writer.Key("base");
+    ZKCompositeImpl::toJson(writer);
+    writer.EndObject();
+}
+
+void ZKEditManagerInternal::loadFromJson(const rapidjson::Value& root) {
+    clean();
+    const rapidjson::Value* options = Json::member(root, "options");
+    const int docWidth = options ? Json::getInt(*options, "width", 0) : 0;
+    const int docHeight = options ? Json::getInt(*options, "height", 0) : 0;
+    const int docFps = options ? Json::getInt(*options, "fps", 0) : 0;
+    if (mOptions.width(false) == 0 || mOptions.height(false) == 0) mOptions.setSize(docWidth, docHeight);
+    if (mOptions.fps() == 0) mOptions.setFps(docFps);
+    mDocumentWidth = docWidth;
+    mDocumentHeight = docHeight;
+    initEdit();
+    const rapidjson::Value* composites = Json::member(root, "composite");
+    if (composites && composites->IsArray()) {
+        for (rapidjson::SizeType i = 0; i < composites->Size(); ++i) createCompositeFromJson((*composites)[i], nullptr);
+    }
+    const rapidjson::Value* base = Json::member(root, "base");
+    if (base && base->IsObject()) ZKCompositeImpl::loadFromJson(*base);
 }
 
 } // namespace ZKEdit

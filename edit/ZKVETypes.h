@@ -43,6 +43,14 @@ struct ZKVEAffine {
     float m12 = 0;
 };
 
+// The kinds of track; the numbers are stored in saved projects.
+enum ZKVETrackType : int32_t {
+    ZKVE_TRACK_MEDIA = 0,
+    ZKVE_TRACK_STICKER = 1,
+    ZKVE_TRACK_TEXT = 2,
+    ZKVE_TRACK_AUDIO = 3,
+};
+
 // Failures of the editing interface, written through an optional out-pointer.
 enum ZKVE_ERROR_CODE : int32_t {
     ZKVE_ERROR_NONE = 0,

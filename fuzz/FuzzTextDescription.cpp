@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     builder.loadFromJson(doc);
     builder.setAdaptive(builder.adaptive(), Json::getBool(doc, "adapt_from_box", false));
     // Sizes stay small enough for thousands of runs a second; the readers
-    // and the layout see every value the description can hold otherwise.
+    // and the layout see every value the description can hold otherwise
+    // (stroke widths too: the builder bounds them by the size).
     builder.setFontSize(std::min(builder.fontSize(), 48.f));
-    builder.setStrokeWidth(std::min(builder.strokeWidth(), 6.f));
     builder.setTextBox(std::max(-500, std::min(builder.boxX(), 500)), std::max(-500, std::min(builder.boxY(), 500)),
                        std::min(builder.boxWidth(), 400u), std::min(builder.boxHeight(), 400u));
     builder.setCanvasSize(std::min(builder.canvasWidth(), 400u), std::min(builder.canvasHeight(), 400u));

@@ -222,7 +222,7 @@ bool FFAudioComposer::fillAudioFifoBuffer(double seconds) {
                 break;
             }
             AVFrame* frame = track->mReader->getDecodeResult()->frame;
-            if (frame->nb_samples <= 0) continue;
+            if (frame->nb_samples <= 0 || !track->dropBeforeTrim(frame)) continue;
             // The track ends at its duration, inside a frame if need be.
             frame->nb_samples = static_cast<int>(std::min<int64_t>(frame->nb_samples, limit - track->mFedSamples));
             frame->pts = track->mFedSamples;

@@ -64,6 +64,10 @@ public:
 
         // Back to the trim start with nothing fed, for a new export.
         void rewind();
+        // Seeks to before the trim start; the samples before it are dropped as they come.
+        bool seekToTrim();
+        // Drops what the frame holds before the trim start: false when nothing of it is left.
+        bool dropBeforeTrim(AVFrame* frame);
         // Signals the end of input to the graph (once).
         void finish();
 
@@ -85,6 +89,10 @@ public:
         FFAudioComposer* mOwner = nullptr;
         // Samples handed to the graph in this export, at the file's rate.
         int64_t mFedSamples = 0;
+        // The trim start in samples while frames before it may still come; 0 once past it.
+        int64_t mSkipTo = 0;
+        // Where the next frame starts when it carries no time; -1 unknown.
+        int64_t mNextSample = -1;
     };
 
     explicit FFAudioComposer(FFAudioComposerDelegate* delegate);

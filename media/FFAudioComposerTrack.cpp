@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
 }
 
 namespace ZKVideoEngine {
@@ -35,7 +37,49 @@ bool FFAudioComposer::AudioTrack::setStartTime(float seconds, bool keepDuration)
     if (!keepDuration) mDuration = mDuration - (x - mTrimStart);
     mTrimStart = x;
     mDuration = std::max(std::min(mDuration, mFileDuration), 0.f);
-    return mReader->seekAudioFrame(static_cast<int64_t>(x * 1000));
+    return seekToTrim();
+}
+
+bool FFAudioComposer::AudioTrack::seekToTrim() {
+    const int rate = mReader->getSampleRate();
+    mSkipTo = mTrimStart > 0 ? std::llround(static_cast<double>(mTrimStart) * rate) : 0;
+    mNextSample = -1;
+    if (mSkipTo <= 0) return mReader->seekAudioFrame(0);
+    // A packet-level seek lands on a packet boundary, late by up to a frame,
+    // and the frames just after a seek do not decode whole: seek earlier and
+    // drop up to the sample.
+    return mReader->seekBefore(static_cast<int64_t>(std::floor(static_cast<double>(mTrimStart) * 1000)));
+}
+
+bool FFAudioComposer::AudioTrack::dropBeforeTrim(AVFrame* frame) {
+    if (mSkipTo <= 0) return true;
+    int64_t first = mReader->sampleOf(frame);
+    if (first < 0) first = mNextSample;
+    if (first < 0) {
+        // No time to go by: the seek's landing is as near as it gets.
+        mSkipTo = 0;
+        return true;
+    }
+    mNextSample = first + frame->nb_samples;
+    if (mNextSample <= mSkipTo) return false;
+    const int drop = static_cast<int>(std::max<int64_t>(mSkipTo - first, 0));
+    mSkipTo = 0;
+    if (drop == 0) return true;
+    AVFrame* rest = av_frame_alloc();
+    if (rest == nullptr) return false;
+    rest->format = frame->format;
+    rest->sample_rate = frame->sample_rate;
+    rest->nb_samples = frame->nb_samples - drop;
+    if (av_channel_layout_copy(&rest->ch_layout, &frame->ch_layout) < 0 || av_frame_get_buffer(rest, 0) < 0) {
+        av_frame_free(&rest);
+        return false;
+    }
+    av_samples_copy(rest->extended_data, frame->extended_data, 0, drop, rest->nb_samples,
+                    frame->ch_layout.nb_channels, static_cast<AVSampleFormat>(frame->format));
+    av_frame_unref(frame);
+    av_frame_move_ref(frame, rest);
+    av_frame_free(&rest);
+    return true;
 }
 
 void FFAudioComposer::AudioTrack::setDuration(float seconds) {
@@ -74,7 +118,7 @@ void FFAudioComposer::AudioTrack::rewind() {
     mFinished = false;
     mFirstFedTime = -1.0;
     mFedSamples = 0;
-    mReader->seekAudioFrame(static_cast<int64_t>(mTrimStart * 1000));
+    seekToTrim();
 }
 
 void FFAudioComposer::AudioTrack::finish() {

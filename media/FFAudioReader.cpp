@@ -17,6 +17,9 @@ namespace Core {
 namespace {
 
 const int64_t kAacSamplesPerFrameUs = 1024000000; // 1024 samples, in microseconds per Hz
+// Far more than the frames AAC and MP3 need to settle after a seek (one
+// frame's overlap, MP3's bit reservoir).
+const int64_t kPreRollMs = 200;
 
 // The channel layout as a bit mask; a stream that only counts its channels
 // gets the usual layout for that count.
@@ -194,6 +197,31 @@ bool FFAudioReader::seekToTicks(int64_t ticks) {
 
 bool FFAudioReader::seekAudioFrame(int64_t milliseconds) {
     return seekToTicks(millisecondsToTicks(milliseconds));
+}
+
+bool FFAudioReader::seekBefore(int64_t milliseconds) {
+    if (mFormatContext == nullptr || mStreamIndex < 0) return false;
+    const int64_t ticks = millisecondsToTicks(std::max<int64_t>(milliseconds - kPreRollMs, 0));
+    const int64_t start = mStream != nullptr && mStream->start_time != AV_NOPTS_VALUE ? mStream->start_time : 0;
+    // Backwards: the nearest frame at or before the point, never after it.
+    if (ticks <= start || av_seek_frame(mFormatContext, mStreamIndex, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
+        return seekToTicks(0);
+    }
+    if (mCodecContext != nullptr) avcodec_flush_buffers(mCodecContext);
+    mInputEnded = false;
+    if (mDecodeResult != nullptr) mDecodeResult->hasFrame = false;
+    return true;
+}
+
+int64_t FFAudioReader::sampleOf(const AVFrame* frame) const {
+    if (frame == nullptr || mStream == nullptr || mSampleRate <= 0 || mTimeBase.num <= 0 || mTimeBase.den <= 0) {
+        return -1;
+    }
+    const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    if (pts == AV_NOPTS_VALUE) return -1;
+    // A read from the start begins at the stream's start time (past an MP3's encoder delay).
+    const int64_t start = mStream->start_time != AV_NOPTS_VALUE ? mStream->start_time : 0;
+    return av_rescale_q(pts - start, mTimeBase, AVRational{1, mSampleRate});
 }
 
 void FFAudioReader::setClipStart(int64_t negatedStart) {

@@ -54,6 +54,13 @@ public:
                                       int32_t* headerSize = nullptr);
 
     bool seekAudioFrame(int64_t milliseconds);
+    // Seeks to a point a decoder's pre-roll before the time (the start of the
+    // file at the most), so that the frames decoded from there are whole by
+    // the time itself; the caller drops what comes before it (sampleOf).
+    bool seekBefore(int64_t milliseconds);
+    // Where a decoded frame starts, in samples of the file's rate counted as
+    // a read from the start counts them; -1 when the frame has no time.
+    int64_t sampleOf(const AVFrame* frame) const;
     // The start offset negated: -2000 starts the clip 2 s into the file.
     void setClipStart(int64_t negatedStart);
     // Milliseconds after the clip start; 0 means no end.

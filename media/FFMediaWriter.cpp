@@ -3,60 +3,58 @@
 #include "core/Log.h"
 #include "media/FFEncodedPackets.h"
 
+#include <cmath>
+
 namespace ZKVideoEngine {
 namespace Core {
 
 FFMediaWriter::FFMediaWriter(const std::string& path)
-    : MediaWriter(MediaWriterType::H264Aac), mPath(path), mOutput(path, "FFMediaWriter") {}
+    : MediaWriter(MediaWriterType::H264Aac), mPath(path), mOutput(path, "FFMediaWriter"), mVideo("FFMediaWriter") {}
 
-FFMediaWriter::~FFMediaWriter() {
-    delete mVideo;
-    delete mAudio;
+FFMediaWriter::~FFMediaWriter() { delete mAudio; }
+
+void FFMediaWriter::setBitrateControl(float factor) {
+    // Refused as it comes in: the bit rate is computed from it at set-up.
+    if (!std::isfinite(factor) || factor <= 0.f) {
+        androidLogI("FFMediaWriter: bit-rate factor %f refused, %f kept", factor, mBitrateFactor);
+        return;
+    }
+    mBitrateFactor = factor;
 }
 
-void FFMediaWriter::setBitrateControl(float factor) { mBitrateFactor = factor; }
-
 bool FFMediaWriter::addVideoInput(int width, int height, float fps, int* error) {
-    auto fail = [&]() {
-        delete mVideo;
-        mVideo = nullptr;
+    auto refuse = [&]() {
         if (error != nullptr) *error = kSetupFailed;
         return false;
     };
-    mWidth = width;
-    mHeight = height;
-    if (!mOutput.acceptsStreams("video") || mVideo != nullptr) return fail();
+    // A second input is refused before it touches what the first one set up.
+    if (mVideo.isSetUp()) {
+        androidLogI("FFMediaWriter: the video input is set up already");
+        return refuse();
+    }
+    if (!mOutput.acceptsStreams("video")) return refuse();
     const AVCodec* codec = mVideoEncoderName.empty() ? avcodec_find_encoder(AV_CODEC_ID_H264)
                                                      : avcodec_find_encoder_by_name(mVideoEncoderName.c_str());
     if (codec == nullptr) {
         androidLogI("Could not find encoder: libx264");
-        return fail();
+        return refuse();
     }
     FFRgbaVideoEncoder::Settings settings;
     settings.width = width;
     settings.height = height;
     settings.fps = fps;
-    settings.bitRate = static_cast<int64_t>(static_cast<float>(width) * static_cast<float>(height) * fps * mBitrateFactor);
+    settings.bitRateFactor = mBitrateFactor;
     settings.pixelFormat = AV_PIX_FMT_YUV420P;
     settings.globalHeader = mOutput.wantsGlobalHeader();
     settings.scalerFlags = SWS_BICUBIC;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", "ultrafast", 0);
-    mVideo = new FFRgbaVideoEncoder();
-    const int result = mVideo->open(codec, settings, &options);
+    const bool set = mVideo.setUp(mOutput, codec, settings, &options);
     av_dict_free(&options);
-    if (result < 0) {
-        char text[64];
-        av_strerror(result, text, sizeof(text));
-        androidLogI("Fail to avcodec_open2 video_codec:%s", text);
-        return fail();
-    }
-    // The stream comes after the encoder: a failed set-up leaves no empty
-    // stream behind, so the file can still be written with audio alone.
-    mVideoStream = mOutput.addEncodedStream(mVideo->context(), "Fail to allocating output video stream");
-    if (mVideoStream == nullptr) return fail();
-    // The flag says the set-up worked: start builds its scaler from it.
-    mHasVideo = true;
+    if (!set) return refuse();
+    mWidth = width;
+    mHeight = height;
+    mVideoStream = mVideo.stream();
     if (error != nullptr) *error = 0;
     return true;
 }
@@ -83,30 +81,18 @@ bool FFMediaWriter::addAudioInput(const AVCodecParameters* parameters) {
 
 bool FFMediaWriter::start() {
     if (!mOutput.start(true)) return false;
-    if (mHasVideo && !mVideo->initScaler()) {
-        androidLogI("FFMediaWriter: could not set up the RGBA conversion");
-        mHasVideo = false;
-    }
+    // Without its conversion the writer goes on with audio alone.
+    if (mVideo.isSetUp()) mVideo.start();
     return true;
 }
 
 int FFMediaWriter::writeVideoFrameData(const uint8_t* rgba, int pts, int unused, int* gotPacket) {
-    if (gotPacket != nullptr) *gotPacket = 0;
-    if (!mHasVideo) return -1;
-    if (!mOutput.writable("video frame") || rgba == nullptr) return AVERROR(EINVAL);
-    AVFrame* frame = mVideo->convert(rgba, pts);
-    if (frame == nullptr) return AVERROR(ENOMEM);
-    return writeVideoFrame(frame, gotPacket);
+    return mVideo.writeRgba(rgba, pts, gotPacket, nullptr);
 }
 
 int FFMediaWriter::writeVideoFrameData(unsigned texture, int unused1, int unused2) { return -1; }
 
-int FFMediaWriter::writeVideoFrame(AVFrame* frame, int* gotPacket) {
-    if (gotPacket != nullptr) *gotPacket = 0;
-    if (!mHasVideo || mVideo == nullptr) return -1;
-    if (!mOutput.writable("video frame")) return AVERROR(EINVAL);
-    return mVideo->encodeTo(frame, mOutput.context(), mVideoStream, gotPacket, nullptr, "FFMediaWriter");
-}
+int FFMediaWriter::writeVideoFrame(AVFrame* frame, int* gotPacket) { return mVideo.write(frame, gotPacket, nullptr); }
 
 int FFMediaWriter::writeAudioFrame(AVFrame* frame, int64_t unused, int* gotPacket) {
     if (gotPacket != nullptr) *gotPacket = 0;
@@ -138,14 +124,14 @@ int FFMediaWriter::flushAudioStream() {
 
 int FFMediaWriter::flush() {
     const int audio = mHasAudio ? flushAudioStream() : 0;
-    const int video = mHasVideo ? flushVideoStream() : 0;
+    const int video = mVideo.ready() ? flushVideoStream() : 0;
     return audio < 0 && video < 0;
 }
 
 bool FFMediaWriter::close() {
     const bool open = mOutput.open();
     const int audio = open && mHasAudio ? flushAudioStream() : 0;
-    const int video = open && mHasVideo ? flushVideoStream() : 0;
+    const int video = open && mVideo.ready() ? flushVideoStream() : 0;
     const int trailer = mOutput.finish("FFMediaWriter Error occurred");
     // A stream that could not be drained leaves its file short: not a success.
     return trailer != 0 || audio < 0 || video < 0;

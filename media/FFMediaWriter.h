@@ -26,7 +26,8 @@ public:
     explicit FFMediaWriter(const std::string& path);
     ~FFMediaWriter() override;
 
-    // Bit rate = width × height × fps × factor (0.25 unless set).
+    // Bit rate = width × height × fps × factor (0.25 unless set); a factor
+    // that is not a positive number is refused with a log line.
     void setBitrateControl(float factor) override;
     bool addVideoInput(int width, int height, float fps, int* error) override;
     // Encodes frames of the given format to AAC; pts in the given time base.
@@ -59,13 +60,14 @@ private:
     int mWidth = 0;
     int mHeight = 0;
     // Set only when the set-up worked.
-    bool mHasVideo = false;
     bool mHasAudio = false;
     AVStream* mVideoStream = nullptr;
     AVStream* mAudioStream = nullptr;
-    FFRgbaVideoEncoder* mVideo = nullptr;
-    FFAacEncoder* mAudio = nullptr;
+    // Declared before the output: the encoder's stream belongs to it, and
+    // the encoder is released first.
     FFOutputFile mOutput;
+    FFRgbaVideoEncoder mVideo;
+    FFAacEncoder* mAudio = nullptr;
     float mBitrateFactor = 0.25f;
     std::string mVideoEncoderName;
     std::string mAudioEncoderName;

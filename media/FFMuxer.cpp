@@ -140,8 +140,9 @@ bool FFMuxer::writeVideoFrame(const uint8_t* data, int size, bool key, int64_t p
     mPacket->size = size;
     mPacket->stream_index = mVideoStreamIndex;
     mPacket->pts = av_rescale_q(ptsUs, mVideoTimeBase, stream->time_base);
-    // Streams with B-frames need their decoding order; without it the muxer refuses them.
-    mPacket->dts = dtsUs == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(dtsUs, mVideoTimeBase, stream->time_base);
+    // Streams with B-frames need their decoding order; a stream without
+    // them decodes each frame when it shows, so its dts is its pts.
+    mPacket->dts = dtsUs == AV_NOPTS_VALUE ? mPacket->pts : av_rescale_q(dtsUs, mVideoTimeBase, stream->time_base);
     if (key) mPacket->flags |= AV_PKT_FLAG_KEY;
     // The container takes the last frame's length from its packet: without
     // one the file ends where the last frame starts. Frames are evenly spaced

@@ -40,7 +40,7 @@ public:
     bool haveHeader() const;
     // The caller's bytes need only live until the call returns. Times in
     // microseconds; dts may be left unknown (AV_NOPTS_VALUE) for streams
-    // without B-frames.
+    // without B-frames, and is then the pts.
     bool writeVideoFrame(const uint8_t* data, int size, bool key, int64_t ptsUs, int64_t dtsUs = AV_NOPTS_VALUE);
     bool addAudioStream(int64_t bitRate, int sampleRate, int channelCount, AVSampleFormat sampleFormat);
     // A frame whose pts counts samples from 0, or null to drain. True once

@@ -4,6 +4,7 @@
 #include "media/FFEncodedPackets.h"
 
 #include <climits>
+#include <cmath>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -18,21 +19,47 @@ namespace {
 
 // Beyond this an RGBA frame's byte count no longer fits an int.
 const int kMaxSide = 16384;
+// Far above any display's rate; keeps the rate's thousandths within an int.
+const double kMaxFps = 1000000.0;
 
 } // namespace
 
-FFRgbaVideoEncoder::~FFRgbaVideoEncoder() {
+FFRgbaVideoEncoder::~FFRgbaVideoEncoder() { release(); }
+
+void FFRgbaVideoEncoder::release() {
     sws_freeContext(mScaler);
+    mScaler = nullptr;
     av_frame_free(&mRgbaFrame);
     av_frame_free(&mTargetFrame);
     avcodec_free_context(&mContext);
 }
 
+AVRational FFRgbaVideoEncoder::frameRateOf(float fps) {
+    const double rate = fps;
+    if (!std::isfinite(rate) || rate < 0.001 || rate > kMaxFps) return AVRational{0, 1};
+    const double whole = std::round(rate);
+    if (std::fabs(rate - whole) < 1e-3) return AVRational{static_cast<int>(whole), 1};
+    // 29.97 given as a float is 29.969999…: taken as it stands, the stream
+    // drifts a frame every few minutes from the 30000/1001 it means.
+    const double ntsc = std::round(rate * 1.001);
+    if (std::fabs(rate - ntsc * 1000.0 / 1001.0) < 1e-3) return AVRational{static_cast<int>(ntsc) * 1000, 1001};
+    AVRational exact{static_cast<int>(std::lround(rate * 1000.0)), 1000};
+    av_reduce(&exact.num, &exact.den, exact.num, exact.den, INT_MAX);
+    return exact;
+}
+
+int64_t FFRgbaVideoEncoder::bitRateOf(int width, int height, float fps, double factor) {
+    const double bits = static_cast<double>(width) * height * fps * factor;
+    // Checked before the cast: a NaN or huge factor has no int64 value.
+    if (!(bits > 0)) return 0;
+    return bits >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int64_t>(bits);
+}
+
 int FFRgbaVideoEncoder::open(const AVCodec* codec, const Settings& settings, AVDictionary** options) {
     if (codec == nullptr || mContext != nullptr) return AVERROR(EINVAL);
-    const double milliFps = static_cast<double>(settings.fps) * 1000.0;
+    const AVRational rate = frameRateOf(settings.fps);
     if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxSide || settings.height > kMaxSide ||
-        !(milliFps >= 1.0) || milliFps > INT_MAX) {
+        rate.num <= 0) {
         return AVERROR(EINVAL);
     }
     // Subsampled chroma needs sides it divides: refused here, before an
@@ -42,22 +69,53 @@ int FFRgbaVideoEncoder::open(const AVCodec* codec, const Settings& settings, AVD
         settings.height % (1 << descriptor->log2_chroma_h) != 0) {
         return AVERROR(EINVAL);
     }
-    mSettings = settings;
     mContext = avcodec_alloc_context3(codec);
     if (mContext == nullptr) return AVERROR(ENOMEM);
     mContext->width = settings.width;
     mContext->height = settings.height;
     mContext->pix_fmt = settings.pixelFormat;
-    mContext->time_base = AVRational{1000, static_cast<int>(milliFps)};
-    mContext->framerate = av_inv_q(mContext->time_base);
+    mContext->time_base = av_inv_q(rate);
+    mContext->framerate = rate;
     mContext->gop_size = static_cast<int>(settings.fps);
-    mContext->bit_rate = settings.bitRate;
+    mContext->bit_rate = bitRateOf(settings.width, settings.height, settings.fps, settings.bitRateFactor);
     mContext->refs = 4;
     mContext->sample_aspect_ratio = AVRational{1, 1};
     if (settings.globalHeader) mContext->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int result = avcodec_open2(mContext, codec, options);
     if (result < 0) avcodec_free_context(&mContext);
     return result;
+}
+
+bool FFRgbaVideoEncoder::setUp(FFOutputFile& output, const AVCodec* codec, const Settings& settings,
+                               AVDictionary** options) {
+    if (isSetUp()) return false;
+    const int result = open(codec, settings, options);
+    if (result < 0) {
+        char text[64];
+        av_strerror(result, text, sizeof(text));
+        androidLogI("Fail to avcodec_open2 video_codec:%s", text);
+        return false;
+    }
+    // The stream comes after the encoder: a failed set-up leaves no empty
+    // stream behind, so the file can still be written with audio alone.
+    AVStream* stream = output.addEncodedStream(mContext, "Fail to allocating output video stream");
+    if (stream == nullptr) {
+        avcodec_free_context(&mContext);
+        return false;
+    }
+    mSettings = settings;
+    mOutput = &output;
+    mStream = stream;
+    return true;
+}
+
+bool FFRgbaVideoEncoder::start() {
+    if (!isSetUp()) return false;
+    if (initScaler()) return true;
+    androidLogI("%s: could not set up the RGBA conversion", mOwner);
+    sws_freeContext(mScaler);
+    mScaler = nullptr;
+    return false;
 }
 
 bool FFRgbaVideoEncoder::initScaler() {
@@ -133,11 +191,24 @@ int FFRgbaVideoEncoder::send(const AVFrame* frame) {
     return avcodec_send_frame(mContext, frame);
 }
 
-int FFRgbaVideoEncoder::encodeTo(AVFrame* frame, AVFormatContext* output, AVStream* stream, int* gotPacket,
-                                 int* packetCount, const char* owner) {
+int FFRgbaVideoEncoder::writeRgba(const uint8_t* rgba, int64_t pts, int* gotPacket, int* packetCount) {
+    if (gotPacket != nullptr) *gotPacket = 0;
+    if (!isSetUp()) return -1;
+    if (!mOutput->writable("video frame") || rgba == nullptr) return AVERROR(EINVAL);
+    if (!ready()) return -1;
+    AVFrame* frame = convert(rgba, pts);
+    if (frame == nullptr) return AVERROR(ENOMEM);
+    return write(frame, gotPacket, packetCount);
+}
+
+int FFRgbaVideoEncoder::write(AVFrame* frame, int* gotPacket, int* packetCount) {
+    if (gotPacket != nullptr) *gotPacket = 0;
+    if (!isSetUp()) return -1;
+    if (!mOutput->writable("video frame")) return AVERROR(EINVAL);
+    if (!ready()) return -1;
     if (frame != nullptr) {
         if (!fits(frame)) {
-            androidLogI("%s: video frame of %dx%d, format %d, does not fit the encoder", owner, frame->width,
+            androidLogI("%s: video frame of %dx%d, format %d, does not fit the encoder", mOwner, frame->width,
                         frame->height, frame->format);
             return AVERROR(EINVAL);
         }
@@ -148,8 +219,8 @@ int FFRgbaVideoEncoder::encodeTo(AVFrame* frame, AVFormatContext* output, AVStre
         androidLogI("avcodec_encode_video2() error");
         return sent;
     }
-    return FFWriteReadyPackets(mContext, output, stream, gotPacket, packetCount, "avcodec_encode_video2() error",
-                               "av_interleaved_write_frame(): error");
+    return FFWriteReadyPackets(mContext, mOutput->context(), mStream, gotPacket, packetCount,
+                               "avcodec_encode_video2() error", "av_interleaved_write_frame(): error");
 }
 
 } // namespace Core

@@ -38,12 +38,11 @@ MediaWriterType kindFromPath(const std::string& path) {
 
 FFTransparentVideoWriter::FFTransparentVideoWriter(const std::string& path)
     : MediaWriter(MediaWriterType::TransparentWebm), mPath(path), mOutput(path, "FFTransparentVideoWriter"),
-      mKind(kindFromPath(path)) {
+      mVideo("FFTransparentVideoWriter"), mKind(kindFromPath(path)) {
     androidLogE("FFTransparentVideoWriter(): %s", mPath.c_str());
 }
 
 FFTransparentVideoWriter::~FFTransparentVideoWriter() {
-    delete mVideo;
     androidLogI("FFTransparentVideoWriter release finish");
 }
 
@@ -65,83 +64,67 @@ bool FFTransparentVideoWriter::addWebmVideoInput(int width, int height, float fp
 }
 
 bool FFTransparentVideoWriter::addVideo(const Setup& setup, int width, int height, float fps, int* error) {
-    auto fail = [&]() {
-        delete mVideo;
-        mVideo = nullptr;
+    auto refuse = [&]() {
         if (error != nullptr) *error = kSetupFailed;
         return false;
     };
-    mWidth = width;
-    mHeight = height;
-    if (!mOutput.acceptsStreams("video") || mVideo != nullptr) return fail();
+    // A second input is refused before it touches what the first one set up.
+    if (mVideo.isSetUp()) {
+        androidLogI("FFTransparentVideoWriter: the video input is set up already");
+        return refuse();
+    }
+    if (!mOutput.acceptsStreams("video")) return refuse();
     const char* name = mVideoEncoderName.empty() ? setup.encoder : mVideoEncoderName.c_str();
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (codec == nullptr) {
         androidLogI("%s", setup.missingMessage);
-        return fail();
+        return refuse();
     }
     FFRgbaVideoEncoder::Settings settings;
     settings.width = width;
     settings.height = height;
     settings.fps = fps;
-    settings.bitRate = static_cast<int64_t>(static_cast<float>(width) * static_cast<float>(height) * fps);
+    settings.bitRateFactor = 1.0;
     settings.pixelFormat = setup.pixelFormat;
     settings.globalHeader = mOutput.wantsGlobalHeader() || mOutput.isMovFamily();
     settings.scalerFlags = setup.scalerFlags;
     AVDictionary* options = nullptr;
     for (int i = 0; i < setup.optionCount; ++i) av_dict_set(&options, setup.options[i][0], setup.options[i][1], 0);
-    mVideo = new FFRgbaVideoEncoder();
-    const int result = mVideo->open(codec, settings, &options);
+    const bool set = mVideo.setUp(mOutput, codec, settings, &options);
     av_dict_free(&options);
-    if (result < 0) {
-        char text[64];
-        av_strerror(result, text, sizeof(text));
-        androidLogI("Fail to avcodec_open2 video_codec:%s", text);
-        return fail();
-    }
-    mVideoStream = mOutput.addEncodedStream(mVideo->context(), "Fail to allocating output video stream");
-    if (mVideoStream == nullptr) return fail();
-    mHasVideo = true;
+    if (!set) return refuse();
+    mWidth = width;
+    mHeight = height;
+    mVideoStream = mVideo.stream();
     if (error != nullptr) *error = 0;
     return true;
 }
 
 bool FFTransparentVideoWriter::start() {
     if (!mOutput.start(true)) return false;
-    if (mHasVideo && !mVideo->initScaler()) {
-        androidLogI("FFTransparentVideoWriter: could not set up the RGBA conversion");
-        mHasVideo = false;
-    }
+    if (mVideo.isSetUp()) mVideo.start();
     return true;
 }
 
 int FFTransparentVideoWriter::writeVideoFrameData(const uint8_t* rgba, int pts, int unused, int* gotPacket) {
-    if (gotPacket != nullptr) *gotPacket = 0;
-    if (!mHasVideo) return -1;
-    if (!mOutput.writable("video frame") || rgba == nullptr) return AVERROR(EINVAL);
-    AVFrame* frame = mVideo->convert(rgba, pts);
-    if (frame == nullptr) return AVERROR(ENOMEM);
-    return writeVideoFrame(frame, gotPacket);
+    return mVideo.writeRgba(rgba, pts, gotPacket, &mPacketCount);
 }
 
 int FFTransparentVideoWriter::writeVideoFrameData(unsigned texture, int unused1, int unused2) { return -1; }
 
 int FFTransparentVideoWriter::writeVideoFrame(AVFrame* frame, int* gotPacket) {
-    if (gotPacket != nullptr) *gotPacket = 0;
-    if (!mHasVideo || mVideo == nullptr) return -1;
-    if (!mOutput.writable("video frame")) return AVERROR(EINVAL);
-    return mVideo->encodeTo(frame, mOutput.context(), mVideoStream, gotPacket, &mPacketCount, "FFTransparentVideoWriter");
+    return mVideo.write(frame, gotPacket, &mPacketCount);
 }
 
 int FFTransparentVideoWriter::flushVideoStream() {
     return FFDrain([this](int* got) { return writeVideoFrame(nullptr, got); });
 }
 
-int FFTransparentVideoWriter::flush() { return mHasVideo ? flushVideoStream() : 0; }
+int FFTransparentVideoWriter::flush() { return mVideo.ready() ? flushVideoStream() : 0; }
 
 bool FFTransparentVideoWriter::close() {
     androidLogI("FFTransparentVideoWriter close()");
-    const int drained = mOutput.open() && mHasVideo ? flushVideoStream() : 0;
+    const int drained = mOutput.open() && mVideo.ready() ? flushVideoStream() : 0;
     if (drained < 0) androidLogI("FFTransparentVideoWriter Flushing encoder failed");
     const int trailer = mOutput.finish("FFTransparentVideoWriter Error occurred");
     if (trailer <= 0) androidLogI("FFTransparentVideoWriter finish to close and video mNumPacket: %d", mPacketCount);

@@ -49,12 +49,11 @@ private:
     std::string mPath;
     int mWidth = 0;
     int mHeight = 0;
-    // Set only when the set-up worked.
-    bool mHasVideo = false;
     int mPacketCount = 0;
     AVStream* mVideoStream = nullptr;
-    FFRgbaVideoEncoder* mVideo = nullptr;
+    // The encoder's stream belongs to the output: the encoder goes first.
     FFOutputFile mOutput;
+    FFRgbaVideoEncoder mVideo;
     MediaWriterType mKind = MediaWriterType::TransparentWebm;
     std::string mVideoEncoderName;
 };

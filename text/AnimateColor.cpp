@@ -168,9 +168,12 @@ Color AnimateColor::readValue(const Color& base, float s) {
     }
     hue = std::fmod(hue + mHue * s, 360.f);
     if (hue < 0) hue += 360;
-    saturation = std::clamp(saturation + s * mSaturation, 0.f, 100.f);
-    brightness = std::clamp(brightness + s * mBrightness, 0.f, 100.f);
-    if (!std::isfinite(hue)) hue = 0; // an amount or offset that is not a number
+    // An amount or offset past the float range gives infinities, and their
+    // products no number at all: bounded before the whole-number steps below.
+    const auto percent = [](float v) { return v == v ? std::clamp(v, 0.f, 100.f) : 0.f; };
+    saturation = percent(saturation + s * mSaturation);
+    brightness = percent(brightness + s * mBrightness);
+    if (!std::isfinite(hue)) hue = 0;
 
     // Back with whole numbers, sector by sector.
     const int H = int(hue) % 360, S = int(saturation), V = int(brightness);

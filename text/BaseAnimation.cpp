@@ -2,6 +2,8 @@
 
 #include "core/Json.h"
 
+#include <cfloat>
+
 namespace ZKVideoEngine {
 namespace Core {
 
@@ -23,9 +25,16 @@ bool readNumberSeries(const rapidjson::Value& object, AnimationSeries<float>& se
     return readSeries<float>(object, series, [divisor](const rapidjson::Value& v, float& out) {
         double d = 0;
         if (!Json::takeDouble(v, d)) return false;
-        out = float(d) / divisor;
+        out = animationFloat(d) / divisor;
         return true;
     });
+}
+
+float animationFloat(double value) {
+    if (!(value == value)) return 0;
+    if (value >= double(FLT_MAX)) return FLT_MAX;
+    if (value <= -double(FLT_MAX)) return -FLT_MAX;
+    return float(value);
 }
 
 float mixFloat(float a, float b, double t) { return float((1 - t) * double(a) + t * double(b)); }

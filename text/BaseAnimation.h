@@ -79,6 +79,10 @@ bool readSeries(const rapidjson::Value& object, AnimationSeries<T>& series,
         series.index);
 }
 
+// A number of a description as a float: numbers past the float range (for
+// which the conversion is undefined) are the largest float of their sign.
+float animationFloat(double value);
+
 // A number series, each entry a float divided by divisor.
 bool readNumberSeries(const rapidjson::Value& object, AnimationSeries<float>& series, float divisor = 1);
 

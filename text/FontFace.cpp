@@ -1,9 +1,12 @@
 #include "text/FontFace.h"
 
+#include "core/RenderSettings.h"
+
 #include FT_OUTLINE_H
 #include FT_BBOX_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <hb-ft.h>
 #include <hb-ot.h>
 
 #include <cstring>
@@ -36,7 +39,7 @@ bool FontFace::countFaces(const std::string& path, int& count, int& error) {
     error = FT_Init_FreeType(&library);
     if (error != 0) return false;
     FT_Face probe = nullptr;
-    error = FT_New_Face(library, path.c_str(), -1, &probe);
+    error = RenderSettings::openFontFace(library, path, -1, &probe);
     if (error == 0 && probe != nullptr) {
         count = static_cast<int>(probe->num_faces);
         FT_Done_Face(probe);
@@ -51,7 +54,7 @@ FontFace* FontFace::open(const std::string& path, int index, int& error) {
     face->mIndex = index;
     error = FT_Init_FreeType(&face->mLibrary);
     if (error != 0) return nullptr;
-    error = FT_New_Face(face->mLibrary, path.c_str(), index, &face->mFace);
+    error = RenderSettings::openFontFace(face->mLibrary, path, index, &face->mFace);
     if (error != 0 || face->mFace == nullptr) {
         face->mFace = nullptr;
         return nullptr;
@@ -66,9 +69,8 @@ FontFace* FontFace::open(const std::string& path, int index, int& error) {
     face->mPostScript = orEmpty(FT_Get_Postscript_Name(face->mFace));
     face->readMetrics();
 
-    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
-    hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index));
-    hb_blob_destroy(blob);
+    // HarfBuzz reads its tables through FreeType's face: the file is opened once.
+    hb_face_t* hbFace = hb_ft_face_create_referenced(face->mFace);
     face->mFont = hb_font_create(hbFace);
     hb_face_destroy(hbFace);
     hb_ot_font_set_funcs(face->mFont);

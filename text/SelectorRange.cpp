@@ -25,7 +25,7 @@ int truncatedInt(double v) {
 bool takeNumber(const rapidjson::Value& v, float& out) {
     double d = 0;
     if (!Json::takeDouble(v, d)) return false;
-    out = float(d);
+    out = animationFloat(d);
     return true;
 }
 
@@ -34,7 +34,7 @@ bool takeInteger(const rapidjson::Value& v, int& out) { return Json::takeInt(v, 
 bool takeSeed(const rapidjson::Value& v, int& out) {
     double d = 0;
     if (!Json::takeDouble(v, d)) return false;
-    out = truncatedInt(float(d));
+    out = truncatedInt(d);
     return true;
 }
 

@@ -45,7 +45,8 @@ TextBuilder::TextBuilder(const TextBuilder& other)
       mStrokeWidth(other.mStrokeWidth),
       mStrokeColor(other.mStrokeColor),
       mStrokeStyle(other.mStrokeStyle),
-      mOldLayout(other.mOldLayout) {}
+      mOldLayout(other.mOldLayout),
+      mMaxAtlasSide(other.mMaxAtlasSide) {}
 
 TextBuilder::~TextBuilder() {
     delete mFace;
@@ -250,6 +251,11 @@ bool TextBuilder::checkPass(float size) const {
     // The length only: the text itself is the user's and stays out of the log.
     androidLogE("text length:%zu font_size:%f", mContent.size(), double(size));
     return false;
+}
+
+float TextBuilder::passStrokeWidth(float strokeWidth, float size) {
+    if (!(strokeWidth > 0)) return 0;
+    return std::min(strokeWidth, size);
 }
 
 float TextBuilder::adaptStartSize() const {

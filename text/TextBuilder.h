@@ -57,7 +57,8 @@ public:
 
     // The font's metrics at one size, in pixels. The horizontal descent is
     // positive below the baseline; the vertical ones are the font's vhea
-    // values scaled; the box (xMin … yMax) is the font's glyph box, y up.
+    // values scaled; the box (xMin … yMax) is the font's glyph box, y down
+    // like the cells: yMax is the box's lowest point below the baseline.
     struct FontMetrics {
         float size = 0;
         float ascent = 0;
@@ -96,10 +97,12 @@ public:
         uint32_t byteCount = 0;
         Vec2 trackingBase;
         Vec2 lineSpacingBase;
+        // Written with more than one byte (it stands upright in vertical
+        // text). Kept as a flag: text points into the builder's content,
+        // which a later content change frees.
+        bool multiByteCharacter = false;
 
-        // A character written with more than one byte (it stands upright in
-        // vertical text).
-        bool multiByte() const { return text != nullptr && static_cast<unsigned char>(*text) >= 0x80; }
+        bool multiByte() const { return multiByteCharacter; }
     };
 
     // A picture or glyph atlas in malloc'd memory: 0xAARRGGBB words, rows top
@@ -143,6 +146,10 @@ public:
     void setStrokeStyle(TextStrokeStyle style) { mStrokeStyle = style; }
     void setLayoutAsOldVersion(bool old) { mOldLayout = old; }
     void setAdaptive(bool adapt, bool adaptFromBox);
+    // The largest atlas side the drawing context can hold (its maximum
+    // texture size); an atlas that would be larger holds what fits.
+    void setMaxAtlasSide(int side) { mMaxAtlasSide = side > 0 ? side : kDefaultMaxAtlasSide; }
+    int maxAtlasSide() const { return mMaxAtlasSide; }
 
     const std::string& content() const { return mContent; }
     TextType textType() const { return mTextType; }
@@ -245,6 +252,15 @@ private:
     static constexpr float kMaxFontSize = 4096;
     // A size a pass can draw at: above 1e-6 and at most kMaxFontSize.
     static bool validSize(float size);
+    // The stroke a pass draws: 0 for none (or not a number), at most the
+    // size, since a wider stroke covers every glyph and its neighbours and
+    // only broken descriptions ask for one.
+    static float passStrokeWidth(float strokeWidth, float size);
+    // Packs the cells into rows within side (and the picture's pixel limit)
+    // when the square grid does not fit; drops the records that do not fit.
+    void packWithin(std::vector<LayoutData>& layout, double side, double margin, double rowPitch,
+                    std::vector<double>& cellX, std::vector<double>& cellY, double& widest, double& height) const;
+    static constexpr int kDefaultMaxAtlasSide = 16384;
     // Empty content or a size that cannot be drawn: logged, false.
     bool checkPass(float size) const;
     // The size an adapting box text starts shrinking from.
@@ -286,6 +302,7 @@ private:
     TextStrokeStyle mStrokeStyle = kFillOverStroke;
     bool mOldLayout = false;
     bool mAreaBox = false;
+    int mMaxAtlasSide = kDefaultMaxAtlasSide;
 };
 
 } // namespace Core

@@ -51,9 +51,40 @@ TextBuilder::ImageDataS* TextBuilder::cacheTextureAndLayout(std::vector<LayoutDa
     return atlas;
 }
 
+void TextBuilder::packWithin(std::vector<LayoutData>& layout, double side, double margin, double rowPitch,
+                             std::vector<double>& cellX, std::vector<double>& cellY, double& widest,
+                             double& height) const {
+    // Rows as wide as the limit allows, as many as its pixels allow; the
+    // characters after the last cell that fits are not drawn.
+    const double width = std::min(side, std::floor(std::sqrt(double(TextImage::kMaxPixels))));
+    const double tallest = std::min(side, std::floor(double(TextImage::kMaxPixels) / width));
+    const double pitch = std::ceil(rowPitch);
+    const size_t all = layout.size();
+    size_t fits = 0;
+    size_t row = 0;
+    double x = 0;
+    widest = 0;
+    for (; fits < all; ++fits) {
+        const double cell = margin + layout[fits].cellWidth + 1;
+        const size_t at = x > 0 && x + cell > width ? row + 1 : row;
+        if (cell > width || double(at + 1) * pitch > tallest) break;
+        if (at != row) x = 0;
+        row = at;
+        cellX[fits] = x;
+        cellY[fits] = double(row) * rowPitch;
+        x += cell;
+        widest = std::max(widest, std::ceil(x));
+    }
+    height = double(row + 1) * pitch;
+    androidLogW("TextBuilder: the glyph atlas holds %zu of %zu characters within %.0f pixels a side", fits, all,
+                side);
+    layout.resize(fits);
+}
+
 int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, std::vector<LayoutData>& layout,
                                        float size, float characterSpace, float lineSpace, float strokeWidth) {
     if (!checkPass(size)) return -1;
+    strokeWidth = passStrokeWidth(strokeWidth, size);
     if (face == nullptr) return -1;
     layout.clear();
     Shaped shaped;
@@ -69,18 +100,26 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
 
     // Cells row by row, n to a row, each followed by a 1-pixel gap.
     std::vector<double> cellX(shaped.layout.size());
+    std::vector<double> cellY(shaped.layout.size());
     double widest = 0;
     double x = 0;
     for (size_t k = 0; k < shaped.layout.size(); ++k) {
         if (k % n == 0) x = 0;
-        LayoutData& d = shaped.layout[k];
-        const double y = double(k / n) * rowPitch;
         cellX[k] = x;
-        d.atlasRect = Rect(float(x), float(y), float(margin + d.cellWidth), float(margin + d.cellHeight));
-        x += margin + d.cellWidth + 1;
+        cellY[k] = double(k / n) * rowPitch;
+        x += margin + shaped.layout[k].cellWidth + 1;
         widest = std::max(widest, std::ceil(x));
     }
-    const double height = double(rows) * std::ceil(rowPitch);
+    double height = double(rows) * std::ceil(rowPitch);
+    const double side = double(std::min(mMaxAtlasSide, TextImage::kMaxSide));
+    if (widest > side || height > side || widest * height > double(TextImage::kMaxPixels)) {
+        packWithin(shaped.layout, side, margin, rowPitch, cellX, cellY, widest, height);
+        if (shaped.layout.empty()) return -1;
+    }
+    for (size_t k = 0; k < shaped.layout.size(); ++k) {
+        LayoutData& d = shaped.layout[k];
+        d.atlasRect = Rect(float(cellX[k]), float(cellY[k]), float(margin + d.cellWidth), float(margin + d.cellHeight));
+    }
 
     TextImage fill;
     if (!fill.create(int64_t(widest), int64_t(height))) {
@@ -89,7 +128,7 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     }
     TextRaster raster(face->library());
     auto placeCell = [&](size_t k) {
-        return TextPath::Transform::translation(strokeWidth + cellX[k], double(k / n) * rowPitch + strokeWidth);
+        return TextPath::Transform::translation(strokeWidth + cellX[k], cellY[k] + strokeWidth);
     };
     for (size_t k = 0; k < shaped.layout.size(); ++k) {
         raster.fill(fill, shaped.characters[shaped.sources[k]].outline, placeCell(k), 0xFF000000u);

@@ -111,9 +111,10 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
     m.xHeight = float(dm.xHeight * scale);
     m.capHeight = float(dm.capHeight * scale);
     m.xMin = float(dm.xMin * scale);
-    m.yMin = float(dm.yMin * scale);
+    // The design box is y up; the metrics' box is y down like the cells.
+    m.yMin = float(-dm.yMax * scale);
     m.xMax = float(dm.xMax * scale);
-    m.yMax = float(dm.yMax * scale);
+    m.yMax = float(-dm.yMin * scale);
     m.underlinePosition = float(dm.underlinePosition * scale);
     m.underlineThickness = float(dm.underlineThickness * scale);
     m.strikethroughPosition = float(dm.strikethroughPosition * scale);
@@ -146,7 +147,7 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
     unsigned counted = 0;
     bool full = false;
     auto addCharacter = [&](CharacterData&& c) {
-        const bool control = c.byteCount == 1 && (*c.text == '\n' || *c.text == '\r');
+        const bool control = c.lineBreak;
         if (!control) {
             if (counted >= mMaxCount) {
                 full = true;
@@ -159,8 +160,10 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
 
     size_t lineStart = 0;
     while (lineStart <= length && !full) {
-        const char* newline = static_cast<const char*>(std::memchr(text + lineStart, '\n', length - lineStart));
-        const size_t lineEnd = newline != nullptr ? size_t(newline - text) : length;
+        // "\n", "\r" and "\r\n" each end a line.
+        const size_t lineEnd = std::min(std::strcspn(text + lineStart, "\r\n") + lineStart, length);
+        const char* newline = lineEnd < length ? text + lineEnd : nullptr;
+        const size_t endBytes = newline != nullptr && newline[0] == '\r' && newline[1] == '\n' ? 2 : 1;
         runs.clear();
         scriptRuns(bytes, length, lineStart, lineEnd, runs);
         for (const Run& run : runs) {
@@ -215,11 +218,11 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
         if (newline == nullptr || full) break;
         CharacterData lineBreak;
         lineBreak.text = newline;
-        lineBreak.byteCount = 1;
+        lineBreak.byteCount = uint32_t(endBytes);
         lineBreak.lineBreak = true;
         lineBreak.characterSpace = spacePixels;
         addCharacter(std::move(lineBreak));
-        lineStart = lineEnd + 1;
+        lineStart = lineEnd + endBytes;
     }
 
     if (shaped.characters.empty()) {
@@ -250,6 +253,7 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
         d.text = c.text;
         d.characterSpace = c.characterSpace;
         d.byteCount = c.byteCount;
+        d.multiByteCharacter = c.multiByte;
     }
     if (shaped.overflow && mAdapt) return 0;
     return 1;

@@ -20,7 +20,7 @@ struct TextBuilder::CharacterData {
     const char* text = nullptr;
     double characterSpace = 0; // pixels
     uint32_t byteCount = 0;
-    bool lineBreak = false; // a one-byte "\n"
+    bool lineBreak = false; // a line end: "\n", "\r" or "\r\n"
     bool multiByte = false; // its first character takes more than one byte
 };
 

@@ -23,6 +23,7 @@ namespace Core {
 int TextBuilder::cache(FontFace* face, TextImage& image, Vec2* offsetOut, float size, float characterSpace,
                        float lineSpace, float strokeWidth) {
     if (!checkPass(size) || face == nullptr) return -1;
+    strokeWidth = passStrokeWidth(strokeWidth, size);
     Shaped shaped;
     const int result = shapeAndLayout(face, size, characterSpace, lineSpace, shaped);
     if (result != 1) return result;

@@ -1,8 +1,10 @@
 #pragma once
 // The glyph pass of the text sources: their program (its texts supplied by
 // the source, rebuilt when marked stale) drawn through the pass base's
-// routine with the glyph atlas on unit 0, the glyphs blended over the
-// source's destination. The source supplies the uniforms and the geometry.
+// routine with the glyph atlas on unit 0, the glyphs blended premultiplied
+// over transparent black; then the result is turned into the straight
+// colours the engine composites. The source supplies the uniforms and the
+// geometry.
 
 #include "engine/render/PassProgram.h"
 #include "engine/render/RenderPass.h"
@@ -20,12 +22,17 @@ public:
 
     void markStale() { mProgram.markStale(); }
     bool stale() const { return mProgram.stale(); }
-    // Blending (source alpha over, alpha added) is on only for geometry; the
-    // state contract holds again afterwards.
+    // Blending (premultiplied over) is on only for geometry; the state
+    // contract holds again afterwards.
     void drawGlyphs(uint32_t atlas, const Step& uniforms, const Step& geometry);
+    // The premultiplied glyphs over the whole bound destination in straight
+    // colours (transparent black where nothing was drawn).
+    void resolve(uint32_t premultiplied);
 
 private:
     PassProgram mProgram;
+    PassProgram mResolve;
+    PassQuad mQuad{PassQuad::Fan};
 };
 
 } // namespace Core

@@ -210,16 +210,23 @@ bool TextSourceProvider::readNextFrame(long frame, double seconds, bool byFrame)
         }
     }
 
-    // 4. The glyph atlas.
-    if (mAtlas == nullptr || (mRebuildFlags & kRebuildAtlas)) {
+    // 4. The glyph atlas. A text that got none is not tried again (and
+    // logged again) every frame, only once something asks for a new atlas.
+    if ((mAtlas == nullptr && !mAtlasFailed) || (mRebuildFlags & kRebuildAtlas)) {
         TextBuilder::freeImageData(mAtlas);
+        const int side = maxTextureSide();
+        if (side > 0) mBuilder->setMaxAtlasSide(side);
         mAtlas = mBuilder->cacheTextureAndLayout(mLayout);
+        mAtlasFailed = mAtlas == nullptr;
         ++mAtlasBuilds;
         mRebuildFlags |= kRebuildLayout | kRebuildAtlas;
     }
     if (mAtlas == nullptr || mLayout.empty()) return false;
 
     // 5, 6. Fresh records, changed by every animator of every visible group.
+    // Fresh records start unanimated, so a new atlas or layout evaluates the
+    // animators again rather than drawing the text as if it had none.
+    if (mRebuildFlags & (kRebuildAtlas | kRebuildLayout)) mRebuildFlags |= kRebuildValues;
     std::vector<AnimationData> records(mLayout.size());
     bool valueChanged = visibilityChanged;
     if (mRebuildFlags & kRebuildValues) {

@@ -110,11 +110,14 @@ protected:
     bool perGlyphStroke() const;
     // The fragment stage both sources share, for the builder's stroke settings.
     std::string fragmentShader() const;
-    // Binds destination, clears, uploads the atlas, sets the shared uniforms;
-    // false when there is nothing to draw. finishDrawing hands the texture out.
+    // Binds destination, clears, uploads the atlas, binds the glyph
+    // destination; false when there is nothing to draw. finishDrawing turns
+    // the glyphs into the destination's straight colours and hands it out.
     bool beginDrawing(RenderManager* manager);
     void finishDrawing(RenderManager* manager, GLTexture* texture);
     void releaseGL();
+    // The context's GL_MAX_TEXTURE_SIZE, asked once; 0 when it gives none.
+    int maxTextureSide();
 
     // One attribute of the vertex or instance data.
     struct VertexPart {
@@ -150,13 +153,17 @@ protected:
     Mat4 mProjection;
     double mCurrentTime = -1.7976931348623157e308; // not set
     int mAtlasBuilds = 0;
+    bool mAtlasFailed = false; // the last atlas build gave none
+    int mMaxTextureSide = 0;   // not known yet
     std::vector<bool> mGroupVisible; // each group's visibility at the last frame
 
     // GL objects, made on the GL thread at the first draw.
     TextGlyphPass* mPass = nullptr;
     ShaderSource mShaderSource;
     bool mVertexArrayStale = true;
-    GLRenderDestination* mDestination = nullptr;
+    GLRenderDestination* mDestination = nullptr;      // the frame, straight colours
+    GLRenderDestination* mGlyphDestination = nullptr; // the glyphs, premultiplied
+    bool mGlyphsBound = false;                         // drawing into mGlyphDestination
     uint32_t mQuadBuffer = 0;
     uint32_t mInstanceBuffer = 0;
     uint32_t mVertexArray = 0;

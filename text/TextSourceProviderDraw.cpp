@@ -50,9 +50,10 @@ void main() {
     gl_Position = projection * vec4(p.x - offset.x - sourceSize.x * 0.5, sourceSize.y * 0.5 - (p.y - offset.y), 0.0, 1.0);
 })";
 
-// The fill (atlas alpha) and stroke (atlas blue) coverage in their colours.
-// Outside the glyphs both coverages are 0: the mix has no weight there and
-// the pixel stays transparent instead of dividing by zero.
+// The fill (atlas alpha) and stroke (atlas blue) coverage in their colours,
+// premultiplied for blending. Outside the glyphs both coverages are 0: the
+// mix has no weight there and the pixel stays transparent instead of
+// dividing by zero.
 const char* kFragmentShader = R"(varying vec2 uv;
 uniform sampler2D texture;
 {{OVER}}
@@ -62,7 +63,8 @@ void main() {
 {{BODY}}
 })";
 
-const char* kFillOnlyBody = R"(    gl_FragColor = vec4(fill_color.rgb, colour.a * fill_color.a * alpha);)";
+const char* kFillOnlyBody = R"(    float a = colour.a * fill_color.a * alpha;
+    gl_FragColor = vec4(fill_color.rgb * a, a);)";
 
 const char* kStrokeBody = R"(    vec4 fill = vec4(fill_color.rgb, colour.a * fill_color.a);
     vec4 stroke = vec4(stroke_color.rgb, colour.b * stroke_color.a);
@@ -73,7 +75,7 @@ const char* kStrokeBody = R"(    vec4 fill = vec4(fill_color.rgb, colour.a * fil
         gl_FragColor = vec4(0.0);
         return;
     }
-    gl_FragColor = vec4((1.0 - top.a / A) * under.rgb + top.a / A * top.rgb, A * alpha);)";
+    gl_FragColor = vec4((1.0 - top.a / A) * under.rgb + top.a / A * top.rgb, 1.0) * (A * alpha);)";
 
 } // namespace
 
@@ -291,17 +293,24 @@ bool TextSourceProvider::beginDrawing(RenderManager* manager) {
     };
     const int width = side(mTextRect.getSize().x);
     const int height = side(mTextRect.getSize().y);
-    if (mDestination && (mDestination->width() != width || mDestination->height() != height)) {
-        delete mDestination;
-        mDestination = nullptr;
-    }
-    if (!mDestination) mDestination = new GLRenderDestination(width, height, -1, true, -1);
+    const auto sized = [width, height](GLRenderDestination*& destination) {
+        if (destination && (destination->width() != width || destination->height() != height)) {
+            delete destination;
+            destination = nullptr;
+        }
+        if (!destination) destination = new GLRenderDestination(width, height, -1, true, -1);
+    };
+    sized(mDestination);
     manager->frameBufferManager()->pushDestination(mDestination);
-    // Cleared to transparent white, which the glyph edges blend towards.
-    gl->glClearColor(1, 1, 1, 0);
     gl->glClear(GL_COLOR_BUFFER_BIT);
-    gl->glClearColor(0, 0, 0, 0);
+    mGlyphsBound = false;
     if (!mAtlas || mTextRect.isEmpty() || mDrawCount == 0) return false;
+    // The glyphs are blended premultiplied over transparent black, so faded
+    // and dark text keeps its colour; finishDrawing turns them straight.
+    sized(mGlyphDestination);
+    manager->frameBufferManager()->pushDestination(mGlyphDestination);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    mGlyphsBound = true;
 
     if (mAtlasTexture == 0 || (mRebuildFlags & kRebuildAtlas)) {
         if (mAtlasTexture == 0) gl->glGenTextures(1, &mAtlasTexture);
@@ -322,6 +331,11 @@ bool TextSourceProvider::beginDrawing(RenderManager* manager) {
 }
 
 void TextSourceProvider::finishDrawing(RenderManager* manager, GLTexture* texture) {
+    if (mGlyphsBound) {
+        manager->frameBufferManager()->popDestination(false);
+        mPass->resolve(mGlyphDestination->grabTextureForRead(false));
+        mGlyphsBound = false;
+    }
     if (texture) *texture = GLTexture(mDestination->grabTextureForRead(false), false);
     manager->frameBufferManager()->popDestination(false);
     mRebuildFlags = 0;
@@ -366,11 +380,23 @@ bool TextSourceProvider::updateTextureWithCurrentFrameData(RenderManager* manage
     return drawn;
 }
 
+int TextSourceProvider::maxTextureSide() {
+    if (mMaxTextureSide > 0) return mMaxTextureSide;
+    // A limit of the context, not state: asked once, where the atlas is made
+    // (without a current context nothing is answered and it is asked again).
+    GLint side = 0;
+    if (OpenGLSuite* gl = Driver::GL()) gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    if (side > 0) mMaxTextureSide = int(side);
+    return side > 0 ? int(side) : 0;
+}
+
 void TextSourceProvider::releaseGL() {
     delete mPass;
     mPass = nullptr;
     delete mDestination;
     mDestination = nullptr;
+    delete mGlyphDestination;
+    mGlyphDestination = nullptr;
     if (mQuadBuffer == 0 && mInstanceBuffer == 0 && mVertexArray == 0 && mAtlasTexture == 0) return;
     OpenGLSuite* gl = Driver::GL();
     if (mVertexArray) gl->glDeleteVertexArrays(1, &mVertexArray);

@@ -24,8 +24,13 @@ ProgressInterpolator* pathEasing(const ZKVESegmentPath& path) {
 }
 
 // Ratio of t between two times, in single precision as the easings take it.
+// The differences are taken in double: between keys at the two ends of the
+// 64-bit range a difference of longs overflows.
 float ratioBetween(long t, long from, long to) {
-    return static_cast<float>(t - from) / static_cast<float>(to - from);
+    const double span = static_cast<double>(to) - static_cast<double>(from);
+    if (!(span > 0)) return 0.f;
+    const double r = (static_cast<double>(t) - static_cast<double>(from)) / span;
+    return static_cast<float>(r < 0 ? 0 : r > 1 ? 1 : r);
 }
 
 } // namespace

@@ -100,8 +100,12 @@ void BezierWarpEffect::loadFromJson(const rapidjson::Value& value, Config* confi
         androidLogW("Effect VE_Bezier_Warp: data file %s gave no rows", corner->GetString());
 }
 
+long BezierWarpEffect::parameterFrame(const TimeUnit& time) const {
+    return static_cast<long>(EffectFrame::sourceFrame(*this, time));
+}
+
 void BezierWarpEffect::prepareForFrame(const TimeUnit& time) {
-    if (parent()) willExtendLayerSize(parent()->layerSizeExtendData(), static_cast<long>(EffectFrame::sourceFrame(*this, time)));
+    if (parent()) willExtendLayerSize(parent()->layerSizeExtendData(), parameterFrame(time));
     RenderEffect::prepareForFrame(time);
 }
 

@@ -54,6 +54,7 @@ public:
     void drawSelf(GLTexture texture, const TimeUnit& time) override;
     bool hasAnimation() override { return mRows.animated(); }
     bool willExtendLayerSize(LayerSizeExtendData& data, long frame) override;
+    long parameterFrame(const TimeUnit& time) const override;
 
     // Full-size bounding box of the patch of the frame last prepared.
     const Rect& bounds() const { return mBounds; }

@@ -94,8 +94,12 @@ void CornerPinEffect::loadFromJson(const rapidjson::Value& value, Config* config
         androidLogW("Effect %s: data file %s gave no rows", "VE_Corner_Pin", data->GetString());
 }
 
+long CornerPinEffect::parameterFrame(const TimeUnit& time) const {
+    return static_cast<long>(EffectFrame::sourceFrame(*this, time));
+}
+
 void CornerPinEffect::prepareForFrame(const TimeUnit& time) {
-    if (parent()) willExtendLayerSize(parent()->layerSizeExtendData(), static_cast<long>(EffectFrame::sourceFrame(*this, time)));
+    if (parent()) willExtendLayerSize(parent()->layerSizeExtendData(), parameterFrame(time));
     RenderEffect::prepareForFrame(time);
 }
 

@@ -45,6 +45,7 @@ public:
     void unprepare() override;
     bool hasAnimation() override { return mRows.animated(); }
     bool willExtendLayerSize(LayerSizeExtendData& data, long frame) override;
+    long parameterFrame(const TimeUnit& time) const override;
 
     // Projective coordinates of a quad whose corners p0 .. p3 follow each
     // other along its outline: o0 .. o3 get t0 .. t3 scaled so that s/q, t/q

@@ -90,8 +90,12 @@ void MotionTileEffect::loadFromJson(const rapidjson::Value& value, Config* confi
         androidLogW("Effect %s: data file %s gave no rows", "ADBE Tile", data->GetString());
 }
 
+long MotionTileEffect::parameterFrame(const TimeUnit& time) const {
+    return static_cast<long>(EffectFrame::sourceFrame(*this, time));
+}
+
 void MotionTileEffect::prepareForFrame(const TimeUnit& time) {
-    if (parent()) willExtendLayerSize(parent()->layerSizeExtendData(), static_cast<long>(rowFrame(time)));
+    if (parent()) willExtendLayerSize(parent()->layerSizeExtendData(), parameterFrame(time));
     RenderEffect::prepareForFrame(time);
 }
 

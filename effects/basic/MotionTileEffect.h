@@ -38,6 +38,7 @@ public:
     void prepareForFrame(const TimeUnit& time) override;
     bool hasAnimation() override { return mRows.animated(); }
     bool willExtendLayerSize(LayerSizeExtendData& data, long frame) override;
+    long parameterFrame(const TimeUnit& time) const override;
 
     const DataPack& current() const { return mCurrent; }
     // The stagger in tiles, in [0, 2).

@@ -97,14 +97,23 @@ void DirectionalBlurEffect::pickRow(int64_t frame) {
     }
 }
 
+long DirectionalBlurEffect::parameterFrame(const TimeUnit& time) const {
+    return static_cast<long>(EffectFrame::sourceFrame(*this, time));
+}
+
 void DirectionalBlurEffect::prepareForFrame(const TimeUnit& time) {
-    pickRow(EffectFrame::sourceFrame(*this, time));
     // The layer grows before the destination is sized, so the smear fits.
-    if (parent()) willExtendLayerSize(parent()->layerSizeExtendData(), 0);
+    if (parent()) {
+        willExtendLayerSize(parent()->layerSizeExtendData(), parameterFrame(time));
+    } else {
+        pickRow(parameterFrame(time));
+    }
     RenderEffect::prepareForFrame(time);
 }
 
-bool DirectionalBlurEffect::willExtendLayerSize(LayerSizeExtendData& data, long) {
+bool DirectionalBlurEffect::willExtendLayerSize(LayerSizeExtendData& data, long frame) {
+    // The frame's own row, so a prediction before any draw grows as drawing will.
+    pickRow(frame);
     RenderLayer* layer = parent();
     if (!layer || layer->isCollapse() || layer->isAdjustmentLayer()) return false;
     const long a = std::lround(mLength);

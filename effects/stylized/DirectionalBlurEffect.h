@@ -27,6 +27,7 @@ public:
     void drawSelf(GLTexture texture, const TimeUnit& time) override;
     bool hasAnimation() override { return mRows.animated(); }
     bool willExtendLayerSize(LayerSizeExtendData& data, long frame) override;
+    long parameterFrame(const TimeUnit& time) const override;
 
     // Takes the row of a frame of the layer's content as the current values.
     void pickRow(int64_t frame);

@@ -85,7 +85,7 @@ void TrackMatteEffect::setMatteType(int type) {
 }
 
 std::string TrackMatteEffect::getFragmentFunction() const {
-    return ShaderTemplate::fill(kFragment, {{"FACTOR", factorOf(mUnmatted ? -1 : mMatteType)}});
+    return ShaderTemplate::fill(kFragment, {{"FACTOR", factorOf(mMatteType)}});
 }
 
 ShaderSource TrackMatteEffect::shaderSource() const {
@@ -99,7 +99,6 @@ void TrackMatteEffect::prepareForFrame(const TimeUnit& time) {
     if (mReload || (mSourceKey.empty() && !mUnmatted)) {
         removeMatteSource();
         mReload = false;
-        const bool wasUnmatted = mUnmatted;
         mUnmatted = false;
         if (mManager) mSourceKey = mManager->createAVFileSource(mMatteFile, Unique::GenerateID(), 0.0, "");
         AVSource* source = matteSource();
@@ -108,13 +107,19 @@ void TrackMatteEffect::prepareForFrame(const TimeUnit& time) {
         } else {
             mSourceKey.clear();
             mUnmatted = true;
-            androidLogE("Track matte: no source could be made for %s; the layer is drawn without a matte",
+            androidLogE("Track matte: no source could be made for %s; the matte is transparent",
                         mMatteFile.c_str());
         }
-        if (mUnmatted != wasUnmatted) mProgram.markStale();
     }
     mQuad.make(PassQuad::fullScreenFan());
-    if (AVSource* source = matteSource()) source->update(avLayer(), time, true);
+    if (AVSource* source = matteSource()) source->update(avLayer(), matteTime(time), true);
+}
+
+TimeUnit TrackMatteEffect::matteTime(const TimeUnit& time) const {
+    // The matte plays with the layer's content: its start, stretch and
+    // remapping apply to it as to the layer's own source.
+    RenderAVLayer* layer = avLayer();
+    return layer ? layer->parentTimeToSourceTime(time) : time;
 }
 
 void TrackMatteEffect::drawSelf(GLTexture texture, const TimeUnit&) {
@@ -143,7 +148,7 @@ void TrackMatteEffect::unprepare() {
 
 void TrackMatteEffect::generateSourceTime(const TimeUnit& time, std::map<std::string, std::vector<double>>& times) {
     AVSource* source = matteSource();
-    if (source && source->valid) source->generateSourceTime(avLayer(), time, times);
+    if (source && source->valid) source->generateSourceTime(avLayer(), matteTime(time), times);
 }
 
 } // namespace Core

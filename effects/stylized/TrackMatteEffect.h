@@ -46,6 +46,7 @@ public:
 private:
     ShaderSource shaderSource() const;
     RenderAVLayer* avLayer() const;
+    TimeUnit matteTime(const TimeUnit& time) const;
     void removeMatteSource();
 
     PassProgram mProgram{[this] { return shaderSource(); }};
@@ -56,7 +57,7 @@ private:
     std::string mMatteFile;
     bool mReload = true;
     int mMatteType = Luma;
-    // No source could be made: the layer is drawn without a matte.
+    // No source could be made: the matte is transparent until the file changes.
     bool mUnmatted = false;
 };
 

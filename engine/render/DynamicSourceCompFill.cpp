@@ -13,6 +13,7 @@
 #include "media/PictureDecodeCheck.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -94,7 +95,12 @@ void DynamicSourceComp::addBlurredCopy(RenderAVLayer* main, AVSource* source, fl
     // An effect family that is not registered gives no effect (logged by the
     // registry): the copy then shows the picture unblurred beneath.
     if (RenderEffect* blur = RenderEffectManager::createEffect("VE_Gaussian_Blur", copy)) {
-        setBlurScale(blur, kBackgroundBlurScale);
+        // Blurred at the size it is shown, not the file's own (a large video
+        // cost seconds a frame): a whole sigma there, the same blur in the
+        // file's pixels.
+        const float sigma = std::max(1.f, std::round(kBackgroundBlurScale * std::min(scale, 1.f)));
+        copy->setEffectScale(sigma / kBackgroundBlurScale);
+        setBlurScale(blur, sigma);
         copy->addEffect(blur);
     }
     copy->contentLoaded();

@@ -22,6 +22,7 @@ LayerManager::~LayerManager() {
 void LayerManager::deleteLayers() {
     std::list<RenderLayer*> layers;
     layers.swap(mLayers);
+    mMembers.clear();
     for (RenderLayer* layer : layers) delete layer;
     resetGroup();
 }
@@ -44,6 +45,7 @@ LayerGroupType LayerManager::groupAt(int index) const {
 }
 
 int LayerManager::indexOf(const RenderLayer* layer) const {
+    if (mMembers.count(layer) == 0) return -1;
     int i = 0;
     for (const RenderLayer* l : mLayers) {
         if (l == layer) return i;
@@ -70,13 +72,25 @@ void LayerManager::forget(RenderLayer* layer) {
 void LayerManager::detach(RenderLayer* layer) {
     RenderComp* owner = layer->parentComp();
     if (owner && static_cast<LayerManager*>(owner) != this) owner->removeLayer(layer);
-    if (indexOf(layer) >= 0) removeLayer(layer);
+    if (mMembers.count(layer) != 0) removeLayer(layer);
+}
+
+std::list<RenderLayer*>::iterator LayerManager::at(int index) {
+    const int size = static_cast<int>(mLayers.size());
+    index = std::max(0, std::min(index, size));
+    if (index > size / 2) {
+        auto it = mLayers.end();
+        std::advance(it, index - size);
+        return it;
+    }
+    auto it = mLayers.begin();
+    std::advance(it, index);
+    return it;
 }
 
 void LayerManager::insertAt(RenderLayer* layer, int index, LayerGroupType group) {
-    auto it = mLayers.begin();
-    std::advance(it, std::min<int>(index, static_cast<int>(mLayers.size())));
-    mLayers.insert(it, layer);
+    mLayers.insert(at(index), layer);
+    mMembers.insert(layer);
     layerAdded(layer);
     updateGroupIndex(group, 1);
 }
@@ -127,9 +141,8 @@ bool LayerManager::removeLayer(RenderLayer* layer) {
     int index = indexOf(layer);
     if (index < 0) return false;
     LayerGroupType group = groupAt(index);
-    auto it = mLayers.begin();
-    std::advance(it, index);
-    mLayers.erase(it);
+    mLayers.erase(at(index));
+    mMembers.erase(layer);
     layerRemoved(layer);
     updateGroupIndex(group, -1);
     forget(layer);
@@ -166,6 +179,7 @@ void LayerManager::clearGroup(LayerGroupType group) {
     std::advance(last, end - start);
     std::vector<RenderLayer*> dropped(first, last);
     mLayers.erase(first, last);
+    for (RenderLayer* layer : dropped) mMembers.erase(layer);
     updateGroupIndex(group, start - end);
     for (RenderLayer* layer : dropped) forget(layer);
 }
@@ -173,6 +187,7 @@ void LayerManager::clearGroup(LayerGroupType group) {
 void LayerManager::clearLayer() {
     std::list<RenderLayer*> dropped;
     dropped.swap(mLayers);
+    mMembers.clear();
     resetGroup();
     for (RenderLayer* layer : dropped) forget(layer);
 }

@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ZKVideoEngine {
@@ -45,6 +46,7 @@ public:
     void clearLayerSource();
 
     std::vector<RenderLayer*> layers() const;
+    size_t layerCount() const { return mLayers.size(); }
     RenderLayer* layer(const std::string& id) const;
     RenderLayer* nextLayer(const std::string& id) const;
     RenderLayer* lastLayer(const std::string& id) const;
@@ -67,7 +69,12 @@ private:
     void forget(RenderLayer* layer);
     void contentChanged();
 
+    // Where index lies, walking from the nearer end of the list.
+    std::list<RenderLayer*>::iterator at(int index);
+
     std::list<RenderLayer*> mLayers;
+    // The layers in mLayers, so that adding one need not scan the list.
+    std::unordered_set<const RenderLayer*> mMembers;
     std::map<int, int> mGroupEnds;
 };
 

@@ -40,6 +40,10 @@ public:
     void loadNormalTemplate();
 
     // ---- dynamic templates (RenderContextDynamic.cpp) ----
+    // A background or foreground repeated along the timeline gets at most
+    // this many copies (and no more than the timeline has frames): beyond
+    // that a frame would walk more layers than it could ever show.
+    static constexpr size_t kMaxRepeatedCopies = 10000;
     void loadDynamicTemplate();
     // Lays the parts out around the files; true when a segment has slots.
     bool constructDynamicCompWithFiles(const std::vector<VeReplaceableAssetInfo>& files);

@@ -135,7 +135,7 @@ RenderAVLayer* RenderContext::newPartLayer(RenderComp* part) {
 }
 
 void RenderContext::addPartLayer(RenderAVLayer* layer, const DynamicComp* part) {
-    const bool beneath = part->getDynamicStyle() == DynamicStyleBeneath && !layers().empty();
+    const bool beneath = part->getDynamicStyle() == DynamicStyleBeneath && layerCount() > 0;
     addLayer(layer, beneath, LayerGroupNormal);
     layer->contentLoaded();
 }
@@ -238,6 +238,9 @@ void RenderContext::repeatUnderTimeline(DynamicComp* part, bool beneath) {
     std::string id = createCompSource(part, Unique::GenerateID(), "");
     if (id.empty()) return;
     const int64_t total = static_cast<int64_t>(durationFrame());
+    // The copies lie back to back and a frame shows one of them: no more can
+    // be shown than the timeline has frames.
+    const size_t bound = static_cast<size_t>(std::max<int64_t>(1, std::min<int64_t>(total, kMaxRepeatedCopies)));
     TimeUnit t(int64_t(0), frameRate());
     size_t placed = 0;
     do {
@@ -253,7 +256,11 @@ void RenderContext::repeatUnderTimeline(DynamicComp* part, bool beneath) {
             return;
         }
         t += layer->layerDuration();
-    } while (t.frame(false) < total && placed < DynamicPlanGuard::kMaxPlanEntries);
+    } while (t.frame(false) < total && placed < bound);
+    if (t.frame(false) < total) {
+        androidLogW("Composition %s repeated %zu times; frames from %lld on show no copy", part->name().c_str(),
+                    placed, static_cast<long long>(t.frame(false)));
+    }
 }
 
 bool RenderContext::constructDynamicCompWithFiles(const std::vector<VeReplaceableAssetInfo>& files) {

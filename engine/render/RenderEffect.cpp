@@ -37,6 +37,10 @@ bool RenderEffect::willExtendLayerSize(LayerSizeExtendData&, long) {
     return false;
 }
 
+long RenderEffect::parameterFrame(const TimeUnit& time) const {
+    return static_cast<long>(time.frame(false));
+}
+
 bool RenderEffect::isValid() {
     return true;
 }

@@ -29,6 +29,10 @@ public:
     virtual std::string matchName() const = 0;
     // An effect that draws outside the layer's bounds grows data and returns true.
     virtual bool willExtendLayerSize(LayerSizeExtendData& data, long frame);
+    // The frame whose parameters the effect draws with at composition time
+    // `time`, so that predicting the size asks what drawing will use. Effects
+    // whose rows follow the layer's content answer the content frame.
+    virtual long parameterFrame(const TimeUnit& time) const;
     virtual bool isValid();
     // Source ids and times (seconds) this effect reads besides its input.
     virtual void generateSourceTime(const TimeUnit& time, std::map<std::string, std::vector<double>>& times);

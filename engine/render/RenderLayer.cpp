@@ -11,6 +11,7 @@
 #include "engine/render/RenderEffect.h"
 #include "engine/render/RenderEffectManager.h"
 #include "engine/render/RenderManager.h"
+#include "engine/render/ShrinkPass.h"
 #include "engine/render/TemplateJson.h"
 #include "media/AVSource.h"
 
@@ -65,7 +66,8 @@ RenderLayer::RenderLayer(const RenderLayer& other)
       mCameraView(other.mCameraView),
       mLayerLocalTransform(other.mLayerLocalTransform),
       mLayerLocalAETransform(other.mLayerLocalAETransform),
-      mTransformManager(other.mTransformManager) {
+      mTransformManager(other.mTransformManager),
+      mEffectScale(other.mEffectScale) {
     for (RenderEffect* effect : other.mEffects) {
         RenderEffect* clone = RenderEffectManager::cloneEffect(effect, this);
         if (clone) mEffects.push_back(clone);
@@ -75,6 +77,18 @@ RenderLayer::RenderLayer(const RenderLayer& other)
 RenderLayer::~RenderLayer() {
     delete mTimeRemapper;
     for (RenderEffect* effect : mEffects) delete effect;
+    delete mShrinkPass;
+}
+
+void RenderLayer::setEffectScale(float scale) {
+    mEffectScale = scale > 0 && scale < 1 ? scale : 1.f;
+}
+
+Vec2i RenderLayer::effectSize() const {
+    const Vec2i base = mSizeExtend.baseSize;
+    if (mEffectScale >= 1) return base;
+    return Vec2i(std::max(1, static_cast<int>(std::lround(base.x * mEffectScale))),
+                 std::max(1, static_cast<int>(std::lround(base.y * mEffectScale))));
 }
 
 // ---- identity, parent, composition ----
@@ -510,21 +524,37 @@ void RenderLayer::drawSelf(GLTexture texture, const TimeUnit& time) {
     // loaded matrix again.
     mLayerLocalAETransform.translate(d.offset.x, d.offset.y, 0);
     mLayerLocalTransform = TransformManager::ConvertCoordinateFrom2DTo3D(mLayerLocalAETransform, 0, 0);
-    d.size = d.inputSize = d.baseSize;
+    // With an effect scale the chain works in its smaller pixels throughout;
+    // sizes and shifts go back to layer pixels at the end.
+    const float k = mEffectScale;
+    const Vec2i working = effectSize();
+    d.size = d.inputSize = working;
     d.offset = d.stepOffset = Vec2();
-    setWidth(d.baseSize.x);
-    setHeight(d.baseSize.y);
+    setWidth(working.x);
+    setHeight(working.y);
+    GLTexture input = getSourceTexture();
+    if (working != d.baseSize) {
+        if (!mShrinkPass) mShrinkPass = new ShrinkPass(this);
+        RenderManager* renderer = manager();
+        auto scaled = [renderer](Vec2i size) {
+            return renderer ? renderer->getSettings()->convertByResolutionRatio(size) : size;
+        };
+        input = mShrinkPass->shrink(input, scaled(d.baseSize), scaled(working));
+    }
     RenderEffect* previous = nullptr;
     for (RenderEffect* effect : mEffects) {
         if (!effect->isValid()) continue;
         d.stepOffset = Vec2();
-        effect->draw(previous ? previous->getOutputTexture() : getSourceTexture(), time);
+        effect->draw(previous ? previous->getOutputTexture() : input, time);
         if (d.size != d.inputSize) {
-            mLayerLocalAETransform.translate(-d.stepOffset.x, -d.stepOffset.y, 0);
+            mLayerLocalAETransform.translate(-d.stepOffset.x / k, -d.stepOffset.y / k, 0);
             mLayerLocalTransform = TransformManager::ConvertCoordinateFrom2DTo3D(mLayerLocalAETransform, 0, 0);
             d.inputSize = d.size;
         }
         previous = effect;
+    }
+    if (working != d.baseSize) {
+        d.size = d.inputSize = Vec2i(static_cast<int>(std::lround(d.size.x / k)), static_cast<int>(std::lround(d.size.y / k)));
     }
     setWidth(d.size.x);
     setHeight(d.size.y);
@@ -546,7 +576,7 @@ LayerSizeExtendData RenderLayer::calculateFinalSize(const TimeUnit& t, Mat4& out
     for (RenderEffect* effect : mEffects) {
         if (!effect->isValid()) continue;
         result.stepOffset = Vec2();
-        effect->willExtendLayerSize(result, static_cast<long>(t.frame(false)));
+        effect->willExtendLayerSize(result, effect->parameterFrame(t));
         if (result.size != result.inputSize) {
             out.translate(-result.stepOffset.x, -result.stepOffset.y, 0);
             result.inputSize = result.size;
@@ -564,6 +594,7 @@ bool RenderLayer::hasAnimation() {
 
 void RenderLayer::unprepare() {
     mTransformManager.unprepare();
+    if (mShrinkPass) mShrinkPass->unprepare();
     for (RenderEffect* effect : mEffects) effect->unprepare();
     RenderPass::unprepare();
 }

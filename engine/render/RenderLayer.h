@@ -20,6 +20,7 @@ class GLFrameBufferManager;
 class RenderComp;
 class RenderEffect;
 class RenderManager;
+class ShrinkPass;
 class TimeRemapper;
 
 // Base of every layer of a composition: its identity, kind bits, place in the
@@ -86,6 +87,11 @@ public:
     bool isAdjustmentLayer() const { return (mLayerType & kTypeAdjustment) != 0; }
     LayerResampleMode resampleMode() const { return mResampleMode; }
     void setResampleMode(LayerResampleMode mode) { mResampleMode = mode; }
+    // The effects run at this share of the layer's size (0 < scale <= 1), for
+    // a layer shown much smaller than its source: the source is drawn down
+    // first and the chain's picture is stretched back over the layer.
+    void setEffectScale(float scale);
+    float effectScale() const { return mEffectScale; }
     bool enabled() const { return mEnabled; }
     void setEnabled(bool enabled);
     RenderComp* parentComp() const { return mParentComp; }
@@ -204,8 +210,12 @@ protected:
     LayerSizeExtendData mSizeExtend;
     TransformManager mTransformManager;
     std::vector<RenderEffect*> mEffects;
+    float mEffectScale = 1.f;
 
 private:
+    // The layer's size the effects run at (the base size but for an effect scale).
+    Vec2i effectSize() const;
+    ShrinkPass* mShrinkPass = nullptr;
     enum class WorldForm { GL, GL2D, AE, AE2D };
     enum class WorldFrame { Current, Given };
     Mat4 localForm(WorldForm form, long frame, bool withAnchorOffset);

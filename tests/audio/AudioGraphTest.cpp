@@ -187,14 +187,17 @@ TEST(ResamplingAudioSource, GrowingWhileWrappedKeepsOrder) {
 
 TEST(SonicChannels, StoresSixteenBitSamples) {
     sonicStream mono = sonicCreateStream(44100, 1);
-    const float in[3] = {1.f, -1.f, 0.5f};
-    ASSERT_EQ(sonicWriteChannelsToStream(mono, in, nullptr, 3), 1);
+    // Values far past full scale used to be cast unchecked, and flipped sign.
+    const float in[5] = {1.f, -1.f, 0.5f, 1e30f, -3e38f};
+    ASSERT_EQ(sonicWriteChannelsToStream(mono, in, nullptr, 5), 1);
     sonicFlushStream(mono);
-    short raw[3];
-    ASSERT_EQ(sonicReadShortFromStream(mono, raw, 3), 3);
+    short raw[5];
+    ASSERT_EQ(sonicReadShortFromStream(mono, raw, 5), 5);
     EXPECT_EQ(raw[0], 32767);
     EXPECT_EQ(raw[1], -32768);
     EXPECT_EQ(raw[2], 16384);
+    EXPECT_EQ(raw[3], 32767);
+    EXPECT_EQ(raw[4], -32768);
     // Reading 32767 back gives exactly 1; a mono stream copies into right.
     ASSERT_EQ(sonicWriteShortToStream(mono, raw, 1), 1);
     sonicFlushStream(mono);

@@ -1,12 +1,18 @@
 #include "audio/AudioFFmpegReader.h"
 #include "audio/AudioSequenceReader.h"
 #include "audio/AudioSubsectionReader.h"
+#include "audio/SampleCount.h"
 
 #include "AudioFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
 #include <vector>
 
 using namespace ZKVideoEngine::Audio;
@@ -148,7 +154,9 @@ TEST(AudioFFmpegReader, MaxLevelsSpanTheTone) {
 }
 
 TEST(AudioFFmpegReader, BadFilesAreNotValid) {
-    for (const char* name : {"random.mp3", "truncated.wav", "empty.wav", "no-such-file.wav"}) {
+    // A rate of 2147483647 Hz used to be taken, and sized every buffer of its track.
+    for (const char* name :
+         {"random.mp3", "truncated.wav", "empty.wav", "no-such-file.wav", "rate-huge.wav", "rate-tiny.wav"}) {
         SCOPED_TRACE(name);
         AudioFFmpegReader reader(fixture(name).c_str());
         EXPECT_FALSE(reader.valid());
@@ -228,4 +236,146 @@ TEST(AudioSequenceReader, MissingItemIsSilentAndTheRestPlays) {
     EXPECT_GT(audiotest::peak(left.data(), 44100), 0.1);
     EXPECT_EQ(audiotest::peak(left.data() + 44100, 2 * 44100), 0.0);
     EXPECT_GT(audiotest::peak(left.data() + 3 * 44100, 44100), 0.1);
+}
+
+// Lossy files used to lose 18-74 ms after a seek: the decoder had no lead-in,
+// so the samples after a seek were late or missing against a straight read.
+TEST(AudioFFmpegReader, LossySeeksMatchAStraightRead) {
+    struct Case {
+        const char* name;
+        double tolerance;
+    };
+    // AAC's noise substitution draws from a generator a seek cannot rewind:
+    // a trace of difference (-60 dB) remains where it is used.
+    const Case kCases[] = {{"tone.mp3", 1e-4}, {"tone.m4a", 1e-3}, {"tone22k.aac", 1e-3}};
+    for (const Case& c : kCases) {
+        const char* name = c.name;
+        SCOPED_TRACE(name);
+        AudioFFmpegReader straight(fixture(name).c_str());
+        ASSERT_TRUE(straight.valid());
+        const int64_t total = straight.lengthInSamples;
+        const std::vector<float> all = readStereo(straight, 0, int(total))[0];
+        AudioFFmpegReader reader(fixture(name).c_str());
+        for (int64_t at : {total / 2, int64_t(3000), total / 3 + 77, int64_t(1), total - 5000}) {
+            const int n = 4000;
+            auto block = readStereo(reader, at, n)[0];
+            double worst = 0;
+            for (int i = 0; i < n; ++i) worst = std::max(worst, double(std::fabs(block[size_t(i)] - all[size_t(at + i)])));
+            EXPECT_LT(worst, c.tolerance) << "at " << at;
+        }
+    }
+}
+
+// Only the front pair of a 5.1 file used to be played: its centre and
+// surrounds were lost.
+TEST(AudioFFmpegReader, MultichannelIsMixedDownToStereo) {
+    const double k = std::sqrt(0.5);  // centre and surrounds at -3 dB
+    for (const char* name : {"surround51.wav", "surround51.m4a"}) {
+        SCOPED_TRACE(name);
+        AudioFFmpegReader reader(fixture(name).c_str());
+        ASSERT_TRUE(reader.valid());
+        EXPECT_EQ(reader.numChannels, 2);
+        auto block = readStereo(reader, 4410, 22050);
+        // Right: the centre alone; left: the centre and the back left (660 Hz).
+        EXPECT_NEAR(audiotest::measureFrequency(block[1].data(), 22050, 44100), 440.0, 2.0);
+        EXPECT_NEAR(audiotest::rms(block[1].data(), 22050), k * audiotest::kSineAmplitude / std::sqrt(2.0), 2e-3);
+        EXPECT_NEAR(audiotest::rms(block[0].data(), 22050), k * audiotest::kSineAmplitude, 2e-3);
+        if (std::string(name).find(".wav") == std::string::npos) continue;
+        double worst = 0;
+        for (int i = 0; i < 22050; ++i) {
+            const double t = (4410 + i) / 44100.0;
+            const double c = audiotest::kSineAmplitude * std::sin(2 * M_PI * 440 * t);
+            const double bl = audiotest::kSineAmplitude * std::sin(2 * M_PI * 660 * t);
+            worst = std::max(worst, std::fabs(block[0][size_t(i)] - k * (c + bl)));
+            worst = std::max(worst, std::fabs(block[1][size_t(i)] - k * c));
+        }
+        EXPECT_LT(worst, 1e-4);
+    }
+}
+
+// NaN and infinite samples of a float file used to reach the mix.
+TEST(AudioFFmpegReader, NonFiniteSamplesBecomeSilence) {
+    AudioFFmpegReader reader(fixture("nonfinite.wav").c_str());
+    ASSERT_TRUE(reader.valid());
+    auto block = readStereo(reader, 0, int(reader.lengthInSamples));
+    for (size_t i = 0; i < block[0].size(); ++i) {
+        ASSERT_TRUE(std::isfinite(block[0][i])) << i;
+        const bool spoilt = (i >= 10000 && i < 10100) || (i >= 20000 && i < 20100);
+        if (spoilt) {
+            ASSERT_EQ(block[0][i], 0.f) << i;
+        }
+    }
+    std::vector<float> good(block[0].begin() + 10100, block[0].begin() + 20000);
+    EXPECT_LT(maxError(good, 10100, 44100, 440), 1e-4);
+}
+
+// The sequence reader's probe used to open items with a plain fopen, which
+// blocks on a named pipe put in a file's place until a writer comes.
+TEST(AudioSequenceReader, NamedPipeItemIsRefusedWithoutBlocking) {
+    const std::string pipe = fixture("sequence-pipe");
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    AudioSequenceData data;
+    data.sampleRate = 44100;
+    data.channels = 1;
+    data.items = {{1.0, fixture("seq-a.wav")}, {1.0, pipe}, {1.0, fixture("seq-a.wav")}};
+    AudioSequenceReader reader(data);
+    ASSERT_TRUE(reader.valid());
+    std::vector<float> left(size_t(reader.lengthInSamples));
+    auto reading = std::async(std::launch::async, [&] {
+        float* dest[1] = {left.data()};
+        return reader.read(dest, 1, 0, int(left.size()));
+    });
+    const bool finished = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!finished) {
+        // Let a blocked open go, so the test ends.
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(reading.get());
+    ::unlink(pipe.c_str());
+    EXPECT_GT(audiotest::peak(left.data(), 44100), 0.1);
+    EXPECT_EQ(audiotest::peak(left.data() + 44100, 44100), 0.0);
+    EXPECT_GT(audiotest::peak(left.data() + 2 * 44100, 44100), 0.1);
+}
+
+// Durations and rates of a description are checked before they become
+// sample counts: NaN, infinite and huge values used to be cast unchecked.
+TEST(AudioSequenceReader, HostileDurationsAndRates) {
+    struct Case {
+        const char* name;
+        double rate;
+        int channels;
+        double duration;
+        bool valid;
+        int64_t length;
+    };
+    const Case kCases[] = {
+        {"rate 2147483647", 2147483647.0, 1, 1.0, false, 0},
+        {"rate 10", 10.0, 1, 1.0, false, 0},
+        {"1000 channels", 44100, 1000, 1.0, false, 0},
+        {"NaN duration", 44100, 1, std::nan(""), false, 0},
+        {"infinite duration", 44100, 1, INFINITY, false, 0},
+        {"huge duration", 44100, 1, 1e300, true, kMaxSampleCount},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        AudioSequenceData data;
+        data.sampleRate = c.rate;
+        data.channels = c.channels;
+        data.items = {{c.duration, fixture("seq-a.wav")}};
+        AudioSequenceReader reader(data);
+        EXPECT_EQ(reader.valid(), c.valid);
+        EXPECT_EQ(reader.lengthInSamples, c.length);
+    }
+    // A NaN item among good ones is left out; the others keep their places.
+    AudioSequenceData data;
+    data.sampleRate = 44100;
+    data.channels = 1;
+    data.items = {{1.0, fixture("seq-a.wav")}, {std::nan(""), fixture("seq-b.wav")}, {1.0, fixture("seq-a.wav")}};
+    AudioSequenceReader reader(data);
+    EXPECT_EQ(reader.lengthInSamples, 2 * 44100);
+    ASSERT_EQ(reader.starts().size(), 2u);
+    EXPECT_EQ(std::next(reader.starts().begin())->first, 44100);
 }

@@ -45,3 +45,20 @@ head -c 20 tone48k-stereo.wav > truncated.wav
 cp tone.mp3 damaged.mp3
 dd if=/dev/urandom of=damaged.mp3 bs=1 seek=4000 count=6000 conv=notrunc status=none
 : > empty.wav
+
+# 5.1: 440 Hz in the centre only, 660 Hz in the back left only; nothing in the front pair.
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1" -f lavfi -i "sine=frequency=660:sample_rate=44100:duration=1" \
+   -filter_complex "[0][1]amerge=inputs=2,pan=5.1|FL=0*c0|FR=0*c0|FC=c0|LFE=0*c0|BL=c1|BR=0*c1" -c:a pcm_f32le surround51.wav
+ff -i surround51.wav -c:a aac -b:a 256k surround51.m4a
+
+# Hostile headers and samples: a rate of 2147483647 Hz and one of 500 Hz
+# (bytes 24-27 of a plain WAV header), and float samples that are NaN and infinite.
+put() { printf "$2" | dd of="$1" bs=1 seek="$3" conv=notrunc status=none; }
+ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=0.5" -c:a pcm_s16le -bitexact rate-huge.wav
+cp rate-huge.wav rate-tiny.wav
+put rate-huge.wav '\xff\xff\xff\x7f' 24
+put rate-tiny.wav '\xf4\x01\x00\x00' 24
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1" -c:a pcm_f32le -bitexact nonfinite.wav
+data=$(( $(grep -obUa data nonfinite.wav | head -1 | cut -d: -f1) + 8 ))
+for k in $(seq 0 99); do put nonfinite.wav '\x00\x00\xc0\x7f' $((data + 4 * (10000 + k))); done
+for k in $(seq 0 99); do put nonfinite.wav '\x00\x00\x80\xff' $((data + 4 * (20000 + k))); done

@@ -2,7 +2,8 @@
 // frame 5 and plays its content at half speed (stretch 2): the rows of the
 // row-based effects follow the layer's content (row i is frame i of it),
 // the indexed parameters of the parameterised effects count composition
-// frames from their own start frame. GL on llvmpipe; within 2/255.
+// frames from their own start frame; the predicted size of a growing chain
+// is the size drawing gives. GL on llvmpipe; within 2/255.
 
 #include "EffectScene.h"
 
@@ -73,6 +74,43 @@ TEST_F(EffectTimeTest, IndexedParametersCountCompositionFrames) {
         Pixels out = scene.drawFrame(c.compFrame);
         EXPECT_EQ(key->similarity(), c.similarity);
         EXPECT_EQ(out.at(4, 4).a > 250, c.similarity < 500);
+    }
+}
+
+// Used to go wrong: the prediction asked the rows at the composition frame
+// while drawing took them at the content frame, and the directional blur
+// grew nothing until it had drawn once.
+TEST_F(EffectTimeTest, ThePredictedSizeIsTheSizeDrawingGives) {
+    std::string pins = "[";
+    std::string smears = "[";
+    for (int i = 0; i < 3; ++i) {
+        const std::string s = std::to_string(8 + 8 * i);
+        pins += std::string(i ? "," : "") + "[0,0," + s + ",0," + s + "," + s + ",0," + s + "]";
+        smears += std::string(i ? "," : "") + "[0," + std::to_string(4 * i) + "]";
+    }
+    struct Case {
+        const char* record;
+        int64_t compFrame;
+    };
+    const Case kCases[] = {
+        {R"({"name":"VE_Corner_Pin","data":"rows.json"})", 7},
+        {R"({"name":"VE_Corner_Pin","data":"rows.json"})", 9},
+        {R"({"name":"ADBE Motion Blur","data":"smears.json"})", 7},
+        {R"({"name":"ADBE Motion Blur","data":"smears.json"})", 9},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << c.record << " at " << c.compFrame);
+        EffectScene scene(kSize, kSize);
+        scene.writeData("rows.json", pins + "]", false);
+        scene.writeData("smears.json", smears + "]", false);
+        RenderAVLayer* layer = offsetLayer(scene);
+        ASSERT_NE(scene.addEffect(layer, c.record), nullptr);
+        const TimeUnit t(c.compFrame, EffectScene::kFps);
+        Mat4 placed;
+        const Vec2i predicted = layer->calculateFinalSize(t, placed).size;
+        scene.drawFrame(c.compFrame);
+        EXPECT_EQ(predicted, layer->layerSizeExtendData().size);
+        EXPECT_GT(predicted.x, kSize);
     }
 }
 

@@ -84,32 +84,50 @@ TEST_F(TrackMatteTest, EachMatteTypeScalesTheLayerAlphaByItsFactor) {
     }
 }
 
-// Frame 0 of the matte is black, frame 1 white: with a luma matte the layer
-// is gone at frame 0 and whole at frame 1, and stays whole past the end.
-TEST_F(TrackMatteTest, AVideoMatteFollowsTheLayersTime) {
-    EffectScene scene(kSize, kSize);
+// A two-frame video: frame 0 black, frame 1 white.
+std::string blackThenWhite(EffectScene& scene) {
     const std::string video = scene.folder().folder() + "assets/matte.mp4";
     const std::string command =
         "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=black:s=16x16:r=25:d=0.04 "
         "-f lavfi -i color=c=white:s=16x16:r=25:d=0.04 -filter_complex '[0:v][1:v]concat=n=2:v=1' "
         "-c:v libx264 -preset veryfast -pix_fmt yuv420p '" + video + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const Image picture = testPicture(kSize, kSize);
-    RenderAVLayer* layer = scene.layer(picture);
-    auto* matte = new TrackMatteEffect(layer);
-    matte->setMatteFile(video);
-    layer->addEffect(matte);
-    struct Case {
-        int64_t frame;
-        float factor;
-    };
-    for (const Case& c : {Case{0, 0.f}, Case{1, 1.f}, Case{0, 0.f}, Case{7, 1.f}}) {
-        SCOPED_TRACE(c.frame);
-        EXPECT_TRUE(imageNear(drawChecked(scene, c.frame), matted(picture, c.factor, c.factor), kTolerance));
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return video;
+}
+
+// With a black-then-white luma matte the layer is gone at its first frame
+// and whole at its second, and stays whole past the end. Used to go wrong on
+// a layer that starts late: the matte played composition time, so a layer
+// starting at frame 10 was whole at frame 10.
+TEST_F(TrackMatteTest, AVideoMatteFollowsTheLayersTime) {
+    for (int64_t start : {0, 10}) {
+        SCOPED_TRACE(start);
+        EffectScene scene(kSize, kSize);
+        const std::string video = blackThenWhite(scene);
+        const Image picture = testPicture(kSize, kSize);
+        RenderAVLayer* layer = scene.layer(picture);
+        layer->setLayerStartTime(TimeUnit(start, EffectScene::kFps));
+        layer->setLayerInPoint(TimeUnit(start, EffectScene::kFps));
+        auto* matte = new TrackMatteEffect(layer);
+        matte->setMatteFile(video);
+        layer->addEffect(matte);
+        struct Case {
+            int64_t frame;
+            float factor;
+        };
+        for (const Case& c : {Case{0, 0.f}, Case{1, 1.f}, Case{0, 0.f}, Case{7, 1.f}}) {
+            SCOPED_TRACE(c.frame);
+            EXPECT_TRUE(imageNear(drawChecked(scene, start + c.frame), matted(picture, c.factor, c.factor),
+                                  kTolerance));
+        }
+        // The frame cache is asked for the matte's frame at the layer's time.
+        std::map<std::string, std::vector<double>> times;
+        matte->generateSourceTime(TimeUnit(start + 1, 25.0), times);
+        ASSERT_EQ(times.count(matte->matteSource()->key()), 1u);
+        const std::vector<double>& wanted = times[matte->matteSource()->key()];
+        ASSERT_FALSE(wanted.empty());
+        EXPECT_NEAR(wanted.front(), 0.04, 1e-3);
     }
-    std::map<std::string, std::vector<double>> times;
-    matte->generateSourceTime(TimeUnit(int64_t(1), 25.0), times);
-    EXPECT_EQ(times.count(matte->matteSource()->key()), 1u);
 }
 
 // A matte white at the top and black at the bottom keeps the top of the
@@ -175,10 +193,10 @@ TEST_F(TrackMatteTest, AMatteFileThatCannotBeReadIsATransparentMatte) {
     }
 }
 
-// Used to go wrong: when the renderer could not make the matte's source the
-// effect went on with a source that was never made. Now the layer is drawn
-// without a matte, and that is logged once.
-TEST_F(TrackMatteTest, AMatteSourceThatCannotBeMadeLeavesTheLayerUnmatted) {
+// When the renderer cannot make the matte's source the matte is transparent,
+// as for a file that cannot be read, and that is logged once. Used to go
+// wrong: the layer was drawn whole, without a matte.
+TEST_F(TrackMatteTest, AMatteSourceThatCannotBeMadeIsATransparentMatte) {
     ScratchTemplate folder;
     Config config(R"({"type":1,"version":"2.1.0","main":"main","fps":0,
         "comps":[{"name":"main","size":[16,16],"duration":10}]})", folder.folder());
@@ -198,7 +216,8 @@ TEST_F(TrackMatteTest, AMatteSourceThatCannotBeMadeLeavesTheLayerUnmatted) {
         matte.draw(GLTexture(input), TimeUnit(frame, 25.0));
         // Nothing was bound beneath its destination: the emptied stack binds 0.
         EXPECT_TRUE(contract.holdsWithFramebuffer(0));
-        EXPECT_TRUE(imageNear(readTexture(matte.getOutputTexture().id, kSize, kSize), picture, kTolerance));
+        EXPECT_TRUE(imageNear(readTexture(matte.getOutputTexture().id, kSize, kSize), matted(picture, 0, 0),
+                              kTolerance));
     }
     EXPECT_EQ(log.count("no source could be made"), 1u);
     EXPECT_EQ(matte.matteSource(), nullptr);

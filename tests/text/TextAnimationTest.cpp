@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -79,6 +81,14 @@ TEST(SelectorRange, AmountsOverShapesAndRanges) {
         SCOPED_TRACE(c.name);
         expectAmounts(rangeAmounts(c.json, c.n), c.expected);
     }
+}
+
+// An amount past the float range used to be converted to float unchecked
+// (undefined; infinite amounts in practice): it is the largest float.
+TEST(SelectorRange, AmountPastTheFloatRangeStaysFinite) {
+    const std::vector<float> amounts = rangeAmounts(R"({"type":1,"options":{"amount":{"value":[1e39]}}})", 3);
+    ASSERT_EQ(amounts.size(), 3u);
+    for (float a : amounts) EXPECT_EQ(a, FLT_MAX / 100);
 }
 
 TEST(SelectorRange, FractionalFramesMixAndSingleEntriesStayPut) {
@@ -271,6 +281,11 @@ TEST(AnimateColor, MixesInHueSaturationAndBrightness) {
         {R"({"color":{"value":["#F00"]}})", white, 1, Color(1, 0, 0, 1)},
         {R"({"color":{"value":["red"]}})", Color(0.2f, 0.4f, 0.6f, 0.5f), 0.5f, Color(0.2f, 0.4f, 0.6f, 0.75f)},
         {R"({})", Color(0.2f, 0.4f, 0.6f, 0.5f), 1, Color(0.2f, 0.4f, 0.6f, 1)},
+        // Offsets past the float range used to become infinities, and at
+        // amount 0 no number, converted to a whole number (undefined).
+        {R"({"saturation":{"value":[1e39]}})", Color(0.5f, 0.5f, 0.5f, 1), 0, Color(127.5f / 255, 127.5f / 255, 127.5f / 255, 1)},
+        {R"({"saturation":{"value":[1e39]}})", Color(0.5f, 0.5f, 0.5f, 1), 1, Color(127.5f / 255, 0, 0, 1)},
+        {R"({"brightness":{"value":[-1e39]}})", red, 0, red},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.json);

@@ -3,6 +3,7 @@
 
 #include "TextFixtures.h"
 
+#include "support/LogRecorder.h"
 #include "text/TextBuilder.h"
 
 #include <gtest/gtest.h>
@@ -130,4 +131,48 @@ TEST(TextAtlas, StrokeCoverageOnlyFromATenthOfAPixel) {
     atlas.reset(b->cacheTextureAndLayout(layout));
     ASSERT_TRUE(atlas);
     EXPECT_TRUE(coverageOf(*atlas).stroke);
+}
+
+// Atlases used to grow past any texture the context can hold (2,000
+// characters at 100 pixels: 2673 x 9810), and past the picture limit they
+// were refused and the text was invisible. They hold what fits, logged.
+TEST(TextAtlas, AtlasBeyondTheLimitHoldsWhatFits) {
+    struct Case {
+        int side;
+        size_t characters;
+        float size;
+    };
+    const Case kCases[] = {{128, 200, 20}, {4096, 2000, 100}, {16384, 20000, 100}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.side);
+        auto b = builderFrom(R"({"size":20})");
+        b->setFontSize(c.size);
+        b->setContent(std::string(c.characters, 'W'));
+        b->setMaxAtlasSide(c.side);
+        LogRecorder log;
+        Layout layout;
+        ImagePtr atlas(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(atlas);
+        EXPECT_LE(atlas->width, c.side);
+        EXPECT_LE(atlas->height, c.side);
+        EXPECT_LE(int64_t(atlas->width) * atlas->height, int64_t(1) << 25);
+        EXPECT_GT(layout.size(), 1u);
+        EXPECT_LT(layout.size(), c.characters);
+        EXPECT_TRUE(log.contains("TextBuilder: the glyph atlas holds " + std::to_string(layout.size()) + " of " +
+                                 std::to_string(c.characters)));
+        // Cells inside the atlas, none over another, every one inked.
+        for (size_t k = 0; k < layout.size(); ++k) {
+            const Rect& r = layout[k].atlasRect;
+            ASSERT_GE(r.getLeft(), 0);
+            ASSERT_LE(r.getRight(), float(atlas->width));
+            ASSERT_LE(r.getBottom(), float(atlas->height));
+            if (k > 0 && layout[k - 1].atlasRect.getTop() == r.getTop()) {
+                ASSERT_GT(r.getLeft(), layout[k - 1].atlasRect.getRight());
+            }
+            const int cx = int(r.getLeft() + r.getSize().x / 2);
+            bool inked = false;
+            for (int y = int(r.getTop()); y < int(r.getBottom()) && !inked; ++y) inked = (pixelOf(*atlas, cx, y) >> 24) != 0;
+            ASSERT_TRUE(inked) << "cell " << k;
+        }
+    }
 }

@@ -3,14 +3,22 @@
 
 #include "TextFixtures.h"
 
+#include "core/RenderSettings.h"
 #include "support/LogRecorder.h"
 #include "text/FontFace.h"
 #include "text/TextBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace ZKVideoEngine::Core;
 using namespace zktest;
@@ -226,6 +234,39 @@ TEST(TextBuilder, FontFilesThatDoNotLoad) {
         EXPECT_FALSE(b.drawToFile(dir + "/never.png", nullptr, false));
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/never.png"));
+}
+
+// A named pipe as a font file used to block the GL thread until something
+// wrote to it. After 5 s the test opens the pipe's other end, so a blocked
+// open returns and the test fails instead of hanging.
+TEST(TextBuilder, NamedPipeAsFontFileIsRefusedAtOnce) {
+    const std::string dir = std::string(ZK_TEST_BUILD_DIR) + "/text-fonts";
+    std::filesystem::create_directories(dir);
+    const std::string pipe = dir + "/pipe.ttf";
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> done(false);
+    std::atomic<bool> unblocked(false);
+    std::thread watchdog([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!done) {
+            unblocked = true;
+            const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    EXPECT_FALSE(RenderSettings::loadFontFile(pipe));
+    EXPECT_EQ(TextBuilder::loadFontFaceFromFile(pipe, "", "", ""), nullptr);
+    TextBuilder keep(TextBuilder::kFontCacheKeep);
+    EXPECT_FALSE(keep.setFontFromFile(pipe, "", ""));
+    // A replace description's font file reaches the builder as the font path.
+    EXPECT_EQ(TextBuilder::drawImage(std::string(R"({"default":"Ab","size":20})"), pipe, nullptr, false), nullptr);
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(unblocked) << "blocked on the pipe";
+    std::filesystem::remove(pipe);
 }
 
 TEST(TextBuilder, CacheModeDecidesHowOftenTheFileOpens) {

@@ -55,6 +55,33 @@ TEST(TextLayout, RecordsPerLineWithoutTheLineBreak) {
     EXPECT_NEAR(layout[2].layoutRect.getTop(), 1.2f * 36 - kAscent36, 1e-3);
     EXPECT_NEAR(b->lastFontMetrics().size, 36, 1e-6);
     EXPECT_NEAR(b->lastFontMetrics().descent, 483.f / 2048 * 36, 1e-3);
+    // Cells are the ascent plus the font box's lowest point (head yMin −948):
+    // the box's top (2524) used to be taken, 77.8 pixels instead of 50.1.
+    EXPECT_NEAR(b->lastFontMetrics().yMax, 948.f / 2048 * 36, 1e-3);
+    EXPECT_NEAR(b->lastFontMetrics().yMin, -2524.f / 2048 * 36, 1e-3);
+    EXPECT_NEAR(layout[0].cellHeight, (1901.f + 948.f) / 2048 * 36, 1e-3);
+}
+
+// "\r" used to be drawn as a missing-glyph box; it ends the line like "\n",
+// and "\r\n" is one line end.
+TEST(TextLayout, EveryLineEndBreaksTheLine) {
+    struct Case {
+        const char* text;
+        int lineOfC;
+    };
+    const Case kCases[] = {{"Ab\nC", 1}, {"Ab\rC", 1}, {"Ab\r\nC", 1}, {"Ab\r\n\r\nC", 2}, {"Ab\n\rC", 2}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        auto b = builderFrom(R"({"size":36,"max":3})");
+        b->setContent(c.text);
+        const Layout layout = layOut(*b);
+        // Line ends do not count toward the three characters.
+        ASSERT_EQ(layout.size(), 3u);
+        EXPECT_EQ(textOf(layout[2]), "C");
+        EXPECT_EQ(layout[1].line, 0);
+        EXPECT_EQ(layout[2].line, c.lineOfC);
+        EXPECT_NEAR(layout[2].layoutRect.getTop(), 1.2f * 36 * c.lineOfC - kAscent36, 1e-3);
+    }
 }
 
 TEST(TextLayout, SpacingAndMaxCount) {
@@ -219,6 +246,10 @@ TEST(TextLayout, VerticalColumns) {
     EXPECT_GT(column, 1);
     EXPECT_NEAR(layout[1].layoutRect.getLeft(), column, 1e-3);
     EXPECT_FALSE(layout[1].multiByte());
+    // The records outlive the content they were made from: the flag used to
+    // be read through a pointer into it (here the short text's own bytes).
+    b->setContent("AB");
+    EXPECT_TRUE(layout[0].multiByte());
 
     // The picture of a longer column stands upright: taller than wide.
     b->setContent("中文字A");

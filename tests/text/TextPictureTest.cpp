@@ -294,8 +294,6 @@ TEST(TextPicture, AbsurdSizesAreRefused) {
         // A box of 2^31 − 1 square pixels cannot become a picture at all.
         {R"({"type":2,"default":"Ab","editSize":[2147483647,2147483647]})", "no blank picture"},
         {R"({"default":"","editSize":[0,0,-1,-1]})", "no blank picture"},
-        // A stroke that would make a picture larger than allowed.
-        {R"({"default":"Ab","width":100000})", "no picture of"},
         // Text that would spread over half a million pixels.
         {R"({"size":200,"default":")" + std::string(3000, 'W') + "\"}", "no picture of"},
     };
@@ -314,4 +312,36 @@ TEST(TextPicture, AbsurdSizesAreRefused) {
         ImagePtr atlas(b->cacheTextureAndLayout(layout));
         EXPECT_FALSE(atlas && (atlas->width > 16384 || atlas->height > 16384));
     }
+}
+
+// Stroke widths of 1e30 or infinity used to reach float-to-int conversions
+// of the picture and atlas sizes (undefined); a stroke is at most the font
+// size wide, and one that is not a number is no stroke.
+TEST(TextPicture, StrokeWidthsBeyondTheSizeAreTheSize) {
+    auto widest = builderFrom(R"({"default":"Ab","size":20,"width":20})");
+    ImagePtr reference(widest->drawToData(nullptr, false));
+    Layout referenceLayout;
+    ImagePtr referenceAtlas(widest->cacheTextureAndLayout(referenceLayout));
+    ASSERT_TRUE(reference && referenceAtlas);
+    for (const char* width : {"100000", "1e30", "3e38"}) {
+        SCOPED_TRACE(width);
+        auto b = builderFrom(std::string(R"({"default":"Ab","size":20,"width":)") + width + "}");
+        EXPECT_GT(b->strokeWidth(), 20);
+        ImagePtr picture(b->drawToData(nullptr, false));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, reference->width);
+        EXPECT_EQ(picture->height, reference->height);
+        Layout layout;
+        ImagePtr atlas(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(atlas);
+        EXPECT_EQ(atlas->width, referenceAtlas->width);
+        EXPECT_EQ(atlas->height, referenceAtlas->height);
+    }
+    auto plain = builderFrom(R"({"default":"Ab","size":20})");
+    ImagePtr unstroked(plain->drawToData(nullptr, false));
+    plain->setStrokeWidth(std::nanf(""));
+    ImagePtr notANumber(plain->drawToData(nullptr, false));
+    ASSERT_TRUE(unstroked && notANumber);
+    EXPECT_EQ(notANumber->width, unstroked->width);
+    EXPECT_EQ(notANumber->height, unstroked->height);
 }

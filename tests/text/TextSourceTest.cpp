@@ -6,6 +6,7 @@
 
 #include "core/Json.h"
 #include "core/RenderSettings.h"
+#include "engine/gl/Driver.h"
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/draw/DrawScene.h"
@@ -82,6 +83,14 @@ protected:
     DrawScene scene;
 };
 
+// Straight colours compared as they cover what lies beneath (colour ×
+// alpha): at small coverages the straight colour read back is coarse.
+bool premultipliedNear(const Rgba8& a, const Rgba8& b) {
+    const auto near = [](int x, int ax, int y, int ay) { return std::abs(x * ax - y * ay) <= kTolerance * 255; };
+    return std::abs(int(a.a) - int(b.a)) <= kTolerance && near(a.r, a.a, b.r, b.a) && near(a.g, a.a, b.g, b.a) &&
+           near(a.b, a.a, b.b, b.a);
+}
+
 struct Centroid {
     double x = 0, y = 0, weight = 0;
 };
@@ -126,16 +135,16 @@ TEST_F(TextSourceTest, SelectedHalfMovesByTheScaledOffset) {
     ASSERT_GT(right0.weight, 0);
     // Opacity 60 % on the same letters.
     EXPECT_NEAR(l0.weight / right0.weight, 0.6, 0.01);
-    // The selected half is red, the rest keeps its white; the destination is
-    // cleared to transparent white, which the glyphs are blended over.
+    // The selected half is red, the rest keeps its white, in straight
+    // colours at every coverage (the glyph edges used to blend towards the
+    // transparent white the picture was cleared to).
     int wrong = 0;
     for (int y = 0; y < f0.height; ++y) {
         for (int x = 0; x < f0.width; ++x) {
             const Rgba8 px = f0.at(x, y);
             const bool selected = r0.getLeft() + x + 0.5f < split;
-            const Rgba8 expected = selected ? Rgba8{255, uint8_t(255 - px.a), uint8_t(255 - px.a), px.a}
-                                            : Rgba8{255, 255, 255, px.a};
-            if (!rgbaNear(px, expected, kTolerance)) ++wrong;
+            const Rgba8 expected = selected ? Rgba8{255, 0, 0, px.a} : Rgba8{255, 255, 255, px.a};
+            if (!premultipliedNear(px, expected)) ++wrong;
         }
     }
     EXPECT_EQ(wrong, 0);
@@ -151,6 +160,67 @@ TEST_F(TextSourceTest, SelectedHalfMovesByTheScaledOffset) {
         EXPECT_NEAR(rt.y, right0.y, 0.2);
         EXPECT_NEAR(l.weight, l0.weight, l0.weight * 0.05); // resampled at a fractional offset
     }
+}
+
+// A new atlas without the values flag used to draw the animated text
+// unanimated (white, not red) from then on.
+TEST_F(TextSourceTest, NewAtlasKeepsTheAnimation) {
+    auto p = make(description("II  II", movingHalf()));
+    const Pixels before = draw(*p, 10);
+    p->markRebuildTextMap();
+    const Pixels after = draw(*p, 10);
+    EXPECT_EQ(p->atlasBuildCount(), 2);
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    int differ = 0;
+    for (int y = 0; y < before.height; ++y) {
+        for (int x = 0; x < before.width; ++x) differ += rgbaNear(before.at(x, y), after.at(x, y), kTolerance) ? 0 : 1;
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+// A text that could get no atlas was built again, and logged, every frame;
+// it is tried again only when the text changes. Its atlas is bounded by the
+// context's texture size.
+TEST_F(TextSourceTest, AtlasFailureIsRememberedUntilTheTextChanges) {
+    auto p = make(description("AB", "{}"));
+    UserTextData font;
+    font.setFontFile("/no/such/font.ttf");
+    p->setUserTextData(&font);
+    LogRecorder log;
+    for (long frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(p->readNextFrame(frame, 0, true));
+        GLTexture t;
+        p->updateTextureWithCurrentFrameData(&scene.renderer, &t);
+    }
+    EXPECT_EQ(p->atlasBuildCount(), 1);
+    EXPECT_EQ(log.count("TextBuilder: Failed to load a font"), 1u);
+    UserTextData back;
+    back.setFontFile(kDejaVuSans);
+    back.setContent("CD");
+    p->setUserTextData(&back);
+    draw(*p, 3);
+    EXPECT_EQ(p->atlasBuildCount(), 2);
+    GLint side = 0;
+    Driver::GL()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    EXPECT_EQ(p->getTextBuilder()->maxAtlasSide(), side);
+}
+
+// Faded or dark text used to turn grey: the glyphs were blended over
+// transparent white, so dark red at 50 % came out pink-grey.
+TEST_F(TextSourceTest, FadedDarkTextKeepsItsColour) {
+    auto p = make(description("II", R"({"opacity":{"value":[50]}})", R"(,"fill":"#800000")"));
+    const Pixels px = draw(*p, 0);
+    int half = 0, wrong = 0;
+    for (int y = 0; y < px.height; ++y) {
+        for (int x = 0; x < px.width; ++x) {
+            const Rgba8 c = px.at(x, y);
+            if (std::abs(int(c.a) - 128) <= kTolerance) ++half;
+            if (!premultipliedNear(c, Rgba8{128, 0, 0, c.a})) ++wrong;
+        }
+    }
+    EXPECT_GT(half, 10); // the stems' inside, at half opacity
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(TextSourceTest, TrackingLaysOutAgainWithoutANewAtlas) {
@@ -221,18 +291,18 @@ TEST_F(TextSourceTest, BothSourcesDrawTheSamePicture) {
         for (int y = 0; y < pa.height; ++y) {
             for (int x = 0; x < pa.width; ++x) {
                 if (pa.at(x, y).a > 0) ++covered;
-                if (!rgbaNear(pa.at(x, y), pb.at(x, y), kTolerance)) ++wrong;
+                if (!premultipliedNear(pa.at(x, y), pb.at(x, y))) ++wrong;
             }
         }
         EXPECT_GT(covered, 50);
         EXPECT_EQ(wrong, 0);
         // Outside the glyphs both coverages are 0; the stroked stage used to
-        // divide by that zero alpha. The cleared colour must stay untouched.
+        // divide by that zero alpha. The cleared transparent black must stay.
         int spoiled = 0;
         for (int y = 0; y < pa.height; ++y) {
             for (int x = 0; x < pa.width; ++x) {
                 const Rgba8 c = pa.at(x, y);
-                if (c.a == 0 && (c.r != 255 || c.g != 255 || c.b != 255)) ++spoiled;
+                if (c.a == 0 && (c.r != 0 || c.g != 0 || c.b != 0)) ++spoiled;
             }
         }
         EXPECT_EQ(spoiled, 0);
@@ -263,7 +333,8 @@ TEST_F(TextSourceTest, HostileAnimatorsStillDrawTheText) {
         EXPECT_LE(p->getTextRect().getSize().x, 100);
         int covered = 0;
         for (size_t i = 3; i < px.rgba.size(); i += 4) covered += px.rgba[i] > 200;
-        EXPECT_GT(covered, 10);
+        // At least the stem of the "i", which every case leaves in place.
+        EXPECT_GT(covered, 5);
         if (c.log) EXPECT_TRUE(log.contains(c.log));
     }
     // A group without a whole text size scales by 1 (logged) instead of

@@ -55,18 +55,24 @@ TEST(BufferingAudioSource, RingSizeAndSeekRefill) {
     ahead.getNextAudioBlock(AudioSourceChannelInfo(block));
     EXPECT_TRUE(matchesRamp(block, 0, 1024));
 
-    // Far ahead: silence with the position held until the first chunk is there.
+    // Far ahead, with no time to wait: silence until the first chunk is
+    // there, the position moving on a block at a time all along, and then
+    // the samples of the position reached. A missed block used to hold the
+    // position, leaving the stream late for good.
     ahead.setNextReadPosition(500000);
     bool refilled = false;
-    for (int tries = 0; tries < 200 && !refilled; ++tries) {
-        const int64_t before = ahead.getNextReadPosition();
+    int64_t expected = 500000;
+    for (int tries = 0; tries < 2000 && !refilled; ++tries) {
+        BufferingAudioSource::setPullDeadline(Clock::now());
         ahead.getNextAudioBlock(AudioSourceChannelInfo(block));
-        if (ahead.getNextReadPosition() == before) {
-            EXPECT_EQ(audiotest::peak(block.getReadPointer(0), 1024), 0.0);
-            continue;
+        BufferingAudioSource::clearPullDeadline();
+        ASSERT_EQ(ahead.getNextReadPosition(), expected + 1024);
+        if (audiotest::peak(block.getReadPointer(0), 1024) > 0) {
+            EXPECT_TRUE(matchesRamp(block, expected, 1024));
+            refilled = true;
         }
-        EXPECT_TRUE(matchesRamp(block, 500000, 1024));
-        refilled = true;
+        expected += 1024;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     EXPECT_TRUE(refilled);
     // A position 10 samples before what is held: 10 silent samples, then the rest.

@@ -2,6 +2,7 @@
 #include "audio/AudioTrackManager.h"
 
 #include "../AudioFixtures.h"
+#include "../GraphTestSources.h"
 #include "support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -310,4 +311,154 @@ TEST(AudioTrackManager, ProbesFiles) {
     seconds = -1;
     EXPECT_FALSE(AudioTrackManager::isAudioValid(fixture("video-silent.mp4"), &seconds));
     EXPECT_EQ(seconds, -1.f);
+}
+
+// A faded-in track used to play its first block flat at the block's end
+// gain (a click); a faded start ramps from 0 along the fade.
+TEST(AudioTrackManager, FadedStartRampsFromSilence) {
+    const int block = 192;
+    const int fade = int(0.03 * kRate);
+    for (float inPoint : {0.f, 0.5f}) {
+        SCOPED_TRACE(inPoint);
+        AudioTrackManager manager;
+        manager.prepareToPlay(block, kRate);
+        manager.setMaxBlockWait(0.5);
+        AudioTrackInfo info;
+        info.path = "constant";
+        info.startTime = inPoint;
+        info.inPoint = inPoint;
+        info.fadeIn = 0.03f;
+        ASSERT_FALSE(
+            manager.addTrack(info, new audiotest::FormulaReader(44100, kRate, 1, audiotest::constantHalf)).empty());
+        manager.setPosition(inPoint);
+        manager.start();
+        AudioBuffer<float> buffer(2, block);
+        std::vector<float> left;
+        for (int b = 0; b < 2 * fade / block; ++b) {
+            manager.getNextAudioBlock(AudioSourceChannelInfo(buffer));
+            left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + block);
+        }
+        // Gains are set per block, so the block where the fade ends is left out.
+        for (int i = 0; i < fade / block * block; ++i) ASSERT_NEAR(left[size_t(i)], 0.5 * i / fade, 1e-3) << i;
+        EXPECT_NEAR(left[size_t(fade + block)], 0.5, 1e-3);
+    }
+}
+
+// copyTrack and splitTrack used to open the file and wait for its first
+// read-ahead under the mix lock: the mix stalled for that long.
+TEST(AudioTrackManager, CopyAndSplitNeverStallTheMix) {
+    struct Blocker : TimeSliceClient {
+        std::atomic<bool> inside{false};
+        int useTimeSlice() override {
+            inside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            return -1;
+        }
+    };
+    for (const char* what : {"copy", "split"}) {
+        SCOPED_TRACE(what);
+        AudioTrackManager manager;
+        manager.prepareToPlay(kBlock, kRate);
+        const std::string id = manager.addTrack(fixture("tone44k.wav"), 0.f);
+        ASSERT_FALSE(id.empty());
+        manager.start();
+        std::atomic<bool> run{true};
+        std::atomic<double> worst{0};
+        std::thread puller([&] {
+            AudioBuffer<float> buffer(2, kBlock);
+            while (run.load()) {
+                const auto t0 = std::chrono::steady_clock::now();
+                manager.getNextAudioBlock(AudioSourceChannelInfo(buffer));
+                const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                if (took > worst.load()) worst = took;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        // The read-ahead thread is busy for 400 ms, so the new chain's first
+        // read-ahead is that late.
+        Blocker blocker;
+        manager.readAheadThread()->addTimeSliceClient(&blocker);
+        while (!blocker.inside.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string added = std::string(what) == "copy" ? manager.copyTrack(id) : manager.splitTrack(id, 1.f);
+        run = false;
+        puller.join();
+        EXPECT_FALSE(added.empty());
+        // Waiting for the read-ahead under the lock took 300 ms or more.
+        EXPECT_LT(worst.load(), 0.15);
+    }
+}
+
+// Hostile values of a description or project: a volume of 3e38 used to give
+// mix peaks of 4e37, and huge times were cast to sample counts unchecked
+// (a fade-in of 1e30 s played at full volume, a clip end of 1e30 s played
+// nothing).
+TEST(AudioTrackManager, HostileGainsAndTimesAreBoundedOrRefused) {
+    enum Expect { kRefused, kSilent, kLikePlain, kBoundedPeak };
+    struct Case {
+        const char* name;
+        void (*set)(AudioTrackInfo&);
+        Expect expect;
+    };
+    const Case kCases[] = {
+        {"volume 3e38", [](AudioTrackInfo& i) { i.volume = 3e38f; }, kBoundedPeak},
+        {"fade-in 1e30", [](AudioTrackInfo& i) { i.fadeIn = 1e30f; }, kSilent},
+        {"in point 1e30", [](AudioTrackInfo& i) { i.startTime = i.inPoint = 1e30f; }, kSilent},
+        {"clip end 1e30", [](AudioTrackInfo& i) { i.clipEnd = 1e30f; }, kLikePlain},
+        {"clip start 1e30", [](AudioTrackInfo& i) { i.clipStart = 1e30f; i.clipEnd = 3e30f; }, kSilent},
+        {"out point 1e30", [](AudioTrackInfo& i) { i.outPoint = 1e30f; }, kLikePlain},
+        {"fade-out 1e30", [](AudioTrackInfo& i) { i.fadeOut = 1e30f; }, kSilent},
+        {"NaN in point", [](AudioTrackInfo& i) { i.inPoint = NAN; }, kRefused},
+        {"infinite out point", [](AudioTrackInfo& i) { i.outPoint = INFINITY; }, kRefused},
+        {"NaN clip end", [](AudioTrackInfo& i) { i.clipEnd = NAN; }, kRefused},
+    };
+    const int blocks = 8;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        AudioTrackManager manager;
+        manager.prepareToPlay(kBlock, kRate);
+        manager.setMaxBlockWait(0.5);
+        AudioTrackInfo info;
+        info.path = "constant";
+        c.set(info);
+        const std::string id =
+            manager.addTrack(info, new audiotest::FormulaReader(44100, kRate, 1, audiotest::constantHalf));
+        if (c.expect == kRefused) {
+            EXPECT_TRUE(id.empty());
+            continue;
+        }
+        ASSERT_FALSE(id.empty());
+        manager.start();
+        Mix mix = pullAll(manager, blocks);
+        // A clip past the file's end is an empty track: its mix ends at once.
+        if (c.expect != kSilent) {
+            ASSERT_EQ(mix.left.size(), size_t(blocks * kBlock));
+        }
+        const double p = audiotest::peak(mix.left.data(), int(mix.left.size()));
+        if (c.expect == kSilent) {
+            EXPECT_LT(p, 1e-4);
+        } else if (c.expect == kLikePlain) {
+            EXPECT_NEAR(audiotest::rms(mix.left.data() + kBlock, kBlock), 0.5, 1e-3);
+        } else {
+            EXPECT_LE(p, 0.5 * AudioTrackManager::kMaxGain + 1e-3);
+            EXPECT_GT(p, 0.5);
+        }
+    }
+
+    // The same bounds for values set later.
+    AudioTrackManager manager;
+    manager.prepareToPlay(kBlock, kRate);
+    const std::string id = manager.addTrack(fixture("tone44k.wav"), 0.f);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(manager.setTrackGain(id, 3e38f));
+    EXPECT_EQ(manager.getTrackGain(id), AudioTrackManager::kMaxGain);
+    EXPECT_FALSE(manager.setTrackVolumeRange(id, 0.f, 1.f, NAN));
+    EXPECT_FALSE(manager.setTrackVolumeRange(id, NAN, 1.f, 1.f));
+    EXPECT_FALSE(manager.setTrackInPoint(id, NAN));
+    EXPECT_FALSE(manager.setTrackFadeInTime(id, INFINITY));
+    AudioTrackInfo update = *manager.getTrackInfo(id);
+    update.volume = 1e30f;
+    ASSERT_TRUE(manager.updateTrackInfo(id, update));
+    EXPECT_EQ(manager.getTrackGain(id), AudioTrackManager::kMaxGain);
+    manager.setPosition(NAN);
+    EXPECT_EQ(manager.getCurrentPosition(), 0.0);
 }

@@ -10,6 +10,7 @@
 
 #include "engine/config/Config.h"
 #include "engine/config/ConfigUtils.h"
+#include "engine/gl/GLRenderDestination.h"
 #include "engine/render/DynamicSegmentComp.h"
 #include "engine/render/RenderContext.h"
 #include "effects/basic/GaussianBlurEffect.h"
@@ -294,6 +295,52 @@ TEST_F(DynamicTemplateTest, FillTypesScaleTheFileAndAddOneBlurredCopy) {
     }
 }
 
+// A picture far larger than its source composition: its blurred copy is
+// blurred at the size it is shown (it used to be blurred at the file's own
+// size, seconds a frame for a large video), and looks the same.
+TEST_F(DynamicTemplateTest, BlurredCopyOfALargePictureIsBlurredAtItsShownSize) {
+    SceneTemplate t;
+    t.writeConfig(R"({"type":2,"fps":30,"size":[48,27],"bg":"#00000000","expand":1,
+      "sources":[)" + sourceComp("S", 48, 27, 30) + R"(],
+      "segments":[{"name":"G","size":[48,27],"fps":30,"duration":30,"layers":[)" + slotLayer("kS", 30) + R"(]}],
+      "assets":[{"key":"ph","type":1,"name":"ph.png"},{"key":"kS","type":3,"name":"S"}]})");
+    SceneTemplate::writePng(t.folder() + "assets/ph.png", 8, 8, kGray, kGray);
+    // Covering scale 48 / 192 = 0.25: shown at 48 x 86, sigma 20 becomes 5.
+    const std::string file = t.root() + "/host/large.png";
+    SceneTemplate::writePng(file, 192, 344, kRed, kGreen);
+    DynamicScene scene(t, std::vector<std::string>{file}, glContext()->context());
+    DynamicSourceComp* slot = scene.context->sourceCompThatUsesFile(file);
+    ASSERT_NE(slot, nullptr);
+    std::vector<RenderLayer*> layers = slot->layers();
+    ASSERT_EQ(layers.size(), 2u);
+    RenderAVLayer* copy = dynamic_cast<RenderAVLayer*>(layers[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NEAR(copy->getScale(0).x, 0.25f, 1e-6);
+    EXPECT_FLOAT_EQ(copy->effectScale(), 0.25f);
+    ASSERT_EQ(copy->numEffects(), 1u);
+    GaussianBlurEffect* blur = dynamic_cast<GaussianBlurEffect*>(copy->getEffectByIndex(0));
+    ASSERT_NE(blur, nullptr);
+    EXPECT_FLOAT_EQ(blur->sigma(), 5.f);
+
+    scene.context->setCurrentCompTime(TimeUnit(int64_t(5), 30.0));
+    scene.context->draw(GLTexture());
+    ASSERT_NE(blur->getDestination(), nullptr);
+    EXPECT_EQ(blur->getDestination()->width(), 48);
+    EXPECT_EQ(blur->getDestination()->height(), 86);
+    Pixels p = readTexture(scene.context->getOutputTexture().id, 48, 27);
+    // Beside the contained picture: the edge blurred with sigma 20 in the
+    // file's pixels, scaled by 0.25 about the centre.
+    for (int y : {6, 12, 20}) {
+        SCOPED_TRACE(y);
+        const double pictureRow = (y + 0.5 - 13.5) / 0.25 + 172;
+        const double red = 0.5 * std::erfc((pictureRow - 172) / (20 * std::sqrt(2.0)));
+        const Rgba8 expected{static_cast<uint8_t>(std::lround(255 * red)),
+                             static_cast<uint8_t>(std::lround(255 * (1 - red))), 0, 255};
+        EXPECT_TRUE(pixelNear(p.at(4, 26 - y), expected, kBlurTolerance));
+    }
+    EXPECT_EQ(glError(), 0u);
+}
+
 // A 7 s video over a 3 s single-slot segment, its attributes from the
 // replace settings: three copies start the clip at 0, 3 and 6 s and the
 // last plays once.
@@ -441,6 +488,42 @@ TEST_F(DynamicTemplateTest, SpreadThatCannotAdvanceEnds) {
             EXPECT_TRUE(log.contains(c.logged));
         }
         scene.drawFrame(0);
+        EXPECT_EQ(glError(), 0u);
+    }
+}
+
+// A one-frame background beneath one long single-slot segment: the copies
+// are bounded by what the timeline can show, and the build ends quickly (a
+// part of 1,000,000 frames used to place 1,000,000 copies, each added by
+// scanning the whole list; one of 2^31 frames never finished).
+TEST_F(DynamicTemplateTest, LongPartsPlaceBoundedBackgroundCopies) {
+    for (const char* frames : {"1000000", "2147483648"}) {
+        SCOPED_TRACE(frames);
+        SceneTemplate t;
+        const std::string d = frames;
+        t.writeConfig(R"({"type":2,"fps":30,"size":[32,32],"bg":"#00000000",
+          "sources":[{"name":"S","size":[32,32],"fps":30,"duration":)" + d + R"(,"layers":[{"type":1,
+            "ui_key":"_dynamic_img_","source":"ph","range":[0,0,)" + d + R"(]}]}],
+          "segments":[{"name":"L","size":[32,32],"fps":30,"duration":)" + d + R"(,"layers":[{"type":1,"source":"kS",
+            "range":[0,0,)" + d + R"(]}]}],
+          "background":{"name":"BG","size":[32,32],"fps":30,"duration":1,"layers":[{"type":1,"source":"gray",
+            "range":[0,0,1]}]},
+          "assets":[{"key":"ph","type":1,"name":"ph.png"},{"key":"gray","type":4,"name":"#FF404040","size":[32,32]},
+                    {"key":"kS","type":3,"name":"S"}]})");
+        SceneTemplate::writePng(t.folder() + "assets/ph.png", 8, 8, kGray, kGray);
+        LogRecorder log;
+        DynamicScene scene(t, writeFiles(t, 1), glContext()->context());
+        RenderContext& ctx = *scene.context;
+        ASSERT_TRUE(ctx.isValid());
+        EXPECT_EQ(ctx.durationFrame(), std::stoull(d));
+        const size_t layers = ctx.layers().size();
+        EXPECT_LE(layers, 1 + RenderContext::kMaxRepeatedCopies);
+        EXPECT_GT(layers, 1u);
+        EXPECT_TRUE(log.contains("repeated"));
+        // The first frames show the file over the background; a frame past
+        // the copies still draws.
+        EXPECT_TRUE(pixelNear(at(scene.drawFrame(0), 4, 4), kRed, kTolerance));
+        EXPECT_TRUE(pixelNear(at(scene.drawFrame(20000), 4, 4), kRed, kTolerance));
         EXPECT_EQ(glError(), 0u);
     }
 }

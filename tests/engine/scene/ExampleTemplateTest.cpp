@@ -33,14 +33,10 @@ const Rgba8 kCard{0x3F, 0xB8, 0xC8, 255};
 const Rgba8 kGold{0xFF, 0xC8, 0x30, 255};
 const Rgba8 kWhite{255, 255, 255, 255};
 
-// The title's gold at 90 % opacity over the backdrop: the text source's
-// picture is blended over transparent white, so its colour carries 10 %
-// white before the layer covers 90 % of the backdrop.
+// The title's gold at 90 % opacity over the backdrop. The text source used
+// to blend its glyphs over transparent white, which tinted faded text.
 Rgba8 fadedGold() {
-    const auto mix = [](int gold, int backdrop) {
-        const double text = 0.9 * gold + 0.1 * 255;
-        return uint8_t(std::lround(0.9 * text + 0.1 * backdrop));
-    };
+    const auto mix = [](int gold, int backdrop) { return uint8_t(std::lround(0.9 * gold + 0.1 * backdrop)); };
     return Rgba8{mix(kGold.r, kBackdrop.r), mix(kGold.g, kBackdrop.g), mix(kGold.b, kBackdrop.b), 255};
 }
 

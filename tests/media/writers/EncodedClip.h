@@ -14,8 +14,9 @@ extern "C" {
 
 namespace writertest {
 
-// H.264 packets (64x48, 30 frames at 15 fps, two B-frames between P-frames)
-// as the application's encoder hands them over: bytes, key flag, times in µs.
+// H.264 packets (64x48, 30 frames at 15 fps, two B-frames between P-frames,
+// or none) as the application's encoder hands them over: bytes, key flag,
+// times in µs.
 struct EncodedClip {
     struct Packet {
         std::vector<uint8_t> bytes;
@@ -29,13 +30,14 @@ struct EncodedClip {
     bool hasBFrames = false;
 };
 
-inline EncodedClip demuxFixture() {
+inline EncodedClip demuxFixture(bool bFrames = true) {
     EncodedClip clip;
     static ScratchFolder folder;
-    const std::string path = folder.file("bframes.mp4");
+    const std::string path = folder.file(bFrames ? "bframes.mp4" : "no-bframes.mp4");
     if (!exists(path)) {
         run("ffmpeg -v error -nostdin -y -f lavfi -i testsrc=s=64x48:r=15:d=2 -c:v libx264 -preset veryfast "
-            "-g 10 -bf 2 -x264-params b-adapt=0 -pix_fmt yuv420p " + shellQuoted(path));
+            "-g 10 " + std::string(bFrames ? "-bf 2 -x264-params b-adapt=0" : "-bf 0") + " -pix_fmt yuv420p " +
+            shellQuoted(path));
     }
     AVFormatContext* input = nullptr;
     clip.path = path;

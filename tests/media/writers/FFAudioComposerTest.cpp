@@ -26,7 +26,13 @@ struct ComposerFixtures {
     std::string wav = folder.file("b1000.wav");
     std::string silent = folder.file("video.mp4");
     std::string cut = folder.file("cut.flac");
+    // A rising sweep, so that a stretch of it matches one place only.
+    std::string sweepM4a = folder.file("sweep.m4a");
+    std::string sweepMp3 = folder.file("sweep.mp3");
     ComposerFixtures() {
+        const std::string sweep = "-f lavfi -i aevalsrc='0.4*sin(2*PI*(100*t+300*t*t))':s=44100:d=3 ";
+        run("ffmpeg -v error -nostdin -y " + sweep + "-c:a aac -b:a 96k " + shellQuoted(sweepM4a));
+        run("ffmpeg -v error -nostdin -y " + sweep + "-c:a libmp3lame -b:a 96k " + shellQuoted(sweepMp3));
         run("ffmpeg -v error -nostdin -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 "
             "-c:a flac -frame_size 576 " + shellQuoted(flac));
         run("ffmpeg -v error -nostdin -y -f lavfi -i sine=frequency=1000:sample_rate=44100:duration=2 "
@@ -321,6 +327,70 @@ TEST(FFAudioComposer, TrimmedTrackStartsAtItsTrimPoint) {
     ASSERT_TRUE(composer.exportAudio());
     EXPECT_EQ(recorder.positions.size(), static_cast<size_t>(std::ceil(2.0 * kRate / 1024)));
     EXPECT_NEAR(rmsDb(recorder.samples, 0.05, 1.95), 20 * std::log10(kAmplitude / std::sqrt(2.0)), 1.0);
+}
+
+// The file read straight through from its start, first channel.
+std::vector<float> straightRead(const std::string& path) {
+    std::vector<float> out;
+    ZKVideoEngine::Core::FFAudioReader reader(path.c_str());
+    while (reader.readNextAudioFrame()) {
+        const AVFrame* frame = reader.getDecodeResult()->frame;
+        const auto* data = reinterpret_cast<const float*>(frame->extended_data[0]);
+        out.insert(out.end(), data, data + frame->nb_samples);
+    }
+    return out;
+}
+
+// The shift of `part` against `whole` from `at` on, in samples, where the two match best.
+int bestShift(const std::vector<float>& whole, const std::vector<float>& part, size_t at, int range) {
+    const size_t window = 8192;
+    int best = 0;
+    double bestScore = -1;
+    for (int shift = -range; shift <= range; ++shift) {
+        double dot = 0, a = 0, b = 0;
+        for (size_t i = 0; i < window; ++i) {
+            const int64_t j = static_cast<int64_t>(at + i) + shift;
+            if (j < 0 || j >= static_cast<int64_t>(whole.size()) || i >= part.size()) return -100000;
+            dot += double(whole[j]) * part[i];
+            a += double(whole[j]) * whole[j];
+            b += double(part[i]) * part[i];
+        }
+        const double score = dot / std::sqrt(a * b + 1e-30);
+        if (score > bestScore) {
+            bestScore = score;
+            best = shift;
+        }
+    }
+    return best;
+}
+
+TEST(FFAudioComposer, TrimsCompressedAudioToTheSample) {
+    // The trim went through a packet-level seek and began 3-17 ms late.
+    struct Case {
+        const char* name;
+        std::string path;
+        float trim;
+    };
+    const Case kCases[] = {
+        {"aac at 1 s", fixtures().sweepM4a, 1.f},
+        {"aac at 0.7313 s", fixtures().sweepM4a, 0.7313f},
+        {"mp3 at 1.25 s", fixtures().sweepMp3, 1.25f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> whole = straightRead(c.path);
+        Recorder recorder;
+        FFAudioComposer composer(&recorder);
+        FFAudioComposer::AudioTrack* track = composer.addAudioTrack(c.path);
+        ASSERT_NE(track, nullptr);
+        ASSERT_TRUE(track->setStartTime(c.trim, false));
+        ASSERT_TRUE(composer.exportAudio());
+        const auto trimSample = static_cast<size_t>(std::lround(double(c.trim) * kRate));
+        // Output sample i is file sample trim + i, from the first block on.
+        EXPECT_EQ(bestShift(whole, recorder.samples, trimSample, 1500), 0);
+        std::vector<float> later(recorder.samples.begin() + 22050, recorder.samples.end());
+        EXPECT_EQ(bestShift(whole, later, trimSample + 22050, 200), 0);
+    }
 }
 
 } // namespace

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <cstdarg>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 using namespace writertest;
@@ -147,6 +153,47 @@ TEST(FFMuxer, BFramesNeedTheirDecodingTimes) {
     }
     EXPECT_GT(refused, 0);
     EXPECT_TRUE(log.contains("av_interleaved_write_frame failed"));
+}
+
+// What FFmpeg logs while a test runs.
+std::string gFFmpegLog;
+void recordFFmpegLog(void*, int level, const char* fmt, va_list args) {
+    if (level > AV_LOG_WARNING) return;
+    char line[4096];
+    vsnprintf(line, sizeof(line), fmt, args);
+    gFFmpegLog += line;
+}
+
+TEST(FFMuxer, PacketsWithoutDecodingTimesDecodeInOrder) {
+    // Without B-frames the export passes no dts: it used to stay unset, and
+    // FFmpeg warned of unset timestamps on every export.
+    const EncodedClip clip = demuxFixture(false);
+    ASSERT_FALSE(clip.hasBFrames);
+    ScratchFolder folder;
+    const std::string path = folder.file("no-dts.mp4");
+    int refused = 0;
+    gFFmpegLog.clear();
+    av_log_set_callback(recordFFmpegLog);
+    {
+        FFMuxer muxer(path.c_str());
+        muxClip(muxer, clip, false, false, &refused);
+    }
+    av_log_set_callback(av_log_default_callback);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(gFFmpegLog.find("Timestamps are unset"), std::string::npos) << gFFmpegLog;
+    // Every packet decodes when it shows.
+    const std::string times = run("ffprobe -v error -select_streams v:0 -show_entries packet=pts,dts -of csv=p=0 " +
+                                  shellQuoted(path));
+    std::istringstream lines(times);
+    std::string line;
+    int packets = 0;
+    while (std::getline(lines, line)) {
+        const size_t comma = line.find(',');
+        ASSERT_NE(comma, std::string::npos) << line;
+        EXPECT_EQ(line.substr(0, comma), line.substr(comma + 1));
+        ++packets;
+    }
+    EXPECT_EQ(packets, 30);
 }
 
 TEST(FFMuxer, BadUseFailsWithALogLine) {

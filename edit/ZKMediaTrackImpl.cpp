@@ -1,0 +1,457 @@
+#include "edit/ZKMediaTrackImpl.h"
+
+#include "core/Log.h"
+#include "core/RenderSettings.h"
+#include "core/Unique.h"
+#include "edit/ZKCompositeImpl.h"
+#include "edit/ZKCompositePackage.h"
+#include "edit/ZKEditManagerInternal.h"
+#include "edit/ZKMediaFilePackage.h"
+#include "edit/ZKPackage.h"
+#include "edit/ZKTexturePackage.h"
+#include "edit/ZKUtilTools.h"
+#include "edit/ZKVEResource.h"
+#include "edit/ZKVEShape.h"
+#include "edit/ZKVideoSequenceDelegate.h"
+#include "engine/gl/Driver.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
+#include "engine/gl/OpenGLSuite.h"
+#include "engine/render/AEBlendPass.h"
+#include "engine/render/MaskRender.h"
+#include "engine/render/RenderComp.h"
+#include "engine/render/RenderManager.h"
+#include "media/AVSource.h"
+#include "media/ColorFormat.h"
+#include "media/VideoSequenceData.h"
+#include "shape/Shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ZKVideoEngine::Core;
+
+namespace ZKEdit {
+
+namespace {
+
+void setCode(ZKVE_ERROR_CODE* code, ZKVE_ERROR_CODE value) {
+    if (code) *code = value;
+}
+
+bool isIdentity(const ZKVEAffine& a) {
+    return a.m00 == 1 && a.m10 == 0 && a.m01 == 0 && a.m11 == 1 && a.m02 == 0 && a.m12 == 0;
+}
+
+} // namespace
+
+ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, const ZKVEResource& resource, double duration,
+                                   ZKVE_ERROR_CODE* code)
+    : ZKRenderTrackImpl(composite, ZKVE_TRACK_MEDIA) {
+    setResource(resource, duration, code);
+}
+
+ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl* source)
+    : ZKRenderTrackImpl(composite, source) {
+    const ZKVEResource* from = source->resource();
+    setResource(from ? ZKVEResource(*from) : ZKVEResource(), source->trackDuration(), nullptr);
+    if (source->mPlayback) setPlayback(true);
+    ZKRenderTrackImpl::setLoop(source->loop());
+    applyLoopToSource();
+    if (source->hasCrop()) {
+        if (mCropWidth != source->mCropWidth || mCropHeight != source->mCropHeight ||
+            mCropTransform != source->mCropTransform) {
+            mCropWidth = source->mCropWidth;
+            mCropHeight = source->mCropHeight;
+            mCropTransform = source->mCropTransform;
+            mCropSet = true;
+        }
+    }
+    const ZKVEShape* mask = source->maskShape();
+    if (mask) {
+        setMaskShape(*mask);
+        mMaskInverse = source->mMaskInverse;
+        RenderAVLayer::setMaskShapeInverse(mMaskInverse);
+        mMaskTransform = source->mMaskTransform;
+        mMaskTransformDirty = true;
+    }
+}
+
+ZKMediaTrackImpl::~ZKMediaTrackImpl() {
+    RenderManager* r = renderer();
+    if (mMediaSource) {
+        if (mSource == mMediaSource) RenderAVLayer::removeSource();
+        if (r) r->removeSource(mMediaSource->key(), true);
+        mMediaSource = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mMaskMutex);
+        delete mMaskShape;
+        mMaskShape = nullptr;
+    }
+    deleteCrop();
+    delete mPackage;
+    mPackage = nullptr;
+    delete mSequenceDelegate;
+    mSequenceDelegate = nullptr;
+}
+
+ZKRenderTrackImpl* ZKMediaTrackImpl::clone() { return new ZKMediaTrackImpl(mComposite, this); }
+
+// ---- resource ----
+
+double ZKMediaTrackImpl::contentDuration(const ZKPackage* package) const {
+    const ZKResourceData* data = package->resourceData();
+    double speed = mSpeed;
+    switch (data->resourceType) {
+    case ZKVE_RESOURCE_TEXTURE: return ZKTexturePackage::kTextureDuration;
+    case ZKVE_RESOURCE_COMPOSITE: {
+        ZKCompositeImpl* comp = static_cast<const ZKCompositePackage*>(package)->composite();
+        double d = comp ? comp->duration() : 0;
+        return speed == 1.0 ? d : d / speed;
+    }
+    default: return speed == 1.0 ? data->duration : data->duration / speed;
+    }
+}
+
+bool ZKMediaTrackImpl::setResource(const ZKVEResource& resource, double duration, ZKVE_ERROR_CODE* code) {
+    if (!resource.isValid()) {
+        androidLogE("media track: the resource is not valid");
+        setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
+        return false;
+    }
+    ZKVEResourceType type = resource.resourceType();
+    if (type != ZKVE_RESOURCE_MEDIA_FILE && type != ZKVE_RESOURCE_TEXTURE && type != ZKVE_RESOURCE_COMPOSITE) {
+        androidLogE("media track: resource type %d cannot be shown", static_cast<int>(type));
+        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
+        return false;
+    }
+    RenderManager* r = renderer();
+    ZKPackage* package = ZKPackage::createPackageFromResource(resource, editManager());
+    // A composite resource naming no composite of this edit has no
+    // composition to show; refused before anything is replaced.
+    if (!package || !package->isValid() || !r) {
+        androidLogE("media track: no package for the resource");
+        delete package;
+        setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
+        return false;
+    }
+
+    // The new source is made before the old one is let go, so that a change
+    // that fails leaves the track showing what it showed.
+    std::string id = Unique::GenerateID();
+    ZKVideoSequenceDelegate* delegate = nullptr;
+    switch (type) {
+    case ZKVE_RESOURCE_MEDIA_FILE: {
+        auto* media = static_cast<ZKMediaFilePackage*>(package);
+        if (package->resourceData()->fileType == ZKVE_MEDIA_FILE_VIDEO_SEQUENCE) {
+            VideoSequenceData* sequence = media->videoSequenceData();
+            if (package->resourceData()->sequenceDelegate) {
+                delegate = new ZKVideoSequenceDelegate(package->resourceData()->sequenceDelegate);
+            }
+            id = sequence ? r->createVideoSequenceSource(*sequence, id, delegate) : std::string();
+        } else {
+            id = r->createAVFileSource(media->mediaFile(), id, 0, "");
+        }
+        break;
+    }
+    case ZKVE_RESOURCE_COMPOSITE: {
+        ZKCompositeImpl* comp = static_cast<ZKCompositePackage*>(package)->composite();
+        id = comp && comp->renderComp() ? r->createCompSource(comp->renderComp(), id, "") : std::string();
+        break;
+    }
+    default: {
+        auto* texture = static_cast<ZKTexturePackage*>(package);
+        id = r->createTextureSource(GLTexture(texture->textureId(), texture->shouldFlip()), ColorFormat(2),
+                                    package->resourceData()->width, package->resourceData()->height, id);
+        break;
+    }
+    }
+    AVSource* source = id.empty() ? nullptr : r->source(id);
+    if (!source) {
+        androidLogE("media track: the source of \"%s\" cannot be made; the track keeps its content",
+                    resource.resourcePath().c_str());
+        if (!id.empty()) r->removeSource(id, true);
+        delete delegate;
+        delete package;
+        setCode(code, ZKVE_ERROR_FAILED);
+        return false;
+    }
+
+    delete mPackage;
+    delete mSequenceDelegate;
+    mPackage = package;
+    mSequenceDelegate = delegate;
+    if (mMediaSource) dropMediaSource();
+    deleteCrop();
+
+    if (duration == 0) duration = contentDuration(package);
+    mMediaSource = source;
+    applyLoopToSource();
+    setAVSource(source);
+    setOffsetTime(0);
+    setDuration(duration);
+
+    markTrackContentChanged();
+    setCode(code, ZKVE_ERROR_NONE);
+    return true;
+}
+
+void ZKMediaTrackImpl::dropMediaSource() {
+    // The GL thread may still hold the source for the frame under way.
+    RenderManager* r = renderer();
+    std::string key = mMediaSource->key();
+    if (mSource == mMediaSource) RenderAVLayer::removeSource();
+    mMediaSource = nullptr;
+    if (r) runOnGLThread([r, key]() { r->removeSource(key, true); });
+}
+
+bool ZKMediaTrackImpl::replaceMediaResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
+    double v = averageSpeed();
+    double d = v == 1.0 ? resource.duration() : resource.duration() / v;
+    return setResource(resource, std::min(trackDuration(), d), code);
+}
+
+const ZKVEResource* ZKMediaTrackImpl::resource() { return mPackage ? &mPackage->resource() : nullptr; }
+
+bool ZKMediaTrackImpl::isStaticImage() {
+    if (!mPackage) return true;
+    const ZKResourceData* data = mPackage->resourceData();
+    if (data->resourceType == ZKVE_RESOURCE_TEXTURE) return true;
+    return data->resourceType == ZKVE_RESOURCE_MEDIA_FILE && data->fileType == ZKVE_MEDIA_FILE_PICTURE;
+}
+
+double ZKMediaTrackImpl::trackSourceDuration() {
+    if (!mPackage || isStaticImage()) return 0;
+    return mPackage->resourceData()->duration / averageSpeed();
+}
+
+AVSource* ZKMediaTrackImpl::layerOriginSource() { return mCropSource ? mCropSource : mMediaSource; }
+
+int ZKMediaTrackImpl::trackWidth() {
+    return mCropWidth > 0 ? static_cast<int>(mCropWidth) : ZKRenderTrackImpl::trackWidth();
+}
+
+int ZKMediaTrackImpl::trackHeight() {
+    return mCropHeight > 0 ? static_cast<int>(mCropHeight) : ZKRenderTrackImpl::trackHeight();
+}
+
+void ZKMediaTrackImpl::setPlayback(bool backwards) {
+    mPlayback = backwards;
+    if (mMediaSource) mMediaSource->setPlayback(backwards);
+}
+
+void ZKMediaTrackImpl::setBlendMode(ZKVEBlendMode mode) {
+    int m = static_cast<int>(mode);
+    if (m < BlendModeNormal || m > BlendModeLuminosity) return;
+    RenderAVLayer::setBlendMode(static_cast<BlendMode>(m));
+}
+
+ZKVEBlendMode ZKMediaTrackImpl::blendMode() { return static_cast<ZKVEBlendMode>(RenderAVLayer::blendMode()); }
+
+// ---- reactions to the render-track operations ----
+
+void ZKMediaTrackImpl::applyLoopToSource() {
+    if (!mMediaSource) return;
+    VeReplaceableAssetInfo info = mMediaSource->sourceExtraAttribute();
+    info.loop = loop() ? 1 : 0;
+    mMediaSource->setSourceExtraAttribute(info);
+}
+
+void ZKMediaTrackImpl::setEnable(bool enable) {
+    ZKRenderTrackImpl::setEnable(enable);
+    if (mPackage && mPackage->resourceData()->resourceType == ZKVE_RESOURCE_COMPOSITE) updateTimeLine();
+}
+
+void ZKMediaTrackImpl::setLoop(bool loop) {
+    ZKRenderTrackImpl::setLoop(loop);
+    applyLoopToSource();
+}
+
+void ZKMediaTrackImpl::addToGroup(const std::string& id) { ZKRenderTrackImpl::addToGroup(id); }
+void ZKMediaTrackImpl::removeFromGroup() { ZKRenderTrackImpl::removeFromGroup(); }
+void ZKMediaTrackImpl::updateTimeLine() { ZKRenderTrackImpl::updateTimeLine(); }
+void ZKMediaTrackImpl::unprepare() { ZKRenderTrackImpl::unprepare(); }
+
+void ZKMediaTrackImpl::markTrackContentChanged() {
+    ZKRenderTrackImpl::markTrackContentChanged();
+    std::lock_guard<std::mutex> lock(mMaskMutex);
+    if (mMaskShape) {
+        removeMaskRender();
+        mMaskShapeDirty = true;
+    }
+}
+
+// ---- crop ----
+
+void ZKMediaTrackImpl::setCropData(int width, int height, const ZKVEAffine& transform) {
+    Affine t = ZKUtilTools::ConvertZKAffineToVeAffine(transform);
+    uint32_t w = width > 0 ? static_cast<uint32_t>(width) : 0;
+    uint32_t h = height > 0 ? static_cast<uint32_t>(height) : 0;
+    if (w == mCropWidth && h == mCropHeight && t == mCropTransform) return;
+    mCropWidth = w;
+    mCropHeight = h;
+    mCropTransform = t;
+    mCropSet = true;
+}
+
+ZKVEAffine ZKMediaTrackImpl::cropTransform() { return ZKUtilTools::ConvertVeAffineToZKAffine(mCropTransform); }
+
+void ZKMediaTrackImpl::deleteCrop() {
+    mCropWidth = 0;
+    mCropHeight = 0;
+    delete mCropPass;
+    mCropPass = nullptr;
+    delete mCropDestination;
+    mCropDestination = nullptr;
+    if (mCropSource) {
+        if (mSource == mCropSource) RenderAVLayer::removeSource();
+        if (RenderManager* r = renderer()) r->removeSource(mCropSource->key(), true);
+        mCropSource = nullptr;
+    }
+}
+
+void ZKMediaTrackImpl::crop() {
+    if (!mPackage || !mMediaSource) return;
+    RenderManager* r = renderer();
+    if (!r) return;
+    bool whole = static_cast<int>(mCropWidth) == mMediaSource->width(false) &&
+                 static_cast<int>(mCropHeight) == mMediaSource->height(false) && mCropTransform == Affine();
+    if (mCropWidth < 1 || mCropHeight < 1 || whole) {
+        if (mCropPass) {
+            delete mCropPass;
+            mCropPass = nullptr;
+            markTrackContentChanged();
+        }
+        delete mCropDestination;
+        mCropDestination = nullptr;
+        if (mCropSource) {
+            if (mSource == mCropSource) RenderAVLayer::removeSource();
+            r->removeSource(mCropSource->key(), true);
+            mCropSource = nullptr;
+        }
+        if (mSource != mMediaSource) setSourceID(mMediaSource->key(), true);
+        return;
+    }
+    RenderSettings* settings = r->getSettings();
+    int w = settings->convertByResolutionRatio(static_cast<int>(mCropWidth));
+    int h = settings->convertByResolutionRatio(static_cast<int>(mCropHeight));
+    if (w < 1 || h < 1) return;
+    if (!mCropPass) mCropPass = new AEBlendPass(nullptr);
+    if (!mCropDestination || mCropDestination->width() != w || mCropDestination->height() != h) {
+        delete mCropDestination;
+        mCropDestination = new GLRenderDestination(w, h, -1, true, -1);
+        markTrackContentChanged();
+    }
+    mCropPass->setViewSize(w, h);
+    mCropPass->setSourceTextureSize(mMediaSource->width(true), mMediaSource->height(true));
+    mCropPass->setTransForm(settings->convertByResolutionRatio(mCropTransform));
+    GLFrameBufferManager* frameBuffers = r->frameBufferManager();
+    frameBuffers->pushDestination(mCropDestination);
+    Driver::GL()->glClear(GL_COLOR_BUFFER_BIT);
+    mCropPass->draw(mMediaSource->glTexture(), TimeUnit(static_cast<int64_t>(0), parentFps()));
+    frameBuffers->popDestination(false);
+
+    if (mCropSource && mCropSource->width(false) == static_cast<int>(mCropWidth) &&
+        mCropSource->height(false) == static_cast<int>(mCropHeight)) {
+        return;
+    }
+    if (mCropSource) {
+        if (mSource == mCropSource) RenderAVLayer::removeSource();
+        r->removeSource(mCropSource->key(), true);
+        mCropSource = nullptr;
+    }
+    std::string id = r->createTextureSource(GLTexture(mCropDestination->grabTextureForRead(false), false),
+                                            ColorFormat(2), static_cast<int>(mCropWidth),
+                                            static_cast<int>(mCropHeight), Unique::GenerateID());
+    mCropSource = id.empty() ? nullptr : r->source(id);
+}
+
+// ---- mask ----
+
+void ZKMediaTrackImpl::setMaskShape(const ZKVEShape& shape) {
+    std::lock_guard<std::mutex> lock(mMaskMutex);
+    delete mMaskShape;
+    mMaskShape = new ZKVEShape(shape);
+    mMaskShapeDirty = true;
+}
+
+const ZKVEShape* ZKMediaTrackImpl::maskShape() {
+    std::lock_guard<std::mutex> lock(mMaskMutex);
+    return mMaskShape;
+}
+
+bool ZKMediaTrackImpl::hasMask() {
+    std::lock_guard<std::mutex> lock(mMaskMutex);
+    return mMaskShape != nullptr;
+}
+
+void ZKMediaTrackImpl::setMaskShapeInverse(bool inverse) {
+    mMaskInverse = inverse;
+    RenderAVLayer::setMaskShapeInverse(inverse);
+}
+
+void ZKMediaTrackImpl::removeMaskShape() {
+    std::lock_guard<std::mutex> lock(mMaskMutex);
+    if (!mMaskShape) return;
+    mMaskTransform = ZKVEAffine();
+    delete mMaskShape;
+    mMaskShape = nullptr;
+    mMaskShapeDirty = true;
+}
+
+void ZKMediaTrackImpl::setMaskTransform(const ZKVEAffine& transform) {
+    mMaskTransform = transform;
+    mMaskTransformDirty = true;
+}
+
+// ---- per frame ----
+
+void ZKMediaTrackImpl::preparePropertyForFrame(const TimeUnit& time) {
+    if (mPackage && mPackage->resourceData()->resourceType == ZKVE_RESOURCE_COMPOSITE) {
+        ZKCompositeImpl* comp = static_cast<ZKCompositePackage*>(mPackage)->composite();
+        if (comp && comp->renderComp()) comp->renderComp()->markContentDirty(true);
+    }
+    if (mMediaSource && (!isStaticImage() || mCropSet)) {
+        setSourceID(mMediaSource->key(), true);
+        RenderAVLayer::prepareForFrame(time);
+        crop();
+    }
+    bool hasShape = false;
+    if (mMaskShapeDirty) {
+        // A mask edited on another thread waits for a later frame.
+        std::unique_lock<std::mutex> lock(mMaskMutex, std::try_to_lock);
+        if (lock.owns_lock()) {
+            if (mMaskShape) {
+                Shape* shape = ZKUtilTools::ConvertZKShapeToVeShape(*mMaskShape);
+                setMaskShapeData(shape ? std::vector<Shape*>{shape} : std::vector<Shape*>{}, true);
+                RenderAVLayer::setMaskShapeInverse(mMaskInverse);
+            } else {
+                setMaskShapeData({}, false);
+            }
+            mMaskShapeDirty = false;
+        }
+    }
+    {
+        std::unique_lock<std::mutex> lock(mMaskMutex, std::try_to_lock);
+        hasShape = lock.owns_lock() ? mMaskShape != nullptr : getMaskRender() != nullptr;
+    }
+    if (hasShape && mMaskTransformDirty) {
+        RenderAVLayer::setMaskShapeTransform(ZKUtilTools::ConvertZKAffineToVeAffine(mMaskTransform));
+        mMaskTransformDirty = false;
+    }
+    if (AVSource* origin = layerOriginSource()) setSourceID(origin->key(), true);
+    MaskRender* mask = getMaskRender();
+    if (mask && hasShape) mask->setEnable(true);
+    RenderAVLayer::prepareForFrameWithMask(time, true);
+    ZKRenderTrackImpl::preparePropertyForFrame(time);
+    if (mask && hasShape) mask->setEnable(false);
+}
+
+void ZKMediaTrackImpl::generateSourceTime(const TimeUnit& time, SourceTimes& times) {
+    if (!mMediaSource) return;
+    mMediaSource->generateSourceTime(this, parentTimeToSourceTime(time), times);
+    ZKRenderTrackImpl::generateSourceTime(time, times);
+}
+
+} // namespace ZKEdit

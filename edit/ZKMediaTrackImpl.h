@@ -1,0 +1,121 @@
+#pragma once
+// The visual track that shows a resource: a media file (video, picture,
+// GIF, video sequence), an application's GL texture or another composite of
+// the edit. The resource becomes a package and an engine source that the
+// layer shows; the track adds reverse playback, the blend mode, a crop
+// (drawn through the engine's blend pass into a texture source) and a mask
+// shape (the layer's own mask render).
+//
+// Locks: the mask mutex guards the mask shape; the frame only tries it and
+// puts the mask update off while it is held. Everything else: GL thread.
+
+#include "core/Affine.h"
+#include "edit/ZKRenderTrackImpl.h"
+#include "edit/ZKVEMediaTrack.h"
+
+#include <mutex>
+
+namespace ZKVideoEngine {
+namespace Core {
+class AEBlendPass;
+class GLRenderDestination;
+} // namespace Core
+} // namespace ZKVideoEngine
+
+namespace ZKEdit {
+
+class ZKPackage;
+class ZKVEShape;
+class ZKVideoSequenceDelegate;
+
+class ZKMediaTrackImpl : public virtual ZKVEMediaTrack, public ZKRenderTrackImpl {
+public:
+    // duration 0 takes the content's own. The track is not valid when the
+    // resource was refused; code says why.
+    ZKMediaTrackImpl(ZKCompositeImpl* composite, const ZKVEResource& resource, double duration,
+                     ZKVE_ERROR_CODE* code = nullptr);
+    // For clone(): the source's resource, playback, loop, crop and mask.
+    ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl* source);
+    // GL thread.
+    ~ZKMediaTrackImpl() override;
+
+    // Refused: not valid (−201), not a media file, texture or composite
+    // (−202), a composite this edit does not have (−201). A refused change,
+    // or one whose source cannot be made, keeps the current resource.
+    bool setResource(const ZKVEResource& resource, double duration, ZKVE_ERROR_CODE* code);
+    ZKVideoEngine::Core::AVSource* layerMediaSource() const { return mMediaSource; }
+    ZKPackage* package() const { return mPackage; }
+    // The crop falls back to the whole content.
+    void deleteCrop();
+
+    // ---- ZKVETrack ----
+    bool isValid() override { return mPackage != nullptr; }
+    void setEnable(bool enable) override;
+    void setLoop(bool loop) override;
+    double trackSourceDuration() override;
+
+    // ---- ZKVERenderTrack ----
+    int trackWidth() override;
+    int trackHeight() override;
+
+    // ---- ZKVEMediaTrack ----
+    bool isStaticImage() override;
+    const ZKVEResource* resource() override;
+    bool replaceMediaResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) override;
+    void setCropData(int width, int height, const ZKVEAffine& transform) override;
+    ZKVEAffine cropTransform() override;
+    bool hasCrop() override { return mCropWidth != 0 && mCropHeight != 0; }
+    void setBlendMode(ZKVEBlendMode mode) override;
+    ZKVEBlendMode blendMode() override;
+    void setPlayback(bool backwards) override;
+    bool isPlayback() override { return mPlayback; }
+    void setMaskShape(const ZKVEShape& shape) override;
+    const ZKVEShape* maskShape() override;
+    void setMaskShapeInverse(bool inverse) override;
+    bool hasMask() override;
+    bool isMaskShapeInverse() override { return mMaskInverse; }
+    void removeMaskShape() override;
+    void setMaskTransform(const ZKVEAffine& transform) override;
+    ZKVEAffine maskTransform() override { return mMaskTransform; }
+
+    // ---- layer and render track ----
+    void unprepare() override;
+    void preparePropertyForFrame(const TimeUnit& time) override;
+    ZKVideoEngine::Core::AVSource* layerOriginSource() override;
+    void markTrackContentChanged() override;
+    void updateTimeLine() override;
+    void generateSourceTime(const TimeUnit& time, SourceTimes& times) override;
+    void addToGroup(const std::string& id) override;
+    void removeFromGroup() override;
+    ZKRenderTrackImpl* clone() override;
+    double averageSpeed() override { return mSpeed; }
+
+private:
+    void crop();
+    void applyLoopToSource();
+    void dropMediaSource();
+    // The content's duration on the timeline.
+    double contentDuration(const ZKPackage* package) const;
+
+    ZKPackage* mPackage = nullptr;
+    ZKVideoSequenceDelegate* mSequenceDelegate = nullptr;
+    // Constant until speed changes join the track.
+    double mSpeed = 1.0;
+    bool mPlayback = false;
+    bool mCropSet = false;
+    ZKVideoEngine::Core::AEBlendPass* mCropPass = nullptr;
+    ZKVideoEngine::Core::GLRenderDestination* mCropDestination = nullptr;
+    uint32_t mCropWidth = 0;
+    uint32_t mCropHeight = 0;
+    ZKVideoEngine::Core::Affine mCropTransform;
+    std::mutex mMaskMutex;
+    ZKVEShape* mMaskShape = nullptr;
+    ZKVEAffine mMaskTransform;
+    bool mMaskTransformDirty = false;
+    bool mMaskShapeDirty = false;
+    bool mMaskInverse = false;
+    ZKVideoEngine::Core::AVSource* mMediaSource = nullptr;
+    ZKVideoEngine::Core::AVSource* mCropSource = nullptr;
+};
+
+} // namespace ZKEdit

@@ -1,0 +1,488 @@
+#include "edit/ZKRenderTrackImpl.h"
+
+#include "core/Affine.h"
+#include "core/Euler.h"
+#include "core/Log.h"
+#include "core/Mat4.h"
+#include "core/Quaternion.h"
+#include "core/Unique.h"
+#include "core/Vec3.h"
+#include "edit/ZKCompositeImpl.h"
+#include "edit/ZKEditManagerInternal.h"
+#include "edit/ZKUtilTools.h"
+#include "edit/ZKVEResource.h"
+#include "edit/effects/ZKKeyframeManagerImpl.h"
+#include "engine/gl/Driver.h"
+#include "engine/gl/OpenGLSuite.h"
+#include "engine/render/RenderComp.h"
+#include "engine/render/RenderManager.h"
+#include "media/AVSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace ZKVideoEngine::Core;
+
+namespace ZKEdit {
+
+namespace {
+
+constexpr float kChangeThreshold = 0.001f;
+constexpr float kDegreesPerRadian = 57.29578f;
+constexpr int kKeyframeSlots = 4;
+
+bool validKeyframeType(ZKVEKeyframeType type) { return type >= 0 && type < kKeyframeSlots; }
+
+bool valueFits(ZKVEKeyframeType type, const ZKVEVariant& value) {
+    if (!validKeyframeType(type)) return false;
+    if (type == ZKVE_KEYFRAME_OPACITY || type == ZKVE_KEYFRAME_ROTATION) return value.isNumber();
+    return value.isVec2();
+}
+
+} // namespace
+
+ZKRenderTrackImpl::ZKRenderTrackImpl(ZKCompositeImpl* composite, ZKVETrackType type)
+    : RenderAVLayer(composite->renderComp()),
+      mTrackType(type),
+      mComposite(composite),
+      mKeyframes(kKeyframeSlots, nullptr),
+      mPosition(composite->width() * 0.5f, composite->height() * 0.5f),
+      mTrackId("track_" + Unique::GenerateID()) {}
+
+ZKRenderTrackImpl::ZKRenderTrackImpl(ZKCompositeImpl* composite, ZKRenderTrackImpl* source)
+    : RenderAVLayer(composite->renderComp()),
+      mTrackType(source->mTrackType),
+      mComposite(composite),
+      mKeyframes(kKeyframeSlots, nullptr),
+      mPosition(source->mPosition),
+      mScale(source->mScale),
+      mRotation(source->mRotation),
+      mOpacity(source->mOpacity),
+      mVerticalFlip(source->mVerticalFlip),
+      mHorizontalFlip(source->mHorizontalFlip),
+      mTransformDirty(source->mTransformDirty),
+      mTrackId("track_" + Unique::GenerateID()),
+      mLoop(source->mLoop),
+      mTrackEnabled(source->mTrackEnabled) {
+    // The copy is still a plain render track here: speed 1 for the layer times.
+    mStoredStart = source->mStoredStart;
+    mRawOffset = source->mRawOffset;
+    mRawDuration = source->mRawDuration;
+    RenderLayer::setLayerStartTime(timeAt(mStoredStart));
+    RenderLayer::setLayerInPoint(timeAt(mStoredStart + mRawOffset));
+    RenderLayer::setLayerDuration(timeAt(mRawDuration));
+    for (int k = 0; k < kTrackEffectKinds; ++k) {
+        ZKTrackEffectKind kind = static_cast<ZKTrackEffectKind>(k);
+        if (source->mManagers[k]) mManagers[k] = ZKTrackEffectManager::copy(kind, this, source->mManagers[k]);
+    }
+    for (int i = 0; i < kKeyframeSlots; ++i) {
+        if (source->mKeyframes[i]) mKeyframes[i] = new ZKKeyframeManagerImpl(this, *source->mKeyframes[i]);
+    }
+}
+
+ZKRenderTrackImpl::~ZKRenderTrackImpl() {
+    if (!sourceID().empty()) RenderAVLayer::removeSource();
+    ZKTrackEffectManager* trackAnimations = mManagers[static_cast<int>(ZKTrackEffectKind::TrackAnimation)];
+    if (trackAnimations && mParentComp) {
+        if (RenderLayer* layer = trackAnimations->parentLayer()) mParentComp->removeLayer(layer);
+        if (RenderLayer* layer = trackAnimations->animateLayer()) mParentComp->removeLayer(layer);
+    }
+    for (ZKTrackEffectManager*& m : mManagers) {
+        delete m;
+        m = nullptr;
+    }
+    releaseDrawingObjects(true);
+    for (ZKKeyframeManagerImpl*& store : mKeyframes) {
+        delete store;
+        store = nullptr;
+    }
+    // A layer still in a composition's list would be deleted a second time by it.
+    if (mParentComp) mParentComp->removeLayer(this);
+}
+
+// ---- identity and helpers ----
+
+ZKEditManagerInternal* ZKRenderTrackImpl::editManager() const { return mComposite->internalEditManager(); }
+
+RenderManager* ZKRenderTrackImpl::renderer() const {
+    ZKEditManagerInternal* manager = editManager();
+    return manager ? manager->render() : nullptr;
+}
+
+ZKVEComposite* ZKRenderTrackImpl::composite() { return mComposite; }
+
+double ZKRenderTrackImpl::parentFps() const {
+    RenderComp* comp = mParentComp ? mParentComp : mComposite->renderComp();
+    double fps = comp ? comp->frameRate() : 0;
+    return fps > 0 ? fps : 30.0;
+}
+
+TimeUnit ZKRenderTrackImpl::timeAt(double seconds) const { return TimeUnit(seconds, parentFps()); }
+
+double ZKRenderTrackImpl::averageSpeed() { return 1.0; }
+
+void ZKRenderTrackImpl::runOnGLThread(const std::function<void()>& task) {
+    ZKEditManagerInternal* manager = editManager();
+    if (manager) {
+        manager->addContextSafeTask(task);
+    } else {
+        task();
+    }
+}
+
+// ---- timing ----
+
+void ZKRenderTrackImpl::setLayerStartTime(const TimeUnit& time) {
+    RenderAVLayer::setLayerStartTime(time);
+    updateTimeLine();
+}
+
+void ZKRenderTrackImpl::setLayerInPoint(const TimeUnit& time) {
+    RenderAVLayer::setLayerInPoint(time);
+    updateTimeLine();
+}
+
+void ZKRenderTrackImpl::setLayerDuration(const TimeUnit& time) {
+    RenderAVLayer::setLayerDuration(time);
+    updateTimeLine();
+}
+
+void ZKRenderTrackImpl::updateTimeLine() {
+    static const ZKTrackEffectKind kOrder[] = {ZKTrackEffectKind::Filter, ZKTrackEffectKind::Animation,
+                                               ZKTrackEffectKind::VideoEffect, ZKTrackEffectKind::Generic};
+    for (ZKTrackEffectKind kind : kOrder) {
+        if (ZKTrackEffectManager* m = existingManager(kind)) m->updateTimeline();
+    }
+}
+
+void ZKRenderTrackImpl::setStartTime(double time) {
+    mStoredStart = time;
+    setLayerStartTime(timeAt(time));
+    setLayerInPoint(timeAt(time + mRawOffset / averageSpeed()));
+}
+
+void ZKRenderTrackImpl::setOffsetTime(double offset) {
+    mRawOffset = averageSpeed() * offset;
+    setLayerInPoint(timeAt(layerStartTime().seconds() + offset));
+}
+
+void ZKRenderTrackImpl::setDuration(double duration) {
+    mRawDuration = averageSpeed() * duration;
+    setLayerDuration(timeAt(duration));
+}
+
+void ZKRenderTrackImpl::moveToTime(double time) {
+    mStoredStart = time - mRawOffset;
+    setLayerStartTime(timeAt(time - mRawOffset / averageSpeed()));
+    setLayerInPoint(timeAt(time));
+}
+
+double ZKRenderTrackImpl::trackStartTime() { return layerStartTime().seconds(); }
+double ZKRenderTrackImpl::trackDisplayTime() { return layerInPoint().seconds(); }
+double ZKRenderTrackImpl::trackOffsetTime() { return layerInPoint().seconds() - layerStartTime().seconds(); }
+double ZKRenderTrackImpl::trackDuration() { return layerDuration().seconds(); }
+bool ZKRenderTrackImpl::visibleAtTime(double time) { return visibleAt(timeAt(time)); }
+
+// ---- transform ----
+
+void ZKRenderTrackImpl::setTrackOpacity(float opacity) {
+    if (std::fabs(opacity - mOpacity) <= kChangeThreshold) return;
+    mOpacity = opacity;
+    mTransformDirty = true;
+}
+
+void ZKRenderTrackImpl::setTrackRotation(float degrees) {
+    if (std::fabs(degrees - mRotation) <= kChangeThreshold) return;
+    mRotation = degrees;
+    mTransformDirty = true;
+}
+
+void ZKRenderTrackImpl::setTrackPosition(float x, float y) {
+    if (std::fabs(x - mPosition.x) <= kChangeThreshold && std::fabs(y - mPosition.y) <= kChangeThreshold) return;
+    mPosition = Vec2(x, y);
+    mTransformDirty = true;
+}
+
+void ZKRenderTrackImpl::setTrackScale(float x, float y) {
+    if (std::fabs(x - mScale.x) <= kChangeThreshold && std::fabs(y - mScale.y) <= kChangeThreshold) return;
+    mScale = Vec2(x, y);
+    mTransformDirty = true;
+}
+
+void ZKRenderTrackImpl::setTrackVerticalFlip(bool flip) {
+    mVerticalFlip = flip;
+    mTransformDirty = true;
+}
+
+void ZKRenderTrackImpl::setTrackHorizontalFlip(bool flip) {
+    mHorizontalFlip = flip;
+    mTransformDirty = true;
+}
+
+ZKVEAffine ZKRenderTrackImpl::trackTransform() {
+    Affine a;
+    a.set(Vec2(0, 0), mPosition, mScale, mRotation);
+    return ZKUtilTools::ConvertVeAffineToZKAffine(a);
+}
+
+void ZKRenderTrackImpl::setTrackTransform(const ZKVEAffine& transform) {
+    Mat4 m;
+    m.setWithAffine(ZKUtilTools::ConvertZKAffineToVeAffine(transform));
+    Vec3 position;
+    Vec3 scale;
+    Quaternion q;
+    m.decompose(position, q, scale);
+    Euler euler;
+    euler.setWithQuaternion(q, 0);
+    mPosition = Vec2(position.x, position.y);
+    mScale = Vec2(scale.x, scale.y);
+    mRotation = euler.z * kDegreesPerRadian;
+    mTransformDirty = true;
+}
+
+Vec2 ZKRenderTrackImpl::trackAnchorPoint() { return Vec2(trackWidth() * 0.5f, trackHeight() * 0.5f); }
+
+int ZKRenderTrackImpl::trackWidth() { return width(false); }
+int ZKRenderTrackImpl::trackHeight() { return height(false); }
+
+void ZKRenderTrackImpl::fitToComposite(bool fill, int margin) {
+    RenderComp* comp = mComposite->renderComp();
+    float w = comp ? static_cast<float>(comp->width(false)) : static_cast<float>(mComposite->width());
+    float h = comp ? static_cast<float>(comp->height(false)) : static_cast<float>(mComposite->height());
+    mPosition = Vec2(w * 0.5f, h * 0.5f);
+    mRotation = 0;
+    int tw = trackWidth();
+    int th = trackHeight();
+    if (tw > 0 && th > 0) {
+        float a = (w - 2.0f * margin) / tw;
+        float b = (h - 2.0f * margin) / th;
+        float k = fill ? std::max(a, b) : std::min(a, b);
+        mScale = Vec2(k, k);
+    }
+    mTransformDirty = true;
+}
+
+bool ZKRenderTrackImpl::trackHitTest(float x, float y) {
+    if (!visibleAtCurrentTime()) return false;
+    float w = static_cast<float>(trackWidth());
+    float h = static_cast<float>(trackHeight());
+    Vec2 anchor = trackAnchorPoint();
+    ZKVEAffine t = trackTransform();
+    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    Vec2 c[4];
+    for (int i = 0; i < 4; ++i) {
+        float px = corners[i][0] - anchor.x;
+        float py = corners[i][1] - anchor.y;
+        c[i] = Vec2(t.m00 * px + t.m01 * py + t.m02, t.m10 * px + t.m11 * py + t.m12);
+    }
+    // Even-odd crossings over the edges (c0,c3), (c1,c0), (c2,c1), (c3,c2).
+    bool inside = false;
+    for (int i = 0, j = 3; i < 4; j = i++) {
+        const Vec2& a = c[i];
+        const Vec2& b = c[j];
+        if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    }
+    return inside;
+}
+
+void ZKRenderTrackImpl::updateTrackTransformToLayer() {
+    ZKTrackEffectManager* trackAnimations = existingManager(ZKTrackEffectKind::TrackAnimation);
+    bool linkedMode = trackAnimations && mTrackAnimationActive;
+    Vec2 anchor = trackAnchorPoint();
+    auto localMatrix = [&]() {
+        Mat4 m = Mat4::identity();
+        m.translate(-anchor.x, -anchor.y, 0);
+        if (mHorizontalFlip || mVerticalFlip) {
+            Mat4 s = Mat4::identity();
+            s.scale(mHorizontalFlip ? -1.f : 1.f, mVerticalFlip ? -1.f : 1.f, 1.f);
+            m = s * m;
+        }
+        setLayerLocalAETransform(m);
+    };
+    if (!linkedMode) {
+        if (mLinked) {
+            setLinkedLayerID("");
+            mTransformDirty = true;
+            mLinked = false;
+        } else if (!mTransformDirty) {
+            return;
+        }
+        localMatrix();
+        setAnchorAtTime(Vec3(0, 0, 0), 0);
+        setPositionAtTime(Vec3(mPosition.x, mPosition.y, 0), 0);
+        setScaleAtTime(Vec3(mScale.x, mScale.y, 1), 0);
+        setRotationAtTime(Vec3(0, 0, mRotation), 0);
+        setAlphaAtTime(mOpacity, 0);
+        mTransformDirty = false;
+        return;
+    }
+    RenderLayer* animate = trackAnimations->animateLayer();
+    RenderLayer* parent = trackAnimations->parentLayer();
+    bool update = true;
+    if (!mLinked) {
+        setLinkedLayerID(animate ? animate->layerID() : std::string());
+        mTransformDirty = true;
+        mLinked = true;
+    } else if (!mTransformDirty) {
+        update = false;
+    }
+    if (update) {
+        localMatrix();
+        setAnchorAtTime(Vec3(0, 0, 0), 0);
+        setPositionAtTime(Vec3(0, 0, 0), 0);
+        setRotationAtTime(Vec3(0, 0, mRotation), 0);
+        setScaleAtTime(Vec3(1, 1, 1), 0);
+        if (parent) {
+            parent->setAnchorAtTime(Vec3(0, 0, 0), 0);
+            parent->setScaleAtTime(Vec3(mScale.x, mScale.y, 1), 0);
+            parent->setPositionAtTime(Vec3(mPosition.x, mPosition.y, 0), 0);
+        }
+        mTransformDirty = false;
+    }
+    float a = mOpacity * (animate ? animate->getAlpha(0) : 1.f);
+    if (std::fabs(a - getAlpha(0)) > kChangeThreshold) setAlphaAtTime(a, 0);
+}
+
+// ---- keyframes ----
+
+long ZKRenderTrackImpl::keyOf(long localMs) {
+    // Saturates at the ends of the 64-bit range instead of an undefined cast.
+    double key = averageSpeed() * static_cast<double>(localMs) + 0.001;
+    if (!(key == key)) return 0;
+    if (key >= 9.2233720368547758e18) return std::numeric_limits<long>::max();
+    if (key <= -9.2233720368547758e18) return std::numeric_limits<long>::min();
+    return static_cast<long>(key);
+}
+
+bool ZKRenderTrackImpl::addKeyframeData(ZKVEKeyframeType type, long time, const ZKVEVariant& value,
+                                        ZKVEProgressInterpolatorType easing) {
+    if (easing == ZKVE_INTERPOLATOR_PATH || !valueFits(type, value)) return false;
+    if (!mKeyframes[type]) mKeyframes[type] = new ZKKeyframeManagerImpl(this);
+    mKeyframes[type]->addKeyframe(keyOf(time), value, easing);
+    return true;
+}
+
+bool ZKRenderTrackImpl::addKeyframeData(ZKVEKeyframeType type, long time, const ZKVEVariant& value,
+                                        const ZKVESegmentPath& path) {
+    if (!valueFits(type, value)) return false;
+    if (!mKeyframes[type]) mKeyframes[type] = new ZKKeyframeManagerImpl(this);
+    mKeyframes[type]->addKeyframe(keyOf(time), value, path);
+    return true;
+}
+
+bool ZKRenderTrackImpl::setKeyframeData(ZKVEKeyframeType type, long time, const ZKVEVariant& value) {
+    if (!valueFits(type, value) || !mKeyframes[type]) return false;
+    return mKeyframes[type]->setKeyframeData(keyOf(time), value);
+}
+
+bool ZKRenderTrackImpl::setKeyframeInterpolator(ZKVEKeyframeType type, long key,
+                                                ZKVEProgressInterpolatorType easing) {
+    if (!validKeyframeType(type) || easing == ZKVE_INTERPOLATOR_PATH || !mKeyframes[type]) return false;
+    return mKeyframes[type]->setKeyframeInterpolator(key, easing);
+}
+
+bool ZKRenderTrackImpl::setKeyframeInterpolator(ZKVEKeyframeType type, long key, const ZKVESegmentPath& path) {
+    if (!validKeyframeType(type) || !mKeyframes[type]) return false;
+    return mKeyframes[type]->setKeyframeInterpolator(key, path);
+}
+
+double ZKRenderTrackImpl::keyframeInterpolateRatio(ZKVEKeyframeType type, long key, ZKVEVariant& from,
+                                                   ZKVEVariant& to) {
+    if (!validKeyframeType(type) || !mKeyframes[type]) return 0;
+    return mKeyframes[type]->keyframeInterpolateRatio(key, from, to);
+}
+
+void ZKRenderTrackImpl::removeKeyframeData(ZKVEKeyframeType type, long time) {
+    if (!validKeyframeType(type) || !mKeyframes[type]) return;
+    long key = keyOf(time);
+    ZKKeyframeManagerImpl* store = mKeyframes[type];
+    if (store->keyframeSize() == 1 && store->hasKeyframe(key)) {
+        clearKeyFrames(type);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    store->removeKeyframe(key);
+}
+
+size_t ZKRenderTrackImpl::keyframeSize(ZKVEKeyframeType type) {
+    if (!validKeyframeType(type) || !mKeyframes[type]) return 0;
+    return mKeyframes[type]->keyframeSize();
+}
+
+std::map<long, ZKVEKeyFrameData> ZKRenderTrackImpl::keyframes(ZKVEKeyframeType type) {
+    if (!validKeyframeType(type) || !mKeyframes[type]) return {};
+    return mKeyframes[type]->keyframes();
+}
+
+void ZKRenderTrackImpl::clearKeyFrames(ZKVEKeyframeType type) {
+    if (!validKeyframeType(type)) return;
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    ZKKeyframeManagerImpl* store = mKeyframes[type];
+    if (!store) return;
+    ZKVEVariant first = store->clearKeyframes();
+    delete store;
+    mKeyframes[type] = nullptr;
+    switch (type) {
+    case ZKVE_KEYFRAME_OPACITY:
+        if (first.isNumber()) setTrackOpacity(first.getFloat());
+        break;
+    case ZKVE_KEYFRAME_ROTATION:
+        if (first.isNumber()) setTrackRotation(first.getFloat());
+        break;
+    case ZKVE_KEYFRAME_POSITION:
+        if (first.isVec2()) setTrackPosition(first.getVec2().x, first.getVec2().y);
+        break;
+    case ZKVE_KEYFRAME_SCALE:
+        if (first.isVec2()) setTrackScale(first.getVec2().x, first.getVec2().y);
+        break;
+    }
+}
+
+void ZKRenderTrackImpl::updateKeyframeData(long localMs) {
+    long key = keyOf(localMs);
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    if (ZKKeyframeManagerImpl* s = mKeyframes[ZKVE_KEYFRAME_OPACITY]) {
+        ZKVEVariant v = s->getValue(key);
+        if (v.isNumber()) setTrackOpacity(v.getFloat());
+    }
+    if (ZKKeyframeManagerImpl* s = mKeyframes[ZKVE_KEYFRAME_POSITION]) {
+        ZKVEVariant v = s->getValue(key);
+        if (v.isVec2()) setTrackPosition(v.getVec2().x, v.getVec2().y);
+    }
+    if (ZKKeyframeManagerImpl* s = mKeyframes[ZKVE_KEYFRAME_SCALE]) {
+        ZKVEVariant v = s->getValue(key);
+        if (v.isVec2()) setTrackScale(v.getVec2().x, v.getVec2().y);
+    }
+    if (ZKKeyframeManagerImpl* s = mKeyframes[ZKVE_KEYFRAME_ROTATION]) {
+        ZKVEVariant v = s->getValue(key);
+        if (v.isNumber()) setTrackRotation(v.getFloat());
+    }
+}
+
+// ---- groups and compositions ----
+
+void ZKRenderTrackImpl::addToGroup(const std::string& id) { mGroupId = id; }
+void ZKRenderTrackImpl::removeFromGroup() { mGroupId.clear(); }
+
+void ZKRenderTrackImpl::addToCompToRendering(RenderComp* comp) {
+    if (!comp) return;
+    comp->addLayer(this, false, LayerGroupNormal);
+    ZKTrackEffectManager* trackAnimations = existingManager(ZKTrackEffectKind::TrackAnimation);
+    if (trackAnimations && trackAnimations->numEffects() != 0) {
+        if (RenderLayer* layer = trackAnimations->parentLayer()) comp->addLayer(layer, false, LayerGroupNormal);
+        if (RenderLayer* layer = trackAnimations->animateLayer()) comp->addLayer(layer, false, LayerGroupNormal);
+    }
+}
+
+void ZKRenderTrackImpl::removeFromRenderComp(RenderComp* comp) {
+    if (!comp) return;
+    comp->removeLayer(this);
+    ZKTrackEffectManager* trackAnimations = existingManager(ZKTrackEffectKind::TrackAnimation);
+    if (trackAnimations && trackAnimations->numEffects() != 0) {
+        if (RenderLayer* layer = trackAnimations->parentLayer()) comp->removeLayer(layer);
+        if (RenderLayer* layer = trackAnimations->animateLayer()) comp->removeLayer(layer);
+    }
+}
+
+} // namespace ZKEdit

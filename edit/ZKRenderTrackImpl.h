@@ -1,0 +1,259 @@
+#pragma once
+// The base of every visual track. It is itself an AV layer of its
+// composite's render composition, so the scene renderer draws it with the
+// engine's own layer drawing; the track part keeps the editing state around
+// the layer: identity, timing, the static transform with flips, one
+// keyframe store per animated property, and the five effect lists with the
+// drawing objects they share (an effect composition, a spare texture, a
+// texture source and a composition source).
+//
+// Times: the stored start and the raw offset and duration are seconds; the
+// raw pair is the content's time (timeline time × the average speed).
+//
+// Threads: GL thread, except the keyframe calls, which the keyframe mutex
+// serialises against the per-frame evaluation.
+
+#include "core/Vec2.h"
+#include "edit/ZKVERenderTrack.h"
+#include "edit/effects/ZKTrackEffectManager.h"
+#include "engine/render/RenderAVLayer.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ZKVideoEngine {
+namespace Core {
+class AVSource;
+class RenderComp;
+class RenderManager;
+} // namespace Core
+} // namespace ZKVideoEngine
+
+namespace ZKEdit {
+
+class ZKCompositeImpl;
+class ZKEditManagerInternal;
+class ZKKeyframeManagerImpl;
+
+class ZKRenderTrackImpl : public virtual ZKVERenderTrack, public ZKVideoEngine::Core::RenderAVLayer {
+public:
+    using TimeUnit = ZKVideoEngine::Core::TimeUnit;
+    using SourceTimes = std::map<std::string, std::vector<double>>;
+
+    ZKRenderTrackImpl(ZKCompositeImpl* composite, ZKVETrackType type);
+    // For clone(): a new id, no group; the source's transform, timing,
+    // effect lists and keyframes.
+    ZKRenderTrackImpl(ZKCompositeImpl* composite, ZKRenderTrackImpl* source);
+    // GL thread.
+    ~ZKRenderTrackImpl() override;
+
+    // ---- layer ----
+    void unprepare() override;
+    void preparePropertyForFrame(const TimeUnit& time) override;
+    void setLayerStartTime(const TimeUnit& time) override;
+    void setLayerInPoint(const TimeUnit& time) override;
+    void setLayerDuration(const TimeUnit& time) override;
+    bool visibleAtCurrentTime() override;
+    void generateSourceTime(const TimeUnit& time, SourceTimes& times) override;
+
+    // ---- track ----
+    // 1 here; a media track's speed.
+    virtual double averageSpeed();
+    // The source the layer shows when no effect takes over.
+    virtual ZKVideoEngine::Core::AVSource* layerOriginSource() = 0;
+    virtual ZKRenderTrackImpl* clone() = 0;
+    // The content or its size may have changed: the shared drawing objects
+    // are rebuilt at the new size on next use.
+    virtual void markTrackContentChanged();
+    virtual ZKVideoEngine::Core::Vec2 trackAnchorPoint();
+    virtual void updateTimeLine();
+    virtual void updateTrackTransformToLayer();
+    virtual void addToGroup(const std::string& id);
+    virtual void removeFromGroup();
+
+    // Puts the layer (and a track animation's layers) into comp's list.
+    void addToCompToRendering(ZKVideoEngine::Core::RenderComp* comp);
+    void removeFromRenderComp(ZKVideoEngine::Core::RenderComp* comp);
+    ZKCompositeImpl* compositeImpl() const { return mComposite; }
+    ZKEditManagerInternal* editManager() const;
+    ZKVideoEngine::Core::RenderManager* renderer() const;
+    // The frame's keyframed values go into the static properties.
+    void updateKeyframeData(long localMs);
+    bool transformDirty() const { return mTransformDirty; }
+
+    // ---- the effect lists; each is made on first use, null when its kind
+    // has no maker ----
+    ZKTrackEffectManager* filterManager();
+    ZKTrackEffectManager* animationManager();
+    ZKTrackEffectManager* videoEffectManager();
+    ZKTrackEffectManager* genericEffectManager();
+    ZKTrackEffectManager* trackAnimationManager();
+    ZKTrackEffectManager* existingManager(ZKTrackEffectKind kind) const { return mManagers[static_cast<int>(kind)]; }
+
+    // ---- drawing objects lent to the effect lists ----
+    ZKVideoEngine::Core::RenderComp* getEffectComp();
+    ZKVideoEngine::Core::GLTexture getEffectTempTexture();
+    // The finished result leaves the effect composition for the spare
+    // texture; the composition goes on with a fresh one.
+    void swapEffectTempTexture();
+    ZKVideoEngine::Core::AVSource* getTextureSource();
+    ZKVideoEngine::Core::AVSource* getEffectCompSource();
+
+    // ---- ZKVETrack ----
+    bool enabled() override { return mTrackEnabled; }
+    void setEnable(bool enable) override { mTrackEnabled = enable; }
+    bool loop() override { return mLoop; }
+    void setLoop(bool loop) override { mLoop = loop; }
+    void moveToTime(double time) override;
+    void setStartTime(double time) override;
+    void setOffsetTime(double offset) override;
+    void setDuration(double duration) override;
+    double trackStartTime() override;
+    double trackDisplayTime() override;
+    double trackOffsetTime() override;
+    double trackDuration() override;
+    bool visibleAtTime(double time) override;
+    ZKVETrackType trackType() override { return mTrackType; }
+    std::string trackId() override { return mTrackId; }
+    std::string groupId() override { return mGroupId; }
+    ZKVEComposite* composite() override;
+
+    // ---- ZKVERenderTrack ----
+    ZKVEVec2 trackPosition() override { return {mPosition.x, mPosition.y}; }
+    ZKVEVec2 trackScale() override { return {mScale.x, mScale.y}; }
+    float trackRotation() override { return mRotation; }
+    float trackOpacity() override { return mOpacity; }
+    ZKVEAffine trackTransform() override;
+    void setTrackOpacity(float opacity) override;
+    void setTrackPosition(float x, float y) override;
+    void setTrackScale(float x, float y) override;
+    void setTrackRotation(float degrees) override;
+    void setTrackTransform(const ZKVEAffine& transform) override;
+    void fitToComposite(bool fill, int margin) override;
+
+    bool addKeyframeData(ZKVEKeyframeType type, long time, const ZKVEVariant& value,
+                         ZKVEProgressInterpolatorType easing) override;
+    bool addKeyframeData(ZKVEKeyframeType type, long time, const ZKVEVariant& value,
+                         const ZKVESegmentPath& path) override;
+    bool setKeyframeData(ZKVEKeyframeType type, long time, const ZKVEVariant& value) override;
+    bool setKeyframeInterpolator(ZKVEKeyframeType type, long key, ZKVEProgressInterpolatorType easing) override;
+    bool setKeyframeInterpolator(ZKVEKeyframeType type, long key, const ZKVESegmentPath& path) override;
+    double keyframeInterpolateRatio(ZKVEKeyframeType type, long key, ZKVEVariant& from, ZKVEVariant& to) override;
+    void removeKeyframeData(ZKVEKeyframeType type, long time) override;
+    size_t keyframeSize(ZKVEKeyframeType type) override;
+    std::map<long, ZKVEKeyFrameData> keyframes(ZKVEKeyframeType type) override;
+    void clearKeyFrames(ZKVEKeyframeType type) override;
+
+    bool verticalFlippedTrack() override { return mVerticalFlip; }
+    bool horizontalFlippedTrack() override { return mHorizontalFlip; }
+    void setTrackVerticalFlip(bool flip) override;
+    void setTrackHorizontalFlip(bool flip) override;
+    int trackWidth() override;
+    int trackHeight() override;
+    bool trackHitTest(float x, float y) override;
+
+    ZKVEFilterEffect* addFilter(const ZKVEResource& resource, double duration, int index,
+                                ZKVE_ERROR_CODE* code) override;
+    ZKVEFilterEffect* addFilterByCopy(ZKVEFilterEffect* effect, int index, ZKVE_ERROR_CODE* code) override;
+    bool removeFilter(const std::string& id) override;
+    ZKVEFilterEffect* getFilter(const std::string& id) override;
+    void getFilters(std::vector<ZKVEFilterEffect*>& out) override;
+    size_t numFilters() override;
+
+    ZKVEAnimationEffect* addAnimation(const ZKVEResource& resource, double duration, int index,
+                                      ZKVE_ERROR_CODE* code) override;
+    ZKVEAnimationEffect* addAnimationByCopy(ZKVEAnimationEffect* effect, int index, ZKVE_ERROR_CODE* code) override;
+    bool removeAnimation(const std::string& id) override;
+    ZKVEAnimationEffect* getAnimation(const std::string& id) override;
+    void getAnimations(std::vector<ZKVEAnimationEffect*>& out) override;
+    size_t numAnimations() override;
+
+    ZKVEVideoEffect* addVideoEffect(const ZKVEResource& resource, double duration, int index,
+                                    ZKVE_ERROR_CODE* code) override;
+    ZKVEVideoEffect* addVideoEffectByCopy(ZKVEVideoEffect* effect, int index, ZKVE_ERROR_CODE* code) override;
+    bool removeVideoEffect(const std::string& id) override;
+    ZKVEVideoEffect* getVideoEffect(const std::string& id) override;
+    void getVideoEffects(std::vector<ZKVEVideoEffect*>& out) override;
+    size_t numVideoEffects() override;
+
+    ZKVEGenericEffect* addGenericEffect(ZKVEGenericEffectType type, double duration, int index,
+                                        ZKVE_ERROR_CODE* code) override;
+    ZKVEGenericEffect* addGenericEffectByCopy(ZKVEGenericEffect* effect, int index, ZKVE_ERROR_CODE* code) override;
+    bool removeGenericEffect(const std::string& id) override;
+    ZKVEGenericEffect* getGenericEffect(const std::string& id) override;
+    void getGenericEffects(std::vector<ZKVEGenericEffect*>& out) override;
+    size_t numGenericEffects() override;
+
+    ZKVETrackAnimationEffect* addTrackAnimation(const ZKVEResource& resource, double duration, int index,
+                                                ZKVE_ERROR_CODE* code) override;
+    ZKVETrackAnimationEffect* addTrackAnimationByCopy(ZKVETrackAnimationEffect* effect, int index,
+                                                      ZKVE_ERROR_CODE* code) override;
+    ZKVETrackAnimationEffect* getTrackAnimation(const std::string& id) override;
+    bool removeTrackAnimation(const std::string& id) override;
+    void getTrackAnimations(std::vector<ZKVETrackAnimationEffect*>& out) override;
+    size_t numTrackAnimationEffects() override;
+
+protected:
+    TimeUnit timeAt(double seconds) const;
+    double parentFps() const;
+    // The store's key of a local time in milliseconds.
+    long keyOf(long localMs);
+    // Queued on the edit's context-safe task queue (the GL thread may still
+    // use what the task frees).
+    void runOnGLThread(const std::function<void()>& task);
+
+private:
+    ZKTrackEffectManager* manager(ZKTrackEffectKind kind);
+    ZKVETrackEffect* addEffect(ZKTrackEffectKind kind, const ZKVEResource* resource, int requiredType,
+                               int genericKind, double duration, int index, ZKVE_ERROR_CODE* code);
+    ZKVETrackEffect* addEffectByCopy(ZKTrackEffectKind kind, ZKVETrackEffect* effect, int index, bool checkText,
+                                     ZKVE_ERROR_CODE* code);
+    template <typename T>
+    void listEffects(ZKTrackEffectKind kind, std::vector<T*>& out);
+    ZKVETrackEffect* findEffect(ZKTrackEffectKind kind, const std::string& id, bool create);
+    bool removeEffectOf(ZKTrackEffectKind kind, const std::string& id, bool create);
+    size_t countOf(ZKTrackEffectKind kind) const;
+    void setLayerTimes(double start, double inPoint, double duration);
+    void releaseDrawingObjects(bool now);
+
+    ZKVideoEngine::Core::RenderComp* mEffectComp = nullptr;
+    ZKVideoEngine::Core::GLTexture mTempTexture;
+    int mLastTrackWidth = 0;
+    int mLastTrackHeight = 0;
+    ZKVideoEngine::Core::AVSource* mAnimationCompSource = nullptr;
+    ZKVideoEngine::Core::AVSource* mTextureSource = nullptr;
+    std::string mAnimationCompSourceId;
+    std::string mTextureSourceId;
+
+protected:
+    ZKVETrackType mTrackType;
+    ZKCompositeImpl* mComposite;
+
+private:
+    ZKTrackEffectManager* mManagers[kTrackEffectKinds] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    bool mLinked = false;
+    bool mTrackAnimationActive = false;
+    bool mAnimationActive = false;
+    std::mutex mKeyframeMutex;
+    std::vector<ZKKeyframeManagerImpl*> mKeyframes;
+    ZKVideoEngine::Core::Vec2 mPosition;
+    ZKVideoEngine::Core::Vec2 mScale{1, 1};
+    float mRotation = 0;
+    float mOpacity = 1;
+    bool mVerticalFlip = false;
+    bool mHorizontalFlip = false;
+    bool mTransformDirty = true;
+    std::string mTrackId;
+    std::string mGroupId;
+    bool mLoop = false;
+    // The track's own switch; the layer's enabled flag is the group's business.
+    bool mTrackEnabled = true;
+    double mStoredStart = 0;
+    double mRawOffset = 0;
+    double mRawDuration = 0;
+};
+
+} // namespace ZKEdit

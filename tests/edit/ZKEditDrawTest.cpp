@@ -1,0 +1,316 @@
+// The edit drawn for real on llvmpipe: tracks in groups, keyframes, crops,
+// masks and nested composites, checked against colours computed here.
+
+#include "EditScene.h"
+#include "edit/ZKVEMediaTrack.h"
+#include "edit/ZKVEResource.h"
+#include "edit/ZKVEShape.h"
+#include "edit/ZKVETrackGroup.h"
+#include "edit/effects/ZKVEKeyFrameData.h"
+#include "edit/ZKVEVariant.h"
+#include "support/LogRecorder.h"
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ZKEdit;
+using namespace edittest;
+
+namespace {
+
+// Colours of a frame are compared within 2/255.
+const int kTolerance = 2;
+const int kW = 320;
+const int kH = 240;
+
+zktest::Rgba8 rgb(int r, int g, int b) { return {uint8_t(r), uint8_t(g), uint8_t(b), 255}; }
+const zktest::Rgba8 kBlack = rgb(0, 0, 0);
+const zktest::Rgba8 kRed = rgb(255, 0, 0);
+const zktest::Rgba8 kGreen = rgb(0, 255, 0);
+const zktest::Rgba8 kBlue = rgb(0, 0, 255);
+const zktest::Rgba8 kYellow = rgb(255, 255, 0);
+
+zktest::Rgba8 scaled(zktest::Rgba8 c, float a) {
+    auto f = [a](uint8_t v) { return uint8_t(std::lround(v * a)); };
+    return rgb(f(c.r), f(c.g), f(c.b));
+}
+
+ZKVEResource file(const std::string& name) { return ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, scene(name)); }
+
+class EditDraw : public zktest::GLTest {
+protected:
+    EditDraw() : zktest::GLTest(kW, kH) {}
+    void SetUp() override {
+        zktest::GLTest::SetUp();
+        ASSERT_TRUE(makeScene());
+    }
+    std::unique_ptr<ZKVEEditManager> makeEdit(const ZKVEOptions& options = ZKVEOptions(kW, kH)) {
+        std::unique_ptr<ZKVEEditManager> edit(new ZKVEEditManager(options, false, 0, 0));
+        edit->setGLContext(glContext()->context());
+        edit->setDurationInFrame(30);
+        return edit;
+    }
+    zktest::Pixels frame(ZKVEEditManager& edit, long index) {
+        edit.setCurrentFrame(index);
+        edit.draw();
+        return readFrame(kW, kH);
+    }
+    ZKVEMediaTrack* track(ZKVEComposite& where, const std::string& name, double duration = 1.0) {
+        ZKVE_ERROR_CODE code = ZKVE_ERROR_FAILED;
+        ZKVEMediaTrack* t = where.createMediaTrack(file(name), duration, &code);
+        EXPECT_NE(t, nullptr) << name << " " << code;
+        return t;
+    }
+};
+
+// The screen point of a point given in the track's own pixels (origin top
+// left), through the track's public transform.
+void toScreen(const ZKVEAffine& m, float w, float h, float lx, float ly, float& sx, float& sy) {
+    const float x = lx - w * 0.5f, y = ly - h * 0.5f;
+    sx = m.m00 * x + m.m01 * y + m.m02;
+    sy = m.m10 * x + m.m11 * y + m.m12;
+}
+
+} // namespace
+
+TEST_F(EditDraw, TwoGroupsOfTracksAtThreeFrames) {
+    auto edit = makeEdit();
+    ZKVETrackGroup* lower = edit->addGroupAtIndex(-1);
+    ZKVETrackGroup* upper = edit->addGroupAtIndex(-1);
+
+    // The clip's left half (its red-then-blue part) inside an ellipse.
+    ZKVEMediaTrack* clip = track(*edit, "pattern.mp4");
+    ASSERT_NE(clip, nullptr);
+    clip->setCropData(32, 48, ZKVEAffine());
+    ZKVEShape ellipse;
+    ellipse.ellipse(16, 24, 16, 24);
+    clip->setMaskShape(ellipse);
+    clip->setTrackPosition(60, 60);
+    ASSERT_TRUE(lower->addTrack(clip, 0));
+
+    // A nested composite showing a yellow picture at its centre.
+    ZKVEComposite* nested = edit->createComposite(80, 60, 30, nullptr);
+    ASSERT_NE(nested, nullptr);
+    ZKVEMediaTrack* yellow = track(*nested, "yellow.png");
+    ASSERT_NE(yellow, nullptr);
+    ASSERT_TRUE(nested->addGroupAtIndex(-1)->addTrack(yellow, 0));
+    ZKVE_ERROR_CODE code = ZKVE_ERROR_FAILED;
+    ZKVEMediaTrack* shows = edit->createMediaTrack(ZKVEResource(nested), 1.0, &code);
+    ASSERT_NE(shows, nullptr) << code;
+    shows->setTrackPosition(250, 180);
+    ASSERT_TRUE(lower->addTrack(shows, 0));
+
+    // Colour bars at half size, a quarter turn, fading in over the second.
+    ZKVEMediaTrack* bars = track(*edit, "bars.png");
+    ASSERT_NE(bars, nullptr);
+    bars->setTrackPosition(160, 120);
+    bars->setTrackScale(0.5f, 0.5f);
+    bars->setTrackRotation(90);
+    ASSERT_TRUE(bars->addKeyframeData(ZKVE_KEYFRAME_OPACITY, 0, ZKVEVariant(0.f), ZKVE_INTERPOLATOR_LINEAR));
+    ASSERT_TRUE(bars->addKeyframeData(ZKVE_KEYFRAME_OPACITY, 1000, ZKVEVariant(1.f), ZKVE_INTERPOLATOR_LINEAR));
+    ASSERT_TRUE(upper->addTrack(bars, 0));
+
+    const zktest::Rgba8 barColours[4] = {kRed, kGreen, kBlue, rgb(255, 255, 255)};
+    for (long f : {0L, 15L, 29L}) {
+        SCOPED_TRACE(f);
+        zktest::Pixels p = frame(*edit, f);
+        const zktest::Rgba8 clipColour = f < 15 ? kRed : kBlue;
+        EXPECT_TRUE(zktest::rgbaNear(p.at(60, 60), clipColour, kTolerance));
+        EXPECT_TRUE(zktest::rgbaNear(p.at(60, 40), clipColour, kTolerance));
+        // Outside the ellipse, inside the cropped rectangle.
+        EXPECT_TRUE(zktest::rgbaNear(p.at(46, 38), kBlack, kTolerance));
+        // The crop leaves the clip's green half out.
+        EXPECT_TRUE(zktest::rgbaNear(p.at(84, 60), kBlack, kTolerance));
+        EXPECT_TRUE(zktest::rgbaNear(p.at(250, 180), kYellow, kTolerance));
+        EXPECT_TRUE(zktest::rgbaNear(p.at(215, 155), kBlack, kTolerance));
+
+        const float opacity = f / 30.f;
+        const ZKVEAffine m = bars->trackTransform();
+        for (int bar = 0; bar < 4; ++bar) {
+            SCOPED_TRACE(bar);
+            float sx = 0, sy = 0;
+            toScreen(m, 128, 64, 16.f + 32.f * bar, 32, sx, sy);
+            EXPECT_TRUE(zktest::rgbaNear(p.at(int(sx), int(sy)), scaled(barColours[bar], opacity), kTolerance));
+        }
+    }
+
+    // The hit test follows the turned quad (32 wide, 64 high at 160, 120).
+    EXPECT_EQ(edit->hitTest(160, 95), bars);
+    EXPECT_EQ(edit->hitTest(185, 120), nullptr);
+    EXPECT_EQ(edit->hitTest(60, 60), clip);
+    EXPECT_EQ(edit->hitTest(250, 180), shows);
+    EXPECT_EQ(edit->hitTest(250, 180, ZKVE_TRACK_STICKER), nullptr);
+    EXPECT_EQ(edit->hitTest(250, 180, ZKVE_TRACK_AUDIO), nullptr);
+}
+
+TEST_F(EditDraw, OrderMoveSplitArrangeAndRemoveByPixels) {
+    auto edit = makeEdit();
+    ZKVETrackGroup* a = edit->addGroupAtIndex(-1);
+    ZKVEMediaTrack* red = track(*edit, "red.png");
+    ZKVEMediaTrack* green = track(*edit, "green.png");
+    ASSERT_TRUE(red && green);
+    red->setTrackPosition(100, 100);
+    green->setTrackPosition(100, 100);
+    ASSERT_TRUE(a->addTrack(red, 0));
+    ASSERT_TRUE(a->addTrack(green, 0));
+    // A track made but never grouped is not drawn.
+    ZKVEMediaTrack* loose = track(*edit, "yellow.png");
+    ASSERT_NE(loose, nullptr);
+    loose->setTrackPosition(20, 20);
+
+    zktest::Pixels p = frame(*edit, 0);
+    EXPECT_TRUE(zktest::rgbaNear(p.at(100, 100), kGreen, kTolerance));
+    EXPECT_TRUE(zktest::rgbaNear(p.at(20, 20), kBlack, kTolerance));
+    EXPECT_EQ(edit->hitTestEx(100, 100), (std::vector<ZKVETrack*>{green, red}));
+    EXPECT_EQ(edit->hitTest(20, 20), nullptr);
+
+    ASSERT_TRUE(a->moveTrackTo(green->trackId(), 0));
+    EXPECT_TRUE(zktest::rgbaNear(frame(*edit, 0).at(100, 100), kRed, kTolerance));
+
+    // Group order: the later group is on top.
+    ZKVETrackGroup* b = edit->addGroupAtIndex(-1);
+    ASSERT_TRUE(b->addTrack(green, 0));
+    EXPECT_EQ(a->tracks(), (std::vector<ZKVETrack*>{red}));
+    EXPECT_TRUE(zktest::rgbaNear(frame(*edit, 0).at(100, 100), kGreen, kTolerance));
+    edit->moveGroupTo(b->uuid(), 0);
+    EXPECT_TRUE(zktest::rgbaNear(frame(*edit, 0).at(100, 100), kRed, kTolerance));
+
+    // Removing from the group stops the drawing; the track stays in the edit.
+    ASSERT_TRUE(a->removeTrack(red->trackId()));
+    EXPECT_TRUE(zktest::rgbaNear(frame(*edit, 0).at(100, 100), kGreen, kTolerance));
+    EXPECT_EQ(edit->track(red->trackId()), red);
+    EXPECT_EQ(red->groupId(), "");
+
+    // Split: both halves keep their part of the clip, the later one after.
+    ZKVEMediaTrack* clip = track(*edit, "pattern.mp4");
+    ASSERT_NE(clip, nullptr);
+    clip->setTrackPosition(220, 100);
+    ASSERT_TRUE(a->addTrack(clip, 0));
+    EXPECT_EQ(a->splitTrack(clip->trackId(), 0), nullptr);
+    EXPECT_EQ(a->splitTrack(clip->trackId(), 1.0), nullptr);
+    EXPECT_EQ(a->splitTrack("nope", 0.5), nullptr);
+    ZKVETrack* later = a->splitTrack(clip->trackId(), 0.5);
+    ASSERT_NE(later, nullptr);
+    // The later half used to be put before the earlier one.
+    EXPECT_EQ(a->tracks(), (std::vector<ZKVETrack*>{clip, later}));
+    EXPECT_NEAR(later->trackDisplayTime(), 0.5, 1e-6);
+    EXPECT_NEAR(later->trackOffsetTime(), 0.5, 1e-6);
+    EXPECT_NEAR(later->trackDuration(), 0.5, 1e-6);
+    EXPECT_NEAR(clip->trackDuration(), 0.5, 1e-6);
+    EXPECT_EQ(a->findNextTrack(clip->trackId()), later);
+    EXPECT_EQ(a->findPreviousTrack(later->trackId()), clip);
+    EXPECT_EQ(a->findPreviousTrack(clip->trackId()), nullptr);
+    EXPECT_TRUE(zktest::rgbaNear(frame(*edit, 5).at(210, 100), kRed, kTolerance));
+    EXPECT_TRUE(zktest::rgbaNear(frame(*edit, 20).at(210, 100), kBlue, kTolerance));
+    EXPECT_TRUE(zktest::rgbaNear(frame(*edit, 20).at(235, 100), kGreen, kTolerance));
+
+    // Arrange: sorted by time and laid end to end from 0.
+    ASSERT_TRUE(a->moveTrackTo(later->trackId(), 0));
+    a->arrangeTracks(false);
+    EXPECT_EQ(a->tracks(), (std::vector<ZKVETrack*>{clip, later}));
+    EXPECT_NEAR(clip->trackDisplayTime(), 0, 1e-6);
+    EXPECT_NEAR(later->trackDisplayTime(), 0.5, 1e-6);
+    later->moveToTime(3);
+    clip->moveToTime(2);
+    a->arrangeTracks(true);
+    EXPECT_NEAR(clip->trackDisplayTime(), 0, 1e-6);
+    EXPECT_NEAR(later->trackDisplayTime(), 0.5, 1e-6);
+    EXPECT_NEAR(a->duration(true), 1.0, 1e-6);
+    EXPECT_NEAR(edit->contentMaxTime(true), 1.0, 1e-6);
+    EXPECT_TRUE(zktest::rgbaNear(frame(*edit, 20).at(210, 100), kBlue, kTolerance));
+
+    // A deleted track is gone from the next frame.
+    edit->deleteTrack(green->trackId());
+    EXPECT_EQ(edit->track(green->trackId()), nullptr);
+    EXPECT_EQ(b->tracks().size(), 0u);
+    EXPECT_TRUE(zktest::rgbaNear(frame(*edit, 0).at(100, 100), kBlack, kTolerance));
+}
+
+TEST_F(EditDraw, BadInputIsRefusedLoggedAndChangesNothing) {
+    zktest::LogRecorder log;
+    auto edit = makeEdit();
+    ZKVETrackGroup* group = edit->addGroupAtIndex(-1);
+    const std::string text = scene("notes.txt");
+    const std::string broken = scene("broken.png");
+    {
+        FILE* f = std::fopen(text.c_str(), "w");
+        std::fputs("not a picture", f);
+        std::fclose(f);
+        f = std::fopen(broken.c_str(), "wb");
+        std::fputs("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* what;
+        ZKVEResource resource;
+        ZKVE_ERROR_CODE code;
+    };
+    const Case kCases[] = {
+        {"missing file", file("missing.png"), ZKVE_ERROR_INVALID_RESOURCE},
+        {"corrupt picture", ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, broken), ZKVE_ERROR_INVALID_RESOURCE},
+        {"not media", ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, text), ZKVE_ERROR_INVALID_RESOURCE},
+        {"empty resource", ZKVEResource(), ZKVE_ERROR_INVALID_RESOURCE},
+        {"audio file", ZKVEResource(ZKVE_RESOURCE_AUDIO_FILE, scene("tone.wav")), ZKVE_ERROR_RESOURCE_TYPE_MISMATCH},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        ZKVE_ERROR_CODE code = ZKVE_ERROR_NONE;
+        EXPECT_EQ(edit->createMediaTrack(c.resource, 1.0, &code), nullptr);
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(log.contains("createMediaTrack")) << c.what;
+        EXPECT_TRUE(edit->tracks().empty());
+    }
+
+    // A composite may not show itself, directly or through another.
+    ZKVEComposite* outer = edit->createComposite(64, 48, 30, nullptr);
+    ZKVEComposite* inner = edit->createComposite(32, 24, 30, nullptr);
+    ASSERT_TRUE(outer && inner);
+    ZKVE_ERROR_CODE code = ZKVE_ERROR_NONE;
+    EXPECT_EQ(outer->createMediaTrack(ZKVEResource(outer), 1.0, &code), nullptr);
+    EXPECT_EQ(code, ZKVE_ERROR_INVALID_RESOURCE);
+    ZKVEMediaTrack* showsInner = outer->createMediaTrack(ZKVEResource(inner), 1.0, &code);
+    ASSERT_NE(showsInner, nullptr);
+    log.clear();
+    EXPECT_EQ(inner->createMediaTrack(ZKVEResource(outer), 1.0, &code), nullptr);
+    EXPECT_EQ(code, ZKVE_ERROR_INVALID_RESOURCE);
+    EXPECT_TRUE(log.contains("would contain itself"));
+    EXPECT_TRUE(inner->tracks().empty());
+    // The edit itself is not a composite a track can show.
+    EXPECT_EQ(edit->createMediaTrack(ZKVEResource(static_cast<ZKVEComposite*>(edit.get())), 1.0, &code), nullptr);
+
+    // Deleting a composite a media track shows used to leave the track
+    // pointing at freed memory: it is refused while shown.
+    log.clear();
+    EXPECT_FALSE(edit->deleteComposite(inner->uuid()));
+    EXPECT_TRUE(log.contains("still shown"));
+    EXPECT_EQ(edit->composite(inner->uuid()), inner);
+    outer->deleteTrack(showsInner->trackId());
+    EXPECT_TRUE(edit->deleteComposite(inner->uuid()));
+    frame(*edit, 0);
+
+    // Unknown track ids.
+    EXPECT_FALSE(group->addTrack("nope", 0));
+    EXPECT_FALSE(group->removeTrack("nope"));
+    EXPECT_FALSE(group->moveTrackTo("nope", 0));
+    EXPECT_EQ(group->track("nope"), nullptr);
+    EXPECT_EQ(edit->cloneTrack("nope"), nullptr);
+    edit->deleteTrack("nope");
+    EXPECT_TRUE(edit->tracks().empty());
+
+    // A track of another composite is refused by a group.
+    ZKVEMediaTrack* elsewhere = outer->createMediaTrack(file("red.png"), 1.0, &code);
+    ASSERT_NE(elsewhere, nullptr);
+    log.clear();
+    EXPECT_FALSE(group->addTrack(elsewhere, 0));
+    EXPECT_TRUE(log.contains("This track is not found in the composition where this group is located"));
+    EXPECT_TRUE(group->tracks().empty());
+    EXPECT_EQ(elsewhere->groupId(), "");
+
+    // A size change cannot keep tracks yet, so it is refused with them.
+    EXPECT_FALSE(edit->resetEditSize(160, 120, false));
+    EXPECT_EQ(edit->width(), kW);
+}
