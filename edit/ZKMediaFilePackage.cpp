@@ -9,6 +9,7 @@
 #include "media/VideoSequenceData.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace Json = ZKVideoEngine::Core::Json;
@@ -138,7 +139,20 @@ void ZKMediaFilePackage::probeFile() {
     } else {
         int width = 0;
         int height = 0;
-        if (!ZKVideoEngine::Core::ImageLoader::instance()->getImageInfo(path, width, height)) return;
+        ZKVideoEngine::Core::ImageLoader* loader = ZKVideoEngine::Core::ImageLoader::instance();
+        if (!loader->getImageInfo(path, width, height)) return;
+        // The header alone would pass a picture the loader then refuses (too
+        // large, or cut short): decoded once here, as every use of it will.
+        int decodedWidth = 0;
+        int decodedHeight = 0;
+        ZKVideoEngine::Core::ColorFormat format = ZKVideoEngine::Core::ColorFormat::Unknown;
+        bool bottomUp = false;
+        unsigned char* pixels = loader->load(path, decodedWidth, decodedHeight, format, bottomUp);
+        if (pixels == nullptr) {
+            androidLogE("ZKMediaFilePackage: picture cannot be used: %s", path.c_str());
+            return;
+        }
+        std::free(pixels);
         d->width = width;
         d->height = height;
         d->duration = kPictureDuration;

@@ -3,6 +3,7 @@
 #include "core/FileManager.h"
 #include "core/Log.h"
 #include "core/PixelBufferSize.h"
+#include "media/PictureHeaderSize.h"
 #include "platform/BitmapDecoder.h"
 
 #include <FreeImage.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -56,6 +58,18 @@ public:
     PictureFile& operator=(const PictureFile&) = delete;
 
     bool isOpen() const { return mFile != nullptr; }
+    // The first bytes, for the formats whose size is read by hand; false when unreadable.
+    bool head(std::vector<uint8_t>& bytes, uint64_t& fileSize) {
+        bytes.clear();
+        fileSize = 0;
+        if (mFile == nullptr || std::fseek(mFile, 0, SEEK_END) != 0) return false;
+        const long end = std::ftell(mFile);
+        if (end < 0 || std::fseek(mFile, 0, SEEK_SET) != 0) return false;
+        fileSize = static_cast<uint64_t>(end);
+        bytes.resize(static_cast<size_t>(std::min<uint64_t>(fileSize, PictureHeaderSize::kHeadBytes)));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), mFile));
+        return true;
+    }
     FREE_IMAGE_FORMAT format() const { return mFormat; }
     FIBITMAP* load(int flags) {
         if (mFile == nullptr || mFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(mFormat)) return nullptr;
@@ -120,10 +134,78 @@ bool headerFits(FREE_IMAGE_FORMAT format, FIBITMAP* header, const char* name, in
     return false;
 }
 
-bool fileHeaderFits(PictureFile& file, const std::string& path, int* orientation) {
+// The size a picture's header claims, for a format whose reader cannot stop
+// after its header, from its first bytes; false, logged under name, when it
+// cannot be told so. *decodable becomes false when the file is too short
+// for what it claims.
+bool sizeFromHead(FREE_IMAGE_FORMAT format, const uint8_t* head, size_t headSize, uint64_t fileSize,
+                  const char* name, unsigned& width, unsigned& height, bool* decodable) {
+    if (decodable != nullptr) *decodable = true;
+    switch (PictureHeaderSize::read(format, head, headSize, fileSize, width, height)) {
+    case PictureHeaderSize::Known: return true;
+    case PictureHeaderSize::Truncated:
+        // Its decoder would still allocate and fill (or scan for) every pixel claimed.
+        if (decodable != nullptr) *decodable = false;
+        return true;
+    case PictureHeaderSize::Unreadable: break;
+    }
+    androidLogE("image(%s): its size cannot be read before decoding", name);
+    return false;
+}
+
+bool headFits(FREE_IMAGE_FORMAT format, const uint8_t* head, size_t headSize, uint64_t fileSize, const char* name) {
+    unsigned w = 0, h = 0;
+    bool decodable = true;
+    if (!sizeFromHead(format, head, headSize, fileSize, name, w, h, &decodable)) return false;
+    if (!decodable) {
+        androidLogE("image(%s) is shorter than the %u x %u pixels it claims", name, w, h);
+        return false;
+    }
+    if (pictureFits(w, h)) return true;
+    androidLogE("image(%s) too large: %u x %u", name, w, h);
+    return false;
+}
+
+// Size and orientation of a file's picture before any decoding: FreeImage's
+// header read where its reader has one, else the first bytes read here.
+// False (logged) when the size is unknown; the size itself is not bounded.
+bool fileSize(PictureFile& file, const std::string& path, unsigned& width, unsigned& height, int* orientation,
+              bool* decodable = nullptr) {
+    if (orientation != nullptr) *orientation = 0;
+    if (decodable != nullptr) *decodable = true;
     const FREE_IMAGE_FORMAT format = file.format();
-    FIBITMAP* header = FreeImage_FIFSupportsNoPixels(format) ? file.load(FIF_LOAD_NOPIXELS) : nullptr;
-    return headerFits(format, header, path.c_str(), orientation);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return false;
+    if (FreeImage_FIFSupportsNoPixels(format)) {
+        FIBITMAP* header = file.load(FIF_LOAD_NOPIXELS);
+        if (header == nullptr) return false;
+        width = FreeImage_GetWidth(header);
+        height = FreeImage_GetHeight(header);
+        if (orientation != nullptr) *orientation = exifOrientation(format, header);
+        FreeImage_Unload(header);
+        return true;
+    }
+    std::vector<uint8_t> head;
+    uint64_t length = 0;
+    if (!file.head(head, length)) return false;
+    return sizeFromHead(format, head.data(), head.size(), length, path.c_str(), width, height, decodable);
+}
+
+bool fileHeaderFits(PictureFile& file, const std::string& path, int* orientation) {
+    unsigned w = 0, h = 0;
+    bool decodable = true;
+    const FREE_IMAGE_FORMAT format = file.format();
+    if (!fileSize(file, path, w, h, orientation, &decodable)) {
+        // A header that does not read, or no known format, leaves the decoder
+        // to fail on its own; a format told only by decoding is refused.
+        return format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format) || FreeImage_FIFSupportsNoPixels(format);
+    }
+    if (!decodable) {
+        androidLogE("image(%s) is shorter than the %u x %u pixels it claims", path.c_str(), w, h);
+        return false;
+    }
+    if (pictureFits(w, h)) return true;
+    androidLogE("image(%s) too large: %u x %u", path.c_str(), w, h);
+    return false;
 }
 
 // How the platform road shows a stored picture: mirrored left to right first
@@ -185,6 +267,14 @@ bool memoryImageInfo(BYTE* data, DWORD size, int& width, int& height) {
         FreeImage_CloseMemory(stream);
         return false;
     }
+    if (FreeImage_FIFSupportsReading(format) && !FreeImage_FIFSupportsNoPixels(format)) {
+        FreeImage_CloseMemory(stream);
+        unsigned w = 0, h = 0;
+        if (!sizeFromHead(format, data, size, size, "in memory", w, h, nullptr)) return false;
+        width = static_cast<int>(std::min<unsigned>(w, INT_MAX));
+        height = static_cast<int>(std::min<unsigned>(h, INT_MAX));
+        return true;
+    }
     FIBITMAP* header = FreeImage_FIFSupportsReading(format)
                            ? FreeImage_LoadFromMemory(format, stream, FIF_LOAD_NOPIXELS)
                            : nullptr;
@@ -217,17 +307,16 @@ int ImageLoader::getImageType(const std::string& path) { return imageTypeOf(iden
 
 bool ImageLoader::getImageInfo(const std::string& path, int& width, int& height) {
     PictureFile file(path);
-    const FREE_IMAGE_FORMAT format = file.format();
-    if (format == FIF_UNKNOWN) return false;
-    FIBITMAP* header = file.load(FIF_LOAD_NOPIXELS);
-    if (header == nullptr) {
+    if (file.format() == FIF_UNKNOWN) return false;
+    unsigned w = 0, h = 0;
+    int orientation = 0;
+    if (!fileSize(file, path, w, h, &orientation)) {
         androidLogE("image(%s) load failed!", path.c_str());
         return false;
     }
-    width = static_cast<int>(FreeImage_GetWidth(header));
-    height = static_cast<int>(FreeImage_GetHeight(header));
-    if (exchangesSides(exifOrientation(format, header))) std::swap(width, height);
-    FreeImage_Unload(header);
+    width = static_cast<int>(std::min<unsigned>(w, INT_MAX));
+    height = static_cast<int>(std::min<unsigned>(h, INT_MAX));
+    if (exchangesSides(orientation)) std::swap(width, height);
     return true;
 }
 
@@ -254,7 +343,10 @@ unsigned char* ImageLoader::load(const std::string& path, int& width, int& heigh
             androidLogE("decode file failed: %s", path.c_str());
             return nullptr;
         }
-        if (!fileHeaderFits(file, path, &orientation)) return nullptr;
+        if (!fileHeaderFits(file, path, &orientation)) {
+            androidLogE("decode file failed: %s", path.c_str());
+            return nullptr;
+        }
     }
     BitmapDecoder* decoder = BitmapDecoder::shared();
     PlatformBitmap* bitmap = nullptr;
@@ -344,10 +436,12 @@ unsigned char* ImageLoader::load(unsigned char* data, unsigned int size, int& wi
         FreeImage_CloseMemory(stream);
         return nullptr;
     }
-    FIBITMAP* header = FreeImage_FIFSupportsReading(fif) && FreeImage_FIFSupportsNoPixels(fif)
+    const bool headerOnly = FreeImage_FIFSupportsNoPixels(fif);
+    FIBITMAP* header = FreeImage_FIFSupportsReading(fif) && headerOnly
                            ? FreeImage_LoadFromMemory(fif, stream, FIF_LOAD_NOPIXELS)
                            : nullptr;
-    if (!headerFits(fif, header, "in memory", nullptr)) {
+    if (!headerFits(fif, header, "in memory", nullptr) ||
+        (!headerOnly && !headFits(fif, data, size, size, "in memory"))) {
         FreeImage_CloseMemory(stream);
         return nullptr;
     }

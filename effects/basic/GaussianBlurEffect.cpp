@@ -30,25 +30,30 @@ Color nilColor() {
 GaussianBlurEffect::GaussianBlurEffect(RenderLayer* layer)
     : RenderEffect(layer),
       mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
+      mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
       mRows(blurRows()),
       mTint(nilColor()) {}
 
 GaussianBlurEffect::GaussianBlurEffect(RenderManager* renderer, bool useNewDestination)
     : RenderEffect(renderer, useNewDestination),
       mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
+      mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
       mRows(blurRows()),
       mTint(nilColor()) {}
 
 GaussianBlurEffect::GaussianBlurEffect(const GaussianBlurEffect& other)
     : RenderEffect(other),
       mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
+      mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
       mRows(other.mRows),
       mTint(other.mTint),
       mSampleRadius(other.mSampleRadius),
-      mSigma(other.mSigma) {}
+      mSigma(other.mSigma),
+      mFixedSize(other.mFixedSize) {}
 
 GaussianBlurEffect::~GaussianBlurEffect() {
     delete mIntermediate;
+    delete mPremultiplied;
 }
 
 void GaussianBlurEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
@@ -70,17 +75,29 @@ void GaussianBlurEffect::update(float pixels) {
     // Compared at preview size: the sigma kept is a preview one, so comparing
     // the full-size value would rebuild the kernel on every frame at any
     // other ratio.
-    float next = std::round(EffectFrame::scaled(*this, pixels));
     // Past the largest kernel the blur stays at its largest instead of
-    // falling back to none.
-    next = std::min(std::max(next, 0.0f), GaussianKernel::kMaxSigma);
+    // falling back to none. The cap is at full size, so a preview blurs as
+    // the full picture does, scaled.
+    if (!(pixels > 0)) pixels = 0;
+    const float full = std::min(pixels, GaussianKernel::kMaxSigma);
+    const float next = std::round(EffectFrame::scaled(*this, full));
     if (next == mSigma) return;
     mSigma = next;
-    mSampleRadius = GaussianKernel::sampleRadius(mSigma);
+    // The radius rule cuts a kernel off where its weight falls below a fixed
+    // share, which is not the same cut at every sigma: a preview takes the
+    // full-size radius scaled, so its kernel is the full one scaled (an odd
+    // radius pairs its taps as well, the last pair being one tap).
+    const float ratio = EffectFrame::scaled(*this, 1.0f);
+    int64_t radius = GaussianKernel::sampleRadius(mSigma);
+    if (ratio > 0 && ratio < 1 && mSigma >= 1) {
+        radius = std::max<int64_t>(std::llround(GaussianKernel::sampleRadius(std::round(full)) * ratio), 1);
+    }
+    mSampleRadius = radius;
     mProgram.markStale();
 }
 
 void GaussianBlurEffect::setBlurScale(float pixels) {
+    mFixedSize = pixels;
     update(pixels);
 }
 
@@ -92,13 +109,21 @@ void GaussianBlurEffect::setColor(const Color& color) {
 
 void GaussianBlurEffect::prepareForFrame(const TimeUnit& time) {
     RenderEffect::prepareForFrame(time);
-    if (const float* row = mRows.row(EffectFrame::sourceFrame(*this, time))) update(row[0]);
+    if (const float* row = mRows.row(EffectFrame::sourceFrame(*this, time))) {
+        update(row[0]);
+    } else if (mFixedSize >= 0) {
+        // Again at each frame, so a later change of the preview ratio applies.
+        update(mFixedSize);
+    }
 }
 
 void GaussianBlurEffect::unprepare() {
     mProgram.release();
+    mPremultiply.release();
     delete mIntermediate;
     mIntermediate = nullptr;
+    delete mPremultiplied;
+    mPremultiplied = nullptr;
     RenderEffect::unprepare();
 }
 
@@ -127,23 +152,31 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     if (!buffers) return;
     const Vec2i size = EffectFrame::drawSize(*this);
     if (size.x <= 0 || size.y <= 0) return;
-    if (mIntermediate && mIntermediate->width() == size.x && mIntermediate->height() == size.y) {
-        buffers->pushDestination(mIntermediate);
-    } else {
-        delete mIntermediate;
-        mIntermediate = buffers->pushDestination(size.x, size.y);
-    }
-    auto uniforms = [&](float dx, float dy, float passFlip) {
+    // Our own destinations, made anew only when the size changes.
+    auto push = [&](GLRenderDestination*& own) {
+        if (own && own->width() == size.x && own->height() == size.y) {
+            buffers->pushDestination(own);
+        } else {
+            delete own;
+            own = buffers->pushDestination(size.x, size.y);
+        }
+    };
+    auto uniforms = [&](float dx, float dy, float finalPass) {
         return [=](GLShader& shader) {
             shader.setUniform2f("viewSize", float(size.x), float(size.y));
             shader.setUniform2f("texelOffset", dx, dy);
             if (tinted) shader.setUniform4f("color", mTint);
-            shader.setUniform1f("flip", passFlip);
+            shader.setUniform1f("flip", 1.0f);
+            shader.setUniform1f("finalPass", finalPass);
         };
     };
-    drawQuad(mProgram, mQuad, {{"texture", texture.id}}, uniforms(0, 1, flip));
+    // Blending is off and every pass covers every pixel: no clears needed.
+    push(mPremultiplied);
+    drawQuad(mPremultiply, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) { shader.setUniform1f("flip", flip); });
     buffers->popDestination(false);
-    // Blending is off and the pass covers every pixel: no clear needed.
+    push(mIntermediate);
+    drawQuad(mProgram, mQuad, {{"texture", mPremultiplied->grabTextureForRead(false)}}, uniforms(0, 1, 0));
+    buffers->popDestination(false);
     drawQuad(mProgram, mQuad, {{"texture", mIntermediate->grabTextureForRead(false)}}, uniforms(1, 0, 1));
 }
 

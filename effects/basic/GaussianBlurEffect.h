@@ -56,13 +56,18 @@ private:
     void update(float pixels);
 
     PassProgram mProgram;
+    PassProgram mPremultiply;
     PassQuad mQuad{PassQuad::Fan};
     EffectRows mRows;
+    // The input premultiplied, then blurred one way.
+    GLRenderDestination* mPremultiplied = nullptr;
     GLRenderDestination* mIntermediate = nullptr;
     Color mTint;
     // A new effect blurs with sigma 2 over 4 taps until a size is set.
     int64_t mSampleRadius = 4;
     float mSigma = 2;
+    // The full-size sigma setBlurScale gave; negative when none was given.
+    float mFixedSize = -1;
 };
 
 } // namespace Core

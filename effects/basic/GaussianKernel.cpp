@@ -32,11 +32,21 @@ const char kColourFragment[] = R"(uniform sampler2D texture;
 uniform highp vec2 texelOffset;
 uniform highp vec2 viewSize;
 uniform vec4 color;
+uniform float finalPass;
 varying vec2 textureCoords;
 varying vec2 blurCoordinates[{{COUNT}}];
 void main() {
-    lowp vec4 sum = vec4(0.0);
-{{SUM}}{{OUTPUT}}
+    vec4 sum = vec4(0.0);
+{{SUM}}    gl_FragColor = finalPass > 0.5 ? {{OUTPUT}} : sum;
+})";
+
+// The blur reads premultiplied colour: filtering between a covered texel and
+// an uncovered one then mixes no colour the uncovered one does not have.
+const char kPremultiplyFragment[] = R"(uniform sampler2D texture;
+varying vec2 textureCoords;
+void main() {
+    vec4 c = texture2D(texture, textureCoords);
+    gl_FragColor = vec4(c.rgb * c.a, c.a);
 })";
 
 const char kAlphaFragment[] = R"(uniform sampler2D texture;
@@ -160,10 +170,17 @@ std::string GaussianKernel::colourFragment(bool tint) const {
     if (mRadius == 0) return kCopyFragment;
     const int varying = std::min<int>(static_cast<int>(mPairWeights.size()), kVaryingPairs);
     // Where nothing is covered the colour carries nothing: transparent black.
-    const char* output = tint ? "    gl_FragColor = vec4(color.rgb, sum.a);"
-                              : "    gl_FragColor = sum.a > 0.0 ? vec4(sum.rgb / sum.a, sum.a) : vec4(0.0);";
+    const char* output = tint ? "vec4(color.rgb, sum.a)" : "(sum.a > 0.0 ? vec4(sum.rgb / sum.a, sum.a) : vec4(0.0))";
     return ShaderTemplate::fill(kColourFragment,
                                 {{"COUNT", std::to_string(2 * varying + 1)}, {"SUM", sumLines(false)}, {"OUTPUT", output}});
+}
+
+const char* GaussianKernel::flipVertexShader() {
+    return kFlipVertex;
+}
+
+const char* GaussianKernel::premultiplyFragment() {
+    return kPremultiplyFragment;
 }
 
 std::string GaussianKernel::alphaFragment() const {

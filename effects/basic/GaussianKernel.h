@@ -13,7 +13,7 @@ namespace Core {
 
 class GaussianKernel {
 public:
-    // Largest sigma, in preview pixels, a pass is generated for: its radius
+    // Largest sigma, in full-size pixels, a pass is generated for: its radius
     // of 62 taps is the largest the kernel rule gives, and it bounds the
     // texture reads a template can ask of one pixel.
     static constexpr float kMaxSigma = 64;
@@ -36,9 +36,14 @@ public:
     // The two stages. The vertex stage reads "position", "inCoords",
     // "texelOffset", "viewSize" and, with flip, the orientation "flip".
     std::string vertexShader(bool flip) const;
-    // Colour blur: straight colour over the blurred alpha, or with tint the
-    // uniform "color" over it.
+    // Colour blur of premultiplied input: with "finalPass" 0 the sum as it
+    // is (premultiplied, for the next pass), with 1 straight colour over the
+    // blurred alpha, or with tint the uniform "color" over it.
     std::string colourFragment(bool tint) const;
+    // A copy that premultiplies the input, read the way "flip" says, for the
+    // colour blur to read.
+    static const char* flipVertexShader();
+    static const char* premultiplyFragment();
     // Alpha feather: the blurred alpha; with "finalPass" 1 over the colour
     // of "srcTexture".
     std::string alphaFragment() const;

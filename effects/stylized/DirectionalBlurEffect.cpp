@@ -4,7 +4,10 @@
 #include "core/Log.h"
 #include "core/RenderSettings.h"
 #include "effects/basic/EffectFrame.h"
+#include "effects/basic/GaussianKernel.h"
 #include "engine/gl/Driver.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/LayerSizeExtendData.h"
 #include "engine/render/RenderLayer.h"
@@ -40,11 +43,16 @@ uniform float blur;
 float inside(vec2 p) {
     return step(0.0, p.x) * step(0.0, p.y) * (1.0 - step(1.0, p.x)) * (1.0 - step(1.0, p.y));
 }
+// The input is premultiplied, so a sample's colour counts by its coverage
+// and filtering between texels mixes no uncovered colour in.
+vec4 tap(vec2 p) {
+    return texture2D(texture, p) * inside(p);
+}
 float random(vec2 p) {
     return fract(sin(dot(vec3(textureCoords, 0.0) + 151.7182, vec3(p, 0.0))) * 43758.5453 + 151.7182);
 }
 void main() {
-    vec4 colour = texture2D(texture, textureCoords) * inside(textureCoords);
+    vec4 colour = tap(textureCoords);
     float total = 1.0;
     if (blur >= 1.0) {
         float stride = blur / min(16.0, blur);
@@ -55,7 +63,7 @@ void main() {
             float w = 1.0 - abs(t);
             vec2 a = textureCoords + direction * t;
             vec2 b = textureCoords - direction * t;
-            colour += texture2D(texture, a) * inside(a) * w + texture2D(texture, b) * inside(b) * w;
+            colour += (tap(a) + tap(b)) * w;
             total += 2.0 * w;
         }
     }
@@ -63,18 +71,52 @@ void main() {
     gl_FragColor = c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);
 })";
 
+ShaderSource premultiplySource() {
+    return {GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()};
+}
+
 } // namespace
 
 DirectionalBlurEffect::DirectionalBlurEffect(RenderLayer* layer)
     : RenderEffect(layer),
       mRows("ADBE Motion Blur", EffectRows::Form::Array, {{"direction", 0, -1e6f, 1e6f}, {"length", 0, 0, kMaxLength}}, 2),
-      mProgram([] { return ShaderSource{kVertex, kFragment}; }) {}
+      mProgram([] { return ShaderSource{kVertex, kFragment}; }),
+      mPremultiply(premultiplySource) {}
 
 DirectionalBlurEffect::DirectionalBlurEffect(const DirectionalBlurEffect& other)
-    : RenderEffect(other), mRows(other.mRows), mProgram([] { return ShaderSource{kVertex, kFragment}; }) {}
+    : RenderEffect(other),
+      mRows(other.mRows),
+      mProgram([] { return ShaderSource{kVertex, kFragment}; }),
+      mPremultiply(premultiplySource) {}
 
 DirectionalBlurEffect::~DirectionalBlurEffect() {
     if (mVertexBuffer) Driver::GL()->glDeleteBuffers(1, &mVertexBuffer);
+    delete mPremultiplied;
+}
+
+void DirectionalBlurEffect::unprepare() {
+    mPremultiply.release();
+    mCopyQuad.release();
+    delete mPremultiplied;
+    mPremultiplied = nullptr;
+    RenderEffect::unprepare();
+}
+
+GLTexture DirectionalBlurEffect::premultiplied(GLTexture texture, const Vec2i& size) {
+    GLFrameBufferManager* buffers = parent() ? parent()->frameBufferManager() : nullptr;
+    if (!buffers) return GLTexture();
+    if (mPremultiplied && mPremultiplied->width() == size.x && mPremultiplied->height() == size.y) {
+        buffers->pushDestination(mPremultiplied);
+    } else {
+        delete mPremultiplied;
+        mPremultiplied = buffers->pushDestination(size.x, size.y);
+    }
+    mCopyQuad.make(PassQuad::fullScreenFan());
+    // Every pixel is drawn with blending off: no clear needed.
+    drawQuad(mPremultiply, mCopyQuad, {{"texture", texture.id}},
+             [&](GLShader& shader) { shader.setUniform1f("flip", EffectFrame::flipOf(texture)); });
+    buffers->popDestination(false);
+    return GLTexture(mPremultiplied->grabTextureForRead(false), false);
 }
 
 void DirectionalBlurEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
@@ -161,11 +203,13 @@ void DirectionalBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     OpenGLSuite* gl = Driver::GL();
     if (mVertexBuffer == 0) gl->glGenBuffers(1, &mVertexBuffer);
     const float theta = (mDirection - 270) * 0.017453292f;
-    drawProgram(mProgram, {{"texture", texture.id}},
+    const GLTexture input = premultiplied(texture, T);
+    if (input.id == 0) return;
+    drawProgram(mProgram, {{"texture", input.id}},
                 [&](GLShader& shader) {
                     shader.setUniform2f("offset", t.x, -t.y);
                     shader.setUniformMatrix4f("projection", &mProjection, 1);
-                    shader.setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
+                    shader.setUniform1f("flip", 1.0f);
                     shader.setUniform2f("texSize", static_cast<float>(S.x), static_cast<float>(S.y));
                     // The preview length over the preview size, so a preview
                     // smears the same share of the picture as the full size.

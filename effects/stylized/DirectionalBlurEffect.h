@@ -12,6 +12,8 @@
 namespace ZKVideoEngine {
 namespace Core {
 
+class GLRenderDestination;
+
 class DirectionalBlurEffect : public RenderEffect {
 public:
     // The longest smear a row may ask for, in full-size pixels.
@@ -25,6 +27,7 @@ public:
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;
     void drawSelf(GLTexture texture, const TimeUnit& time) override;
+    void unprepare() override;
     bool hasAnimation() override { return mRows.animated(); }
     bool willExtendLayerSize(LayerSizeExtendData& data, long frame) override;
     long parameterFrame(const TimeUnit& time) const override;
@@ -35,10 +38,16 @@ public:
     float length() const { return mLength; }
 
 private:
+    // The input premultiplied at its own size, for the smear to read.
+    GLTexture premultiplied(GLTexture texture, const Vec2i& size);
+
     EffectRows mRows;
     float mDirection = 0;
     float mLength = 0;
     PassProgram mProgram;
+    PassProgram mPremultiply;
+    PassQuad mCopyQuad{PassQuad::Fan};
+    GLRenderDestination* mPremultiplied = nullptr;
     uint32_t mVertexBuffer = 0;
     Mat4 mProjection;
     Vec2i mProjectionSize;

@@ -37,7 +37,8 @@ vec3 rgb2hsv(vec3 c) {
 }
 float skinTest(vec3 c) {
     float d = rgb2hsv(c).x - skinHue;
-    if (abs(d) > 0.5) d += sign(d);
+    // Round the hue circle: the nearer way from the skin hue.
+    if (abs(d) > 0.5) d -= sign(d);
     return 1.0 - smoothstep(skinColorRange - 0.01, skinColorRange, abs(d) / 0.5);
 }
 float normpdf3(vec3 v) {

@@ -35,9 +35,12 @@ uniform float useAlpha;
 uniform vec2 normalBlockSize;
 uniform vec2 maxBlockSize;
 uniform vec2 texSize;
+uniform float previewScale;
 float nrand(vec2 n) { return fract(sin(dot(n, vec2(12.9898, 78.233))) * 43758.5453); }
 float rand(vec2 c) { return nrand(c + 0.07 * fract(0.12 * sizeRandomSeed)); }
-float rand2(vec2 c) { return nrand(c + 0.07 * fract(0.34 * dissolveRandomSeed)); }
+// The dissolve draw hashes full-size positions, so a preview drops the blocks
+// the full picture drops.
+float rand2(vec2 c) { return nrand(c / previewScale + 0.07 * fract(0.34 * dissolveRandomSeed)); }
 float below(float v, float limit) { return v < limit ? 1.0 : 0.0; }
 vec2 restrain(vec2 q) { return clamp(q, vec2(1.0), texSize - 1.0); }
 mat2 rotation(float a) { return mat2(cos(a), -sin(a), sin(a), cos(a)); }

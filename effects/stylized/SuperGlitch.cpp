@@ -6,6 +6,7 @@
 #include "engine/config/Config.h"
 #include "engine/gl/GLShader.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZKVideoEngine {
@@ -45,21 +46,20 @@ void main() {
 })";
 
 // Bent, tinted scan lines. n is 0 whenever the draw for the time is (time 0
-// among them): it divides, so that instant draws the picture as it is.
+// among them): it divides, so that instant draws the picture as it is. The
+// lines are laid out in full-size pixels; a preview pixel averages the
+// full-size pixels it covers ("samples" a side), so a preview is the full
+// picture scaled down, not an alias of it.
 const char kScanLines[] = R"(varying vec2 textureCoords;
 uniform sampler2D texture;
 uniform float iTime;
 uniform vec2 texSize;
+uniform vec2 previewSize;
+uniform float samples;
 float r(vec2 c) {
     return fract(sin(dot(c, vec2(12.9898, 78.233))) * 43758.5453);
 }
-void main() {
-    vec2 q = textureCoords * texSize;
-    float n = r(vec2(iTime, iTime)) * 4.0;
-    if (n < 1e-3) {
-        gl_FragColor = texture2D(texture, textureCoords);
-        return;
-    }
+vec4 scan(vec2 q, float n) {
     vec2 uv2;
     vec2 shift;
     if (mod(q.y, n) > n / 8.0) {
@@ -74,7 +74,26 @@ void main() {
     c.r *= texture2D(texture, uv2 + shift).r;
     c.b *= texture2D(texture, uv2 - shift).b;
     c.g *= c.g;
-    gl_FragColor = c * 1.5;
+    return c * 1.5;
+}
+void main() {
+    float n = r(vec2(iTime, iTime)) * 4.0;
+    if (n < 1e-3) {
+        gl_FragColor = texture2D(texture, textureCoords);
+        return;
+    }
+    vec2 corner = textureCoords * previewSize - 0.5;
+    vec2 scale = texSize / previewSize;
+    vec4 sum = vec4(0.0);
+    for (int j = 0; j < 4; ++j) {
+        if (float(j) >= samples) break;
+        for (int i = 0; i < 4; ++i) {
+            if (float(i) >= samples) break;
+            vec2 q = (corner + (vec2(float(i), float(j)) + 0.5) / samples) * scale;
+            sum += clamp(scan(q, n), 0.0, 1.0);
+        }
+    }
+    gl_FragColor = sum / (samples * samples);
 })";
 
 } // namespace
@@ -161,8 +180,14 @@ std::string SuperGlitch::fragmentShader() const {
 
 void SuperGlitch::setUniforms(GLShader& shader, GLTexture) {
     shader.setUniform1f("iTime", static_cast<float>(mTime));
-    const Vec2i size = EffectFrame::drawSize(*this);
-    shader.setUniform2f("texSize", static_cast<float>(size.x), static_cast<float>(size.y));
+    const Vec2i full = EffectFrame::fullSize(*this);
+    const Vec2i preview = EffectFrame::drawSize(*this);
+    shader.setUniform2f("texSize", static_cast<float>(full.x), static_cast<float>(full.y));
+    shader.setUniform2f("previewSize", static_cast<float>(std::max(preview.x, 1)), static_cast<float>(std::max(preview.y, 1)));
+    // Full-size pixels a side under one preview pixel, at most 4.
+    const float ratio = EffectFrame::scaled(*this, 1.0f);
+    const float samples = ratio > 0 && ratio < 1 ? std::min(std::round(1.0f / ratio), 4.0f) : 1.0f;
+    shader.setUniform1f("samples", samples);
 }
 
 } // namespace Core

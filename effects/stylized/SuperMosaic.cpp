@@ -230,8 +230,10 @@ void SuperMosaic::drawSelf(GLTexture texture, const TimeUnit&) {
     const LayerSizeExtendData& d = layer->layerSizeExtendData();
     Vec2i E = d.size, O = d.baseSize;
     int s = mSize, feather = mFeather;
+    float previewScale = 1;
     if (RenderManager* renderer = manager()) {
         const RenderSettings* settings = renderer->getSettings();
+        previewScale = settings->convertByResolutionRatio(1.0f);
         E = settings->convertByResolutionRatio(E);
         O = settings->convertByResolutionRatio(O);
         s = std::max(settings->convertByResolutionRatio(s), 1);
@@ -253,6 +255,7 @@ void SuperMosaic::drawSelf(GLTexture texture, const TimeUnit&) {
         shader.setUniform1f("sizeRandomLimit", mSizeRandom);
         shader.setUniform1f("dissolveFeather", static_cast<float>(feather));
         shader.setUniform1f("useAlpha", mUseAlpha != 0 ? 1.0f : 0.0f);
+        shader.setUniform1f("previewScale", previewScale > 0 ? previewScale : 1.0f);
         shader.setUniform2f("normalBlockSize", mRatio * s, static_cast<float>(s));
         shader.setUniform2f("maxBlockSize", mRatio * s * level, s * level);
         shader.setUniform2f("texSize", static_cast<float>(std::max(O.x, 1)), static_cast<float>(std::max(O.y, 1)));

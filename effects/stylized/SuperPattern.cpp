@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/RenderSettings.h"
+#include "effects/basic/EffectFrame.h"
 #include "effects/stylized/SuperMosaic.h"
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLShader.h"
@@ -88,7 +89,7 @@ vec4 content(vec2 uv, float e) {
     vec2 P = vec2(0.5) - uv;
     {{CONTENT}}
 }
-float affect(vec2 m) {
+float affect(vec2 m, vec2 g) {
     float t = dissolveTransitionPercent;
     {{AFFECT}}
 }
@@ -102,7 +103,7 @@ void main() {
     vec2 o = vOrigin;
     vec2 Z = shapeSize;
     vec2 m = o + Z * 0.5;
-    float a = affect(m);
+    float a = affect(m, g);
     vec2 T = a * offsetTrans;
     T -= T * offsetRandom * srand(g, offsetRandomSeed);
     T.x *= srand(g * 0.298, offsetRandomSeed) >= 0.5 ? offsetDirection : 1.0;
@@ -168,7 +169,8 @@ const char* affectText(int transition) {
                " float l = lineDistance(m, linearTransitionStartPoint, linearTransitionStartPoint + on) / max(D + F, 1e-6);"
                " float edge = max(F / max(D + F, 1e-6), 1e-5);"
                " return 1.0 - smoothstep(t - edge, t, l);";
-    return "return affectRand(m) < t ? 1.0 : 0.0;";
+    // Drawn per tile, so a preview picks the tiles the full picture picks.
+    return "return affectRand(g) < t ? 1.0 : 0.0;";
 }
 
 const char* colourText(bool clip) {
@@ -220,12 +222,14 @@ void SuperPattern::prepareForFrame(const TimeUnit& time) {
     const long f = static_cast<long>(time.frame(false));
     using P = GeneralEffectParam1;
     // A missing parameter keeps the member's default.
-    P::LoadParamValueForFrame(param(1), f, &mColumns, false);
-    P::LoadParamValueForFrame(param(2), f, &mRows, false);
-    const bool shape = P::LoadParamValueForFrame(param(3), f, &mShape, false);
+    // Counts, shape and fit mode are read as given and clamped into their
+    // own members, so the next frame compares with what the template said.
+    bool given = P::LoadParamValueForFrame(param(1), f, &mGiven.columns, false);
+    given |= P::LoadParamValueForFrame(param(2), f, &mGiven.rows, false);
+    given |= P::LoadParamValueForFrame(param(3), f, &mGiven.shape, false);
     P::LoadParamValueForFrame(param(4), f, &mContentColor);
     P::LoadParamValueForFrame(param(5), f, &mPatternLayer);
-    const bool fit = P::LoadParamValueForFrame(param(6), f, &mFitMode, false);
+    given |= P::LoadParamValueForFrame(param(6), f, &mGiven.fit, false);
     P::LoadParamValueForFrame(param(7), f, &mClipToTile);
     P::LoadParamValueForFrame(param(8), f, &mMirrorMode, false);
     const bool transition = P::LoadParamValueForFrame(param(10), f, &mTransition, false);
@@ -255,17 +259,17 @@ void SuperPattern::prepareForFrame(const TimeUnit& time) {
     P::LoadParamValueForFrame(param(46), f, &mSpacingY, false);
     // Counts drive the tile list: kept within 0 .. kMaxSide. Shapes and fit
     // modes without a program piece draw circles, fitted.
-    if (mColumns < 0 || mColumns > kMaxSide || mRows < 0 || mRows > kMaxSide || mShape < 1 || mShape > 11 ||
-        mFitMode < 1 || mFitMode > 4) {
-        androidLogW("Effect %s: %d x %d tiles, shape %d or fit mode %d out of range; clamped", kName, mColumns, mRows,
-                    mShape, mFitMode);
-        mColumns = std::min(std::max(mColumns, 0), kMaxSide);
-        mRows = std::min(std::max(mRows, 0), kMaxSide);
-        if (mShape < 1 || mShape > 11) mShape = 1;
-        if (mFitMode < 1 || mFitMode > 4) mFitMode = 1;
-    }
+    const Given& g = mGiven;
+    const bool shapeKnown = g.shape >= 1 && g.shape <= 11, fitKnown = g.fit >= 1 && g.fit <= 4;
+    if (given && (g.columns < 0 || g.columns > kMaxSide || g.rows < 0 || g.rows > kMaxSide || !shapeKnown || !fitKnown))
+        androidLogW("Effect %s: %d x %d tiles, shape %d or fit mode %d out of range; clamped", kName, g.columns, g.rows,
+                    g.shape, g.fit);
+    mColumns = std::min(std::max(g.columns, 0), kMaxSide);
+    mRows = std::min(std::max(g.rows, 0), kMaxSide);
+    mShape = shapeKnown ? g.shape : 1;
+    mFitMode = fitKnown ? g.fit : 1;
     const bool clip = mClipToTile || mFitMode != 4;
-    if (shape || fit || transition || clip != mBuiltClip || mShape != mBuiltShape || mFitMode != mBuiltFit ||
+    if (transition || clip != mBuiltClip || mShape != mBuiltShape || mFitMode != mBuiltFit ||
         mTransition != mBuiltTransition)
         mRebuild = true;
     mBuiltClip = clip;
@@ -389,7 +393,7 @@ void SuperPattern::drawSelf(GLTexture texture, const TimeUnit& time) {
                     shader.setUniform2f("gridSpace", mScaledSpacingX, mScaledSpacingY);
                     shader.setUniform2f("mirror", mirror);
                     shader.setUniform1f("dissolveTransitionPercent", mProgress / 100);
-                    shader.setUniform1f("dissolveFeather", mFeather);
+                    shader.setUniform1f("dissolveFeather", EffectFrame::scaled(*this, mFeather));
                     shader.setUniform1f("linearTransitionAngle", mWipeAngle * kRadians);
                     CalculatePatternLineTransitionCorner(&shader, mWipeAngle, V, "linearTransitionStartPoint",
                                                          "linearTransitionCorner");

@@ -53,6 +53,8 @@ public:
     Vec2 mirrorVector() const;
     int columns() const { return mColumns; }
     int rows() const { return mRows; }
+    // Whether the next draw builds the program anew.
+    bool needsRebuild() const { return mRebuild; }
 
     static void InitRectData(RectData& tile, const Vec2& origin, float width, float height, int column, int row);
     static void CreateRectData(std::vector<RectData>& list, const Vec2& P, const Vec2& S, const Vec2& A, int column,
@@ -64,6 +66,14 @@ private:
     std::string fragmentText() const;
 
     // Settings, with the defaults a template without the parameter gets.
+    // The counts, shape and fit mode as the parameters give them, before clamping.
+    struct Given {
+        int columns = 3;
+        int rows = 3;
+        int shape = 1;
+        int fit = 1;
+    };
+    Given mGiven;
     int mColumns = 3;
     int mRows = 3;
     int mShape = 1;

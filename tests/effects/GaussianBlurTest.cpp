@@ -147,5 +147,36 @@ TEST_F(GaussianBlurTest, ATintKeepsTheBlurredAlphaOnly) {
     EXPECT_EQ(edge.r, 0);
 }
 
+// Used to go wrong: a sigma set by setBlurScale stayed at the preview ratio
+// of that moment, and the cap on sigma and the radius were in preview
+// pixels, so a half preview of a large blur was not the full one scaled.
+TEST_F(GaussianBlurTest, TheSigmaFollowsThePreviewRatioAndIsCappedAtFullSize) {
+    EffectScene scene(16, 16);
+    GaussianBlurEffect blur(&scene.renderer(), true);
+    blur.setWidth(16);
+    blur.setHeight(16);
+    GLTexture input(makeSolidTexture(16, 16, Rgba8{255, 0, 0, 255}));
+    // A preview's radius is the full-size one scaled, so its kernel is cut
+    // off where the full one is.
+    struct Case {
+        float pixels;
+        int ratio;
+        float sigma;
+        int64_t radius;
+    };
+    const Case kCases[] = {{6, 100, 6, 14}, {6, 50, 3, 7}, {200, 100, 64, 62}, {200, 50, 32, 31}, {200, 25, 16, 16}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << c.pixels << " at " << c.ratio);
+        scene.renderer().getSettings()->setResolutionRatio(100);
+        blur.setBlurScale(c.pixels);
+        scene.renderer().getSettings()->setResolutionRatio(c.ratio);
+        blur.draw(input, TimeUnit(int64_t(0), 25.0));
+        EXPECT_EQ(blur.sigma(), c.sigma);
+        EXPECT_EQ(blur.sampleRadius(), c.radius);
+    }
+    blur.unprepare();
+    deleteTexture(input.id);
+}
+
 } // namespace
 } // namespace zktest

@@ -304,5 +304,24 @@ TEST_F(MosaicFramePatternTest, PatternWithoutParametersOrWithHugeCountsIsSane) {
     }
 }
 
+// Used to go wrong: the clamped shape and fit mode were written where the
+// next frame's change test compared, so every frame rebuilt the program
+// (and logged the clamp again).
+TEST_F(MosaicFramePatternTest, AnOutOfRangeShapeIsClampedOnceNotEveryFrame) {
+    EffectScene scene(30, 30);
+    RenderAVLayer* layer = scene.layer(testPicture(30, 30));
+    SuperPattern* pattern = addPattern(scene, layer, patternParams({{3, 5, "42"}, {6, 5, "9"}}));
+    ASSERT_NE(pattern, nullptr);
+    LogRecorder log;
+    drawEffect(scene, pattern, 0);
+    for (int64_t frame : {1, 2, 3}) {
+        SCOPED_TRACE(frame);
+        pattern->prepareForFrame(TimeUnit(frame, EffectScene::kFps));
+        EXPECT_FALSE(pattern->needsRebuild());
+        drawEffect(scene, pattern, frame);
+    }
+    EXPECT_EQ(log.count("out of range; clamped"), 1u);
+}
+
 } // namespace
 } // namespace zktest

@@ -71,5 +71,13 @@ inline int scaledDifference(const Pixels& full, const Pixels& half, int slack) {
     return worst;
 }
 
+// The mean difference over the half-size frame, in 1/255.
+inline double meanDifference(const Pixels& full, const Pixels& half) {
+    double sum = 0;
+    for (int y = 0; y < half.height; ++y)
+        for (int x = 0; x < half.width; ++x) sum += blockDifference(full, x, y, half.at(x, y));
+    return sum / (half.width * half.height);
+}
+
 } // namespace
 } // namespace zktest

@@ -52,9 +52,10 @@ Image beautyReference(const Image& in, int blur, float whiten, float range, floa
     const Image blurred = blur > 0 ? reference::bilateral(in, 2 * ((blur - 1) / 2) + 1, 10) : in;
     return reference::perPixel(in, [&](const float* c, float* o) {
         const size_t i = static_cast<size_t>(c - in.rgba.data());
-        float d = hue(c) - skinHue;
-        if (std::fabs(d) > 0.5f) d += d > 0 ? 1 : -1;
-        const float skin = 1 - smoothstep(range - 0.01f, range, std::fabs(d) / 0.5f);
+        // The distance between two hues is the shorter way round the circle.
+        const float apart = std::fabs(hue(c) - skinHue);
+        const float d = std::min(apart, 1 - apart);
+        const float skin = 1 - smoothstep(range - 0.01f, range, d / 0.5f);
         const float* src = skin > 0 ? &blurred.rgba[i] : c;
         const float L = 0.299f * src[0] + 0.587f * src[1] + 0.114f * src[2];
         for (int k = 0; k < 3; ++k) {
@@ -123,6 +124,35 @@ TEST_F(SkinBeautyTest, SkinIsSmoothedAndEverythingWhitened) {
         EXPECT_TRUE(imageNear(out, want, kTolerance));
         // The blue side is never blurred.
         if (c.whiten < 1) EXPECT_TRUE(rgbaNear(out.at(20, 12), Rgba8{51, 77, 230, 255}, kTolerance));
+    }
+}
+
+// Skin hue 0.02: a hue of 0.99 is 0.03 away round the circle, as near as
+// 0.05 is the other way, and both are smoothed. Used to go wrong: hues just
+// below 1 were taken as far away and left sharp.
+TEST_F(SkinBeautyTest, HuesAreNearRoundTheCircle) {
+    Image picture(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            float* p = picture.at(x, y);
+            const float k = ((x / 3 + y / 3) % 2) ? 1.0f : 0.9f;
+            // Hue 0.99 on the left, 0.05 on the right.
+            const float rgb[2][3] = {{0.8f, 0.3f, 0.33f}, {0.8f, 0.45f, 0.3f}};
+            for (int c = 0; c < 3; ++c) p[c] = rgb[x < kSize / 2 ? 0 : 1][c] * k;
+            p[3] = 1;
+        }
+    EffectScene scene(kSize, kSize);
+    RenderAVLayer* layer = scene.layer(picture);
+    auto* beauty = dynamic_cast<FaceTouch*>(
+        scene.addEffect(layer, params::record("VE_Face_Touch", {params::oneD(1, 9), params::oneD(3, 0)})));
+    ASSERT_NE(beauty, nullptr);
+    beauty->setSkinHue(0.02f);
+    Pixels out = drawChecked(scene, 0);
+    EXPECT_TRUE(imageNear(out, beautyReference(picture, 9, 0, 0.1f, 0.02f), kTolerance));
+    // Smoothed on both sides: the checks' brightness steps are evened out.
+    for (int x : {4, 20}) {
+        SCOPED_TRACE(x);
+        EXPECT_LT(std::abs(out.at(x, 4).r - out.at(x + 3, 4).r), 15);
     }
 }
 

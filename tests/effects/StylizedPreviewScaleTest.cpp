@@ -97,5 +97,46 @@ TEST_F(StylizedPreviewScaleTest, EveryEffectDrawsTheSamePictureAtHalfSize) {
     }
 }
 
+// Used to go wrong: these drew a half preview that was not the full picture
+// scaled: the Gaussian's radius and its cap on sigma were taken in preview
+// pixels, the mosaic's and the pattern's random draws hashed preview
+// positions, the pattern wipe's feather was not scaled, and the scan lines
+// were laid out in preview pixels. On the mean they now meet what the other
+// effects meet. The pattern's tiles have hard edges a half-size pixel cannot
+// split: its cases are held to the plain pattern's own difference.
+TEST_F(StylizedPreviewScaleTest, ScaleDependentEffectsMatchOnTheMean) {
+    using namespace params;
+    auto pattern = [](std::vector<std::string> more) {
+        std::vector<std::string> all = {oneD(1, 4), oneD(2, 4), oneD(3, 6), oneD(6, 3), oneD(33, 100)};
+        all.insert(all.end(), more.begin(), more.end());
+        return record("VE_Super_Pattern", all);
+    };
+    const std::string plainPattern = pattern({oneD(10, 0), oneD(12, 0)});
+    struct MeanCase {
+        const char* what;
+        std::string record;
+        std::string baseline; // empty: none
+    };
+    const MeanCase kCases[] = {
+        {"large Gaussian blur", R"({"name":"VE_Gaussian_Blur","data":80})", ""},
+        {"mosaic dissolve", R"({"name":"VE_Super_Mosaic","data":[1,8,1,0,1,0,50,3,0,0,0,0,1]})", ""},
+        {"scan lines", R"({"name":"VE_Super_Glitch","data":[2,1]})", ""},
+        {"pattern dissolve", pattern({oneD(10, 0), oneD(12, 50)}), plainPattern},
+        {"pattern wipe with feather", pattern({oneD(10, 1), oneD(11, 40), oneD(12, 50), oneD(13, 60)}), plainPattern},
+    };
+    auto difference = [](const std::string& record) {
+        const ScaleCase scale{"", record, 0};
+        Pixels full = renderAt(scale, 100);
+        Pixels half = renderAt(scale, 50);
+        EXPECT_EQ(half.width, kSize / 2);
+        return meanDifference(full, half);
+    };
+    for (const MeanCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const double allowed = 2.0 + (c.baseline.empty() ? 0.0 : difference(c.baseline));
+        EXPECT_LE(difference(c.record), allowed);
+    }
+}
+
 } // namespace
 } // namespace zktest
