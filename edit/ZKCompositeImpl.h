@@ -152,6 +152,9 @@ public:
     static double transitionDurationOf(ZKVETrack* track);
 
 protected:
+    // The root part's manager is the object being destroyed: the base's
+    // destructor must not reach it.
+    void forgetManager() { mManager = nullptr; }
     // Visits the tracks after a change of duration or audio placement.
     void updateTracksAudio(bool toNested);
 

@@ -50,8 +50,11 @@ ZKEditManagerInternal::~ZKEditManagerInternal() {
     clean();
     delete mAudioManager;
     mAudioManager = nullptr;
-    std::lock_guard<std::mutex> lock(mTaskMutex);
-    mTasks.clear();
+    {
+        std::lock_guard<std::mutex> lock(mTaskMutex);
+        mTasks.clear();
+    }
+    forgetManager();
 }
 
 RenderManager* ZKEditManagerInternal::render() const { return mRenderer; }

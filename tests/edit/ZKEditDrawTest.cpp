@@ -2,7 +2,12 @@
 // masks and nested composites, checked against colours computed here.
 
 #include "EditScene.h"
+#include "edit/ZKCompositeTransition.h"
+#include "edit/ZKEditManagerInternal.h"
+#include "edit/ZKMediaTrackImpl.h"
 #include "edit/ZKVEMediaTrack.h"
+#include "engine/gl/Driver.h"
+#include "engine/render/RenderComp.h"
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVEShape.h"
 #include "edit/ZKVETrackGroup.h"
@@ -313,4 +318,84 @@ TEST_F(EditDraw, BadInputIsRefusedLoggedAndChangesNothing) {
     // A size change cannot keep tracks yet, so it is refused with them.
     EXPECT_FALSE(edit->resetEditSize(160, 120, false));
     EXPECT_EQ(edit->width(), kW);
+}
+
+namespace {
+
+// A stand-in transition: the average of the two pictures, mixed on the CPU
+// and written into the composition's write texture, which then becomes its
+// read texture.
+class MixTransition : public ZKCompositeTransition {
+public:
+    double transitionDuration() override { return 0.5; }
+    void setFirstTexture(const ZKVideoEngine::Core::GLTexture& t) override { first = t.id; }
+    void setSecondTexture(const ZKVideoEngine::Core::GLTexture& t) override { second = t.id; }
+    void drawTransition(ZKVideoEngine::Core::RenderComp* comp, const ZKVideoEngine::Core::TimeUnit&) override {
+        const int w = comp->width(true), h = comp->height(true);
+        zktest::Pixels a = zktest::readTexture(first, w, h);
+        zktest::Pixels b = zktest::readTexture(second, w, h);
+        for (size_t i = 0; i < a.rgba.size(); ++i) a.rgba[i] = uint8_t((a.rgba[i] + b.rgba[i]) / 2);
+        auto* gl = ZKVideoEngine::Core::Driver::GL();
+        gl->glBindTexture(GL_TEXTURE_2D, comp->writeTexture());
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, a.rgba.data());
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        comp->swapReadAndWrite(false);
+        ++draws;
+    }
+    unsigned first = 0, second = 0;
+    int draws = 0;
+};
+
+class HandingTrack : public ZKMediaTrackImpl, public ZKTransitionHolder {
+public:
+    HandingTrack(ZKCompositeImpl* composite, const ZKVEResource& resource, ZKCompositeTransition* transition)
+        : ZKMediaTrackImpl(composite, resource, 1.0), mTransition(transition) {}
+    bool hasTransition() override { return mTransition != nullptr; }
+    ZKCompositeTransition* compositeTransition() override { return mTransition; }
+
+private:
+    ZKCompositeTransition* mTransition;
+};
+
+} // namespace
+
+TEST_F(EditDraw, TransitionsMixNeighbouringMediaTracksOfAGroup) {
+    auto edit = makeEdit();
+    ZKCompositeImpl* root = edit->internal();
+    MixTransition mixes[2];
+    std::vector<ZKVETrack*> owned;
+    // Two lanes, each a red track handing over to a green one from 0.5 s.
+    for (int lane = 0; lane < 2; ++lane) {
+        ZKVETrackGroup* group = edit->addGroupAtIndex(-1);
+        auto* from = new HandingTrack(root, file("red.png"), &mixes[lane]);
+        auto* to = edit->createMediaTrack(file("green.png"), 1.0, nullptr);
+        ASSERT_NE(to, nullptr);
+        from->setTrackPosition(80 + 160 * lane, 100);
+        to->setTrackPosition(80 + 160 * lane, 100);
+        ASSERT_TRUE(group->addTrack(from, 0));
+        ASSERT_TRUE(group->addTrack(to, 0.5));
+        owned.push_back(from);
+    }
+    // Before the last half second the first track draws on its own.
+    zktest::Pixels p = frame(*edit, 5);
+    EXPECT_TRUE(zktest::rgbaNear(p.at(80, 100), kRed, kTolerance));
+    EXPECT_EQ(mixes[0].draws, 0);
+    // Two transitions in one frame: each place shows its own mix.
+    for (long f : {20L, 21L}) {
+        SCOPED_TRACE(f);
+        p = frame(*edit, f);
+        EXPECT_TRUE(zktest::rgbaNear(p.at(80, 100), rgb(127, 127, 0), kTolerance));
+        EXPECT_TRUE(zktest::rgbaNear(p.at(240, 100), rgb(127, 127, 0), kTolerance));
+        EXPECT_TRUE(zktest::rgbaNear(p.at(160, 200), kBlack, kTolerance));
+    }
+    EXPECT_EQ(mixes[0].draws, 2);
+    EXPECT_EQ(mixes[1].draws, 2);
+    // Past the first track only the second one draws.
+    for (ZKVETrack* t : owned) {
+        edit->group(t->groupId())->removeTrack(t->trackId());
+        delete t;
+    }
+    edit->setDurationInFrame(60);
+    p = frame(*edit, 35);
+    EXPECT_TRUE(zktest::rgbaNear(p.at(80, 100), kGreen, kTolerance));
 }
