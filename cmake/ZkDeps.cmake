@@ -6,6 +6,7 @@ pkg_check_modules(ZK_FFMPEG REQUIRED IMPORTED_TARGET
   libavformat libavcodec libavfilter libavutil libswscale libswresample)
 pkg_check_modules(ZK_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(ZK_HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(ZK_FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
 pkg_check_modules(ZK_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(ZK_EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(ZK_GLES REQUIRED IMPORTED_TARGET glesv2)
@@ -30,5 +31,5 @@ target_include_directories(zk_deps INTERFACE
   ${ZK_JNI_INCLUDE} ${ZK_JNI_MD_INCLUDE})
 target_link_libraries(zk_deps INTERFACE
   PkgConfig::ZK_FFMPEG PkgConfig::ZK_FREETYPE PkgConfig::ZK_HARFBUZZ PkgConfig::ZK_CRYPTO
-  PkgConfig::ZK_EGL PkgConfig::ZK_GLES PkgConfig::ZK_CLIPPER
+  PkgConfig::ZK_EGL PkgConfig::ZK_GLES PkgConfig::ZK_CLIPPER PkgConfig::ZK_FRIBIDI
   ${ZK_FREEIMAGE_LIB} ${ZK_GIF_LIB} ${ZK_SONIC_LIB})

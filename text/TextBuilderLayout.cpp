@@ -6,6 +6,7 @@
 #include "text/FontFace.h"
 #include "text/TextBuilderPass.h"
 
+#include <fribidi.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -55,45 +56,89 @@ struct Run {
     size_t start;
     size_t end;
     hb_script_t script;
+    hb_direction_t direction;
+    FriBidiLevel level;
 };
 
-hb_direction_t directionOf(hb_script_t script) {
-    return hb_script_get_horizontal_direction(script) == HB_DIRECTION_RTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
-}
-
-// Splits [start, end) into runs of one script. Marks stay with what they
-// follow; other neutral characters (spaces, digits, punctuation) join the
-// run they stand in, and those between two scripts the neighbour written in
-// the line's direction (that of its first script), so a space between a
-// Latin and an Arabic word stays between them.
-void scriptRuns(const unsigned char* text, size_t size, size_t start, size_t end, std::vector<Run>& runs) {
-    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    Run run{start, start, HB_SCRIPT_COMMON};
-    hb_direction_t lineDirection = HB_DIRECTION_LTR;
-    size_t strongEnd = start;
-    size_t i = start;
-    while (i < end) {
+// The runs of one line [start, end) in visual order, from left to right:
+// the Unicode bidirectional algorithm (FriBidi) gives every character its
+// embedding level, the paragraph's direction coming from its first strong
+// character; a run is one level and one script, neutral characters taking
+// the script of their neighbour at the same level (marks stay on their
+// base); runs are then reordered as the algorithm's rule L2 says, and each
+// is shaped in its level's direction. So digits stay in their order inside
+// right-to-left text, and the space between a Latin and an Arabic word stays
+// between them.
+void bidiRuns(const unsigned char* text, size_t size, size_t start, size_t end, std::vector<Run>& runs) {
+    runs.clear();
+    if (start >= end) return;
+    std::vector<FriBidiChar> chars;
+    std::vector<size_t> offsets;
+    for (size_t i = start; i < end;) {
         uint32_t cp = 0;
         const size_t n = utf8Length(text, size, i, cp);
-        const hb_script_t script = hb_unicode_script(unicode, cp);
-        if (!neutralScript(script)) {
-            if (neutralScript(run.script)) {
-                run.script = script;
-                if (runs.empty()) lineDirection = directionOf(script);
-            } else if (script != run.script) {
-                const size_t split = directionOf(run.script) == lineDirection ? i : strongEnd;
-                run.end = split;
-                runs.push_back(run);
-                run = Run{split, split, script};
-            }
-            strongEnd = i + n;
-        } else if (script == HB_SCRIPT_INHERITED && strongEnd == i) {
-            strongEnd = i + n;
-        }
+        chars.push_back(cp);
+        offsets.push_back(i);
         i += n;
     }
-    run.end = end;
-    if (run.end > run.start) runs.push_back(run);
+    offsets.push_back(end);
+    const FriBidiStrIndex count = FriBidiStrIndex(chars.size());
+    std::vector<FriBidiCharType> types(chars.size());
+    std::vector<FriBidiBracketType> brackets(chars.size());
+    std::vector<FriBidiLevel> levels(chars.size(), 0);
+    fribidi_get_bidi_types(chars.data(), count, types.data());
+    fribidi_get_bracket_types(chars.data(), count, types.data(), brackets.data());
+    FriBidiParType base = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), count, &base, levels.data()) == 0) {
+        std::fill(levels.begin(), levels.end(), FriBidiLevel(0));
+        base = FRIBIDI_PAR_LTR;
+    }
+    // Rule L1: white space at the end of the line takes the paragraph's level.
+    const FriBidiLevel baseLevel = FRIBIDI_DIR_TO_LEVEL(base);
+    for (size_t k = chars.size(); k-- > 0;) {
+        if (!FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(types[k]) && !FRIBIDI_IS_SEPARATOR(types[k])) break;
+        levels[k] = baseLevel;
+    }
+
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> scripts(chars.size());
+    for (size_t k = 0; k < chars.size(); ++k) {
+        scripts[k] = hb_unicode_script(unicode, chars[k]);
+        if (neutralScript(scripts[k]) && k > 0 && levels[k - 1] == levels[k]) scripts[k] = scripts[k - 1];
+    }
+    for (size_t k = chars.size() - 1; k-- > 0;) {
+        if (neutralScript(scripts[k]) && levels[k + 1] == levels[k]) scripts[k] = scripts[k + 1];
+    }
+    for (size_t k = 0; k < chars.size(); ++k) {
+        if (!runs.empty() && runs.back().level == levels[k] && runs.back().script == scripts[k]) {
+            runs.back().end = offsets[k + 1];
+            continue;
+        }
+        const hb_direction_t direction = (levels[k] & 1) != 0 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+        runs.push_back(Run{offsets[k], offsets[k + 1], scripts[k], direction, levels[k]});
+    }
+
+    // Rule L2: from the highest level down to the lowest odd one, every
+    // sequence of runs at that level or above is reversed.
+    FriBidiLevel highest = 0;
+    FriBidiLevel lowest = runs.front().level;
+    for (const Run& r : runs) {
+        highest = std::max(highest, r.level);
+        lowest = std::min(lowest, r.level);
+    }
+    const FriBidiLevel lowestOdd = (lowest & 1) != 0 ? lowest : FriBidiLevel(lowest + 1);
+    for (int level = highest; level >= int(lowestOdd); --level) {
+        for (size_t i = 0; i < runs.size();) {
+            if (int(runs[i].level) < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < runs.size() && int(runs[j].level) >= level) ++j;
+            std::reverse(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(j));
+            i = j;
+        }
+    }
 }
 
 } // namespace
@@ -165,12 +210,11 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
         const char* newline = lineEnd < length ? text + lineEnd : nullptr;
         const size_t endBytes = newline != nullptr && newline[0] == '\r' && newline[1] == '\n' ? 2 : 1;
         runs.clear();
-        scriptRuns(bytes, length, lineStart, lineEnd, runs);
+        bidiRuns(bytes, length, lineStart, lineEnd, runs);
         for (const Run& run : runs) {
             if (full) break;
             glyphs.clear();
-            const hb_direction_t direction = directionOf(run.script);
-            face->shape(text, length, run.start, run.end - run.start, run.script, direction, glyphs);
+            face->shape(text, length, run.start, run.end - run.start, run.script, run.direction, glyphs);
             // Cluster starts in text order give each cluster its byte count.
             starts.clear();
             for (const FontFace::ShapedGlyph& g : glyphs) starts.push_back(g.cluster);

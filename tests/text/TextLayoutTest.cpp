@@ -315,6 +315,48 @@ TEST(TextLayout, ArabicLettersJoin) {
     for (const FontFace::ShapedGlyph& g : three) EXPECT_NE(g.glyphId, one[0].glyphId);
 }
 
+// Lines are reordered by the bidirectional algorithm: right-to-left runs
+// used to take the digits with them ("4202"), and the space between an
+// Arabic and a Latin word was lost. Records come in visual order, left to right.
+TEST(TextLayout, MixedDirectionsInVisualOrder) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> visual;
+    };
+    const Case kCases[] = {
+        {"عام 2024", {"2", "0", "2", "4", " ", "م", "ا", "ع"}},
+        {"שנה 123", {"1", "2", "3", " ", "ה", "נ", "ש"}},
+        {"مرحبا Hello", {"H", "e", "l", "l", "o", " ", "ا", "ب", "ح", "ر", "م"}},
+        // A left-to-right line keeps its order around the embedded Hebrew.
+        {"Hi עם 12!", {"H", "i", " ", "1", "2", " ", "ם", "ע", "!"}},
+        // Brackets take the direction of the text they enclose (drawn
+        // mirrored): the closing one comes first from the left.
+        {"(שלום)", {")", "ם", "ו", "ל", "ש", "("}},
+        // Each line is a paragraph of its own.
+        {"אב\nab", {"ב", "א", "a", "b"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        auto b = builderFrom(R"({"size":30})");
+        b->setContent(c.text);
+        const Layout layout = layOut(*b);
+        std::vector<std::string> visual;
+        for (const TextBuilder::LayoutData& d : layout) visual.push_back(textOf(d));
+        EXPECT_EQ(visual, c.visual);
+        for (size_t k = 1; k < layout.size(); ++k) {
+            if (layout[k].line != layout[k - 1].line) continue;
+            EXPECT_GT(layout[k].layoutRect.getLeft(), layout[k - 1].layoutRect.getLeft()) << k;
+        }
+    }
+    // The digits are drawn in reading order: the "2" of "2024" stands left of the "4".
+    auto b = builderFrom(R"({"size":30})");
+    b->setContent("عام 2024");
+    const Layout layout = layOut(*b);
+    ASSERT_EQ(layout.size(), 8u);
+    EXPECT_EQ(layout[0].text, b->content().c_str() + 7);
+    EXPECT_EQ(layout[3].text, b->content().c_str() + 10);
+}
+
 TEST(TextLayout, CombiningMarkStaysOnItsBase) {
     auto plain = builderFrom(R"({"size":40})");
     plain->setContent("e");
