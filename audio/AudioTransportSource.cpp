@@ -32,6 +32,8 @@ void AudioTransportSource::setSource(PositionableAudioSource* source, int aheadS
     PositionableAudioSource* positionable = nullptr;
     mReadAhead = aheadSamples;
     mSourceRate = sourceRate;
+    mAheadThread = thread;
+    mChannels = channels;
     if (source != nullptr) {
         positionable = source;
         if (aheadSamples > 0 && thread != nullptr) {
@@ -40,7 +42,8 @@ void AudioTransportSource::setSource(PositionableAudioSource* source, int aheadS
         }
         positionable->setNextReadPosition(0);
         AudioSource* stretchInput = positionable;
-        if (sourceRate > 0) {
+        // A source at the mix rate needs no conversion: the stage would only copy.
+        if (sourceRate > 0 && sourceRate != mOutputRate) {
             resampler = new ResamplingAudioSource(positionable, false, channels);
             stretchInput = resampler;
         }
@@ -152,6 +155,17 @@ void AudioTransportSource::setPitch(float pitch) {
 
 void AudioTransportSource::prepareToPlay(int blockSize, double rate) {
     ScopedLock lock(mLock);
+    const bool needsResampler = mSourceRate > 0 && mSourceRate != rate;
+    if (mSource != nullptr && needsResampler != (mResampler != nullptr)) {
+        // Another mix rate: the chain is built again with or without its converter.
+        mOutputRate = rate;
+        PositionableAudioSource* source = mSource;
+        const int ahead = mReadAhead, channels = mChannels;
+        TimeSliceThread* thread = mAheadThread;
+        const double sourceRate = mSourceRate;
+        setSource(nullptr, 0, nullptr, 0, channels);
+        setSource(source, ahead, thread, sourceRate, channels);
+    }
     mOutputRate = rate;
     mBlockSize = blockSize;
     if (mResampler != nullptr && mSourceRate > 0) mResampler->setResamplingRatio(mSourceRate / mOutputRate);

@@ -74,6 +74,8 @@ private:
     double mSourceRate = 0;
     int mBlockSize = 128;
     int mReadAhead = 0;
+    TimeSliceThread* mAheadThread = nullptr;
+    int mChannels = 2;
     bool mPrepared = false;
     std::atomic<bool> mInputAtEnd{false};
     float mSpeed = 1.f;

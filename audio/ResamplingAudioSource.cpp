@@ -153,6 +153,41 @@ void ResamplingAudioSource::growRing(int newSize) {
     mBufferPos = 0;
 }
 
+void ResamplingAudioSource::positions(double offset, double ratio, int n, int32_t* index, float* fraction) {
+    for (int i = 0; i < n; ++i) {
+        const double p = offset + ratio * double(i);
+        const int32_t whole = int32_t(p);
+        index[i] = whole;
+        fraction[i] = float(p - double(whole));
+    }
+}
+
+void ResamplingAudioSource::interpolate(const float* in, const int32_t* index, const float* fraction, float* out,
+                                        int n) {
+    for (int i = 0; i < n; ++i) {
+        const float a = in[index[i]], b = in[index[i] + 1];
+        out[i] = a + fraction[i] * (b - a);
+    }
+}
+
+int ResamplingAudioSource::interpolateReference(const float* ring, int size, int pos, double& offset, double ratio,
+                                                float* out, int n) {
+    int consumed = 0;
+    for (int i = 0; i < n; ++i) {
+        const int next = pos + 1 == size ? 0 : pos + 1;
+        out[i] = ring[pos] + float(offset) * (ring[next] - ring[pos]);
+        offset += ratio;
+        if (offset >= 1.0) {
+            const int step = int(offset);
+            offset -= step;
+            pos += step;
+            if (pos >= size) pos -= size;
+            consumed += step;
+        }
+    }
+    return consumed;
+}
+
 void ResamplingAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info) {
     if (info.buffer == nullptr || info.numSamples <= 0) return;
     ScopedLock lock(mCallbackLock);
@@ -184,35 +219,31 @@ void ResamplingAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info
         end += count;
     }
 
-    // Each channel walks the same positions; the walk is repeated per channel
-    // so the inner loop stays simple.
+    // The span the block reads, laid out in one piece when it wraps the
+    // ring, so the interpolation runs without a branch per sample.
+    const int span = std::min(size, int(mSubSampleOffset + ratio * n) + 2);
+    const int consumed = int(mSubSampleOffset + ratio * n);
     float* out[32] = {};
-    int pos = mBufferPos;
-    double offset = mSubSampleOffset;
-    int consumed = 0;
-    for (int c = 0; c < k && c < 32; ++c) {
+    const int channels = std::min(k, 32);
+    mIndex.resize(size_t(n));
+    mFraction.resize(size_t(n));
+    positions(mSubSampleOffset, ratio, n, mIndex.data(), mFraction.data());
+    for (int c = 0; c < channels; ++c) {
         out[c] = info.buffer->getWritePointer(c, info.startSample);
-        const float* in = mBuffer.getReadPointer(c);
-        float* o = out[c];
-        pos = mBufferPos;
-        offset = mSubSampleOffset;
-        consumed = 0;
-        for (int i = 0; i < n; ++i) {
-            const int next = pos + 1 == size ? 0 : pos + 1;
-            o[i] = in[pos] + float(offset) * (in[next] - in[pos]);
-            offset += ratio;
-            if (offset >= 1.0) {
-                const int step = int(offset);
-                offset -= step;
-                pos += step;
-                if (pos >= size) pos -= size;
-                consumed += step;
-            }
+        const float* ring = mBuffer.getReadPointer(c);
+        const float* in = ring + mBufferPos;
+        if (mBufferPos + span > size) {
+            mLinear.resize(size_t(span));
+            const int first = size - mBufferPos;
+            std::copy(ring + mBufferPos, ring + size, mLinear.begin());
+            std::copy(ring, ring + (span - first), mLinear.begin() + first);
+            in = mLinear.data();
         }
+        interpolate(in, mIndex.data(), mFraction.data(), out[c], n);
     }
     mSamplesInBuffer -= consumed;
-    mBufferPos = pos;
-    mSubSampleOffset = offset;
+    mBufferPos = (mBufferPos + consumed) % size;
+    mSubSampleOffset = mSubSampleOffset + ratio * n - consumed;
 
     if (ratio < 0.9999) {
         applyFilters(out, k, 0, n);

@@ -8,6 +8,7 @@
 #include "audio/CriticalSection.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace ZKVideoEngine {
@@ -27,6 +28,15 @@ public:
     void releaseResources() override;
     void getNextAudioBlock(const AudioSourceChannelInfo& info) override;
     void flushBuffers();
+
+    // The interpolation at positions offset + i x ratio from `in`, which
+    // holds every sample they reach and the one after; and the plain
+    // per-sample walk over the ring it replaces, the reference the tests
+    // compare with (it returns the samples consumed and moves the offset).
+    static void positions(double offset, double ratio, int n, int32_t* index, float* fraction);
+    static void interpolate(const float* in, const int32_t* index, const float* fraction, float* out, int n);
+    static int interpolateReference(const float* ring, int size, int pos, double& offset, double ratio, float* out,
+                                    int n);
 
     int ringSize() const { return mBuffer.getNumSamples(); }
     int samplesInBuffer() const { return mSamplesInBuffer; }
@@ -58,6 +68,9 @@ private:
     CriticalSection mCallbackLock;
     int mChannels;
     std::vector<FilterState> mFilterStates;
+    std::vector<int32_t> mIndex;
+    std::vector<float> mFraction;
+    std::vector<float> mLinear;
 };
 
 } // namespace Audio

@@ -86,6 +86,7 @@ void ZKEditManagerInternal::initEdit() {
     setCurrentComp(mRenderer);
     mRenderer->setGLContext(mGLContext);
     mRenderer->setBackgroundColor(mBackgroundColor);
+    applyPreviewScale();
     if (mOptions.sourceManagerEnabled()) {
         mRenderer->createSourceManager();
         mRenderer->startSourceManager();
@@ -114,6 +115,16 @@ void ZKEditManagerInternal::clean() {
     mConfig = nullptr;
     delete mSeekPredictor;
     mSeekPredictor = nullptr;
+}
+
+void ZKEditManagerInternal::applyPreviewScale() {
+    // The edit draws at its full size; only the host's surface, into which
+    // the final pass draws the finished frame, has the preview's size.
+    FullScreenRenderPass* flip = mRenderer ? mRenderer->flipVerticalPass() : nullptr;
+    if (flip == nullptr || !flip->useCustomOutputDestination()) return;
+    const bool full = mOptions.previewScale() == ZKVE_PREVIEW_SCALE_FULL;
+    flip->setWidth(full ? 0 : mOptions.width(true));
+    flip->setHeight(full ? 0 : mOptions.height(true));
 }
 
 // ---- frames and time ----
@@ -322,6 +333,7 @@ void ZKEditManagerInternal::setOutputTexture(unsigned texture) {
     if (mRenderer == nullptr) return;
     mOutputTexture = texture;
     if (mRenderer->flipVerticalPass()) mRenderer->flipVerticalPass()->setCustomOutput(texture);
+    applyPreviewScale();
 }
 
 void ZKEditManagerInternal::setDrawToTextureFirst(bool first) {

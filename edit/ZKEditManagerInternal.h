@@ -112,6 +112,7 @@ private:
     void initEdit();
     void clean();
     bool sizeAllowed(int width, int height) const;
+    void applyPreviewScale();
 
     int mDocumentWidth = 0;
     int mDocumentHeight = 0;

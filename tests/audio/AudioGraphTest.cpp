@@ -151,6 +151,39 @@ TEST(ResamplingAudioSource, RatioOneIsIdentity) {
     EXPECT_EQ(resampler.samplesInBuffer(), 3);
 }
 
+// The interpolation runs branch-free over positions computed per block; it
+// must give what the per-sample walk over the ring gave, within float
+// rounding, across the ring's wrap.
+TEST(ResamplingAudioSource, InterpolationMatchesThePerSampleWalk) {
+    const int size = 60000;  // holds the span of every block below
+    std::vector<float> ring(size);
+    for (int i = 0; i < size; ++i) ring[size_t(i)] = float(std::sin(i * 0.37) * 0.8 + std::cos(i * 0.011) * 0.2);
+    const double kRatios[] = {48000.0 / 44100, 22050.0 / 44100, 16000.0 / 44100, 32000.0 / 44100, 768000.0 / 44100,
+                              1.5 * 24000 / 44100};
+    for (double ratio : kRatios) {
+        SCOPED_TRACE(ratio);
+        int pos = size - 700;  // every block here wraps or starts past the wrap
+        double offset = 0.3;
+        for (int n : {1024, 1, 333, 192, 1024}) {
+            const size_t count = static_cast<size_t>(n);
+            std::vector<float> expected(count), got(count), linear(static_cast<size_t>(size));
+            double referenceOffset = offset;
+            const int consumed = ResamplingAudioSource::interpolateReference(ring.data(), size, pos, referenceOffset,
+                                                                             ratio, expected.data(), n);
+            for (int i = 0; i < size; ++i) linear[size_t(i)] = ring[size_t((pos + i) % size)];
+            std::vector<int32_t> index(count);
+            std::vector<float> fraction(count);
+            ResamplingAudioSource::positions(offset, ratio, n, index.data(), fraction.data());
+            ResamplingAudioSource::interpolate(linear.data(), index.data(), fraction.data(), got.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_NEAR(got[size_t(i)], expected[size_t(i)], 1e-6) << n << " " << i;
+            EXPECT_EQ(int(offset + ratio * n), consumed);
+            offset = offset + ratio * n - consumed;
+            EXPECT_NEAR(offset, referenceOffset, 1e-9);
+            pos = (pos + consumed) % size;
+        }
+    }
+}
+
 TEST(ResamplingAudioSource, HoldsWhatTheRatioNeeds) {
     AudioReaderSource input(new FormulaReader(100000, 48000, 1, audiotest::rampFormula), true);
     ResamplingAudioSource resampler(&input, false, 2);

@@ -8,6 +8,7 @@
 #include "edit/ZKVEMediaTrack.h"
 #include "engine/gl/Driver.h"
 #include "engine/render/RenderComp.h"
+#include "engine/render/RenderManager.h"
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVEShape.h"
 #include "edit/ZKVETrackGroup.h"
@@ -398,4 +399,79 @@ TEST_F(EditDraw, TransitionsMixNeighbouringMediaTracksOfAGroup) {
     edit->setDurationInFrame(60);
     p = frame(*edit, 35);
     EXPECT_TRUE(zktest::rgbaNear(p.at(80, 100), kGreen, kTolerance));
+}
+
+TEST_F(EditDraw, HalfPreviewIsTheFullPictureScaledDown) {
+    // The same scene at full size and with the preview at 50 percent, each
+    // drawn into a surface of the preview's size.
+    auto build = [this](ZKVEEditManager& edit, ZKVideoEngine::Core::GLContext* context) {
+        edit.setGLContext(context);
+        edit.setDurationInFrame(30);
+        ZKVETrackGroup* group = edit.addGroupAtIndex(-1);
+        ZKVEMediaTrack* bars = track(edit, "bars.png");
+        ZKVEMediaTrack* clip = track(edit, "pattern.mp4");
+        ASSERT_TRUE(bars && clip);
+        bars->setTrackPosition(200, 80);
+        bars->setTrackRotation(30);
+        clip->setTrackPosition(80, 160);
+        clip->setTrackScale(2, 2);
+        group->addTrack(clip, 0);
+        group->addTrack(bars, 0);
+        edit.setCurrentFrame(20);
+        edit.draw();
+    };
+    zktest::Pixels full;
+    {
+        ZKVEEditManager edit(ZKVEOptions(kW, kH), false, 0, 0);
+        build(edit, glContext()->context());
+        full = readFrame(kW, kH);
+    }
+    zktest::Pixels half;
+    {
+        zktest::GLTestContext surface(kW / 2, kH / 2);
+        ASSERT_TRUE(surface.ok());
+        ZKVEOptions options(kW, kH);
+        options.setPreviewScale(static_cast<ZKVEPreviewScale>(50));
+        ZKVEEditManager edit(options, false, 0, 0);
+        EXPECT_EQ(edit.options()->width(true), kW / 2);
+        build(edit, surface.context());
+        // The edit itself keeps its full size.
+        EXPECT_EQ(edit.width(), kW);
+        half = readFrame(kW / 2, kH / 2);
+    }
+    glContext()->makeCurrent();
+    int compared = 0, coloured = 0;
+    for (int y = 0; y < kH / 2; ++y) {
+        for (int x = 0; x < kW / 2; ++x) {
+            // Where the 2 x 2 block of the full picture is one colour.
+            const zktest::Rgba8 c = full.at(2 * x, 2 * y);
+            bool flat = true;
+            for (int d = 1; d < 4; ++d) flat = flat && zktest::rgbaNear(full.at(2 * x + d % 2, 2 * y + d / 2), c, 0);
+            if (!flat) continue;
+            ++compared;
+            coloured += c.r + c.g + c.b > 0;
+            ASSERT_TRUE(zktest::rgbaNear(half.at(x, y), c, kTolerance)) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(compared, kW * kH / 4 * 9 / 10);
+    EXPECT_GT(coloured, 2000);
+}
+
+TEST_F(EditDraw, WithTheFrameCacheTheClipStillPlaysFrameByFrame) {
+    ZKVEOptions options(kW, kH);
+    options.setEnableSourceManager(true);
+    auto edit = makeEdit(options);
+    ZKVEMediaTrack* clip = track(*edit, "pattern.mp4");
+    ASSERT_NE(clip, nullptr);
+    clip->setTrackPosition(100, 100);
+    edit->addGroupAtIndex(-1)->addTrack(clip, 0);
+    std::map<std::string, std::vector<double>> times;
+    edit->internal()->render()->generateSourceTime(ZKVideoEngine::Core::TimeUnit(int64_t(3), 30.0), times);
+    EXPECT_FALSE(times.empty());
+    for (long f = 0; f < 30; ++f) {
+        SCOPED_TRACE(f);
+        zktest::Pixels p = frame(*edit, f);
+        EXPECT_TRUE(zktest::rgbaNear(p.at(90, 100), f < 15 ? kRed : kBlue, kTolerance));
+        EXPECT_TRUE(zktest::rgbaNear(p.at(115, 100), kGreen, kTolerance));
+    }
 }
