@@ -77,7 +77,13 @@ void applyTextMembers(UserTextData* data, const rapidjson::Value& object) {
 
 ReplaceSourceManager::ReplaceSourceManager(RenderManager* renderer) : mRenderer(renderer) {}
 
-ReplaceSourceManager::~ReplaceSourceManager() = default;
+ReplaceSourceManager::~ReplaceSourceManager() {
+    // The pictures are the engine's own: none outlives its renderer.
+    for (const auto& entry : mTextPictures) {
+        std::error_code error;
+        std::filesystem::remove(entry.second.path, error);
+    }
+}
 
 std::string ReplaceSourceManager::textCacheFolder() const {
     if (!mTextCacheFolder.empty()) return mTextCacheFolder;
@@ -446,6 +452,14 @@ void ReplaceSourceManager::drawTextRecord(const ReplaceableData& record, const r
     AVSource* first = record.layers.front()->layerSource();
     rapidjson::Document description;
     if (!first || !Json::parse(first->getConfigJson(), description) || !description.IsObject()) return;
+    // The host hands the records over at every draw: the same text is the
+    // same picture, already shown.
+    const std::string slot = record.layers.front()->layerID();
+    const std::string signature = record.json + "\n" + first->getConfigJson();
+    auto drawn = mTextPictures.find(slot);
+    if (drawn != mTextPictures.end() && drawn->second.signature == signature && drawn->second.sourceKey == first->key()) {
+        return;
+    }
     const rapidjson::Value* ui = Json::member(description, "ui");
     if (!ui || !ui->IsObject()) return;
 
@@ -494,8 +508,21 @@ void ReplaceSourceManager::drawTextRecord(const ReplaceableData& record, const r
     const std::string path = textCacheFolder() + "/" + Unique::GenerateID() + ".png";
     if (!builder.drawToFile(path, nullptr, false)) return;
     AVSource* created = createFileSource(path, first->getConfigJson(), first->frameRate());
-    if (!created) return;
+    if (!created) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        return;
+    }
     for (RenderAVLayer* layer : record.layers) layer->setSourceID(created->key(), true);
+    drawn = mTextPictures.find(slot);
+    if (drawn != mTextPictures.end()) {
+        // The picture drawn before goes, with its source once nothing shows it.
+        AVSource* earlier = mRenderer->source(drawn->second.sourceKey);
+        if (earlier && earlier->noneUseThisSource()) mRenderer->removeSource(drawn->second.sourceKey, true);
+        std::error_code error;
+        std::filesystem::remove(drawn->second.path, error);
+    }
+    mTextPictures[slot] = TextPicture{signature, path, created->key()};
 }
 
 } // namespace Core
