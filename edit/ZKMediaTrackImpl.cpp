@@ -39,10 +39,6 @@ void setCode(ZKVE_ERROR_CODE* code, ZKVE_ERROR_CODE value) {
     if (code) *code = value;
 }
 
-bool isIdentity(const ZKVEAffine& a) {
-    return a.m00 == 1 && a.m10 == 0 && a.m01 == 0 && a.m11 == 1 && a.m02 == 0 && a.m12 == 0;
-}
-
 } // namespace
 
 ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, const ZKVEResource& resource, double duration,

@@ -58,6 +58,8 @@ ZKPackage* ZKPackage::createPackageFromResource(const ZKVEResource& resource, ZK
     // record added to the resource travels with it into the next save.
     package->resourceData()->fields = resource.fields();
     package->resourceData()->recordExtras = resource.mData->recordExtras;
+    package->resourceData()->unavailableType = resource.mData->unavailableType;
+    package->resourceData()->unavailableLocation = resource.mData->unavailableLocation;
     return package;
 }
 

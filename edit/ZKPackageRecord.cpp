@@ -30,14 +30,18 @@ void writeString(ZKJsonWriter& w, const std::string& s) {
 
 void ZKPackage::toJson(ZKJsonWriter& w) const {
     const ZKResourceData* d = resourceData();
+    const bool standIn = d->unavailableType != ZKVE_RESOURCE_NONE;
     w.StartObject();
     w.Key("type");
-    w.Int(d->resourceType);
+    w.Int(standIn ? d->unavailableType : d->resourceType);
     w.Key("w");
     w.Int(d->width);
     w.Key("h");
     w.Int(d->height);
-    if (d->resourceType == ZKVE_RESOURCE_TEXTURE) {
+    if (standIn) {
+        w.Key(d->unavailableType == ZKVE_RESOURCE_COMPOSITE ? "comp" : "path");
+        writeString(w, d->unavailableLocation);
+    } else if (d->resourceType == ZKVE_RESOURCE_TEXTURE) {
         w.Key("tex");
         w.Uint(d->textureId);
         w.Key("flip");
@@ -70,21 +74,28 @@ ZKVEResource ZKPackage::createResourceFromJson(const rapidjson::Value& record, Z
 
     ZKVEResource resource;
     std::string text;
+    bool named = false;
     if (kind == ZKVE_RESOURCE_TEXTURE) {
         int64_t texture = 0;
         Json::readInt64(record, "tex", texture);
         resource = ZKVEResource(static_cast<unsigned int>(texture), width, height, Json::getBool(record, "flip", false));
     } else if (kind == ZKVE_RESOURCE_COMPOSITE) {
         ZKCompositeImpl* composite = nullptr;
-        if (manager != nullptr && Json::readString(record, "comp", text)) composite = manager->composite(text);
+        named = Json::readString(record, "comp", text);
+        if (manager != nullptr && named) composite = manager->composite(text);
         if (composite != nullptr) resource = ZKVEResource(composite);
     } else if (Json::readString(record, "path", text)) {
+        named = true;
         resource = ZKVEResource(static_cast<ZKVEResourceType>(kind), text);
     }
     if (!resource.isValid()) {
         // A project never loses a track or effect for want of its file.
         androidLogW("Resource unavailable: type:%d, will replace with texture 0", kind);
         resource = ZKVEResource(0u, width, height, false);
+        if (named && kind > ZKVE_RESOURCE_TEXTURE) {
+            resource.mData->unavailableType = kind;
+            resource.mData->unavailableLocation = text;
+        }
     }
 
     const rapidjson::Value* ext = Json::member(record, "ext");

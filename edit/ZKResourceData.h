@@ -37,6 +37,11 @@ struct ZKResourceData {
     // Members of a read package record that this version does not know, as
     // JSON text, written back unchanged so that a save loses nothing.
     std::map<std::string, std::string> recordExtras;
+    // What a read record named when its resource could not be rebuilt and a
+    // texture 0 stands in: written back in place of the stand-in, so the
+    // project still names the file (or composite) when it comes back.
+    int32_t unavailableType = ZKVE_RESOURCE_NONE;
+    std::string unavailableLocation;
 };
 
 } // namespace ZKEdit

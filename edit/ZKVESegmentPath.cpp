@@ -4,6 +4,7 @@
 #include "edit/ZKUtilTools.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace ZKEdit {
 
@@ -11,6 +12,20 @@ namespace {
 
 ZKVEVec2 add(const ZKVEVec2& a, const ZKVEVec2& b) { return ZKVEVec2{a.x + b.x, a.y + b.y}; }
 ZKVEVec2 sub(const ZKVEVec2& a, const ZKVEVec2& b) { return ZKVEVec2{a.x - b.x, a.y - b.y}; }
+
+// A point that is not finite would be saved as no number at all.
+bool finite(std::initializer_list<float> values) {
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+bool finitePath(const std::vector<ZKVEVec2>& a, const std::vector<ZKVEVec2>& b, const std::vector<ZKVEVec2>& c) {
+    for (const std::vector<ZKVEVec2>* list : {&a, &b, &c})
+        for (const ZKVEVec2& p : *list)
+            if (!finite({p.x, p.y})) return false;
+    return true;
+}
 
 } // namespace
 
@@ -41,6 +56,7 @@ void ZKVESegmentPath::clear() {
 }
 
 void ZKVESegmentPath::moveTo(float x, float y) {
+    if (!finite({x, y})) return;
     clear();
     mPoints.push_back(ZKVEVec2{x, y});
     mInTangents.push_back(ZKVEVec2());
@@ -48,14 +64,14 @@ void ZKVESegmentPath::moveTo(float x, float y) {
 }
 
 void ZKVESegmentPath::lineTo(float x, float y) {
-    if (empty()) return;
+    if (empty() || !finite({x, y})) return;
     mPoints.push_back(ZKVEVec2{x, y});
     mInTangents.push_back(ZKVEVec2());
     mOutTangents.push_back(ZKVEVec2());
 }
 
 void ZKVESegmentPath::bezierTo(float cx, float cy, float x, float y) {
-    if (empty()) return;
+    if (empty() || !finite({cx, cy, x, y})) return;
     const ZKVEVec2 p = mPoints.back();
     const float c1x = p.x + (cx - p.x) * kTwoThirds;
     const float c1y = p.y + (cy - p.y) * kTwoThirds;
@@ -65,7 +81,9 @@ void ZKVESegmentPath::bezierTo(float cx, float cy, float x, float y) {
 }
 
 void ZKVESegmentPath::bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
-    if (empty()) return;
+    if (empty() || !finite({c1x, c1y, c2x, c2y, x, y})) return;
+    // Finite control points can still be too far apart for a float tangent.
+    if (!finite({c1x - mPoints.back().x, c1y - mPoints.back().y, c2x - x, c2y - y})) return;
     const ZKVEVec2 end{x, y};
     mOutTangents.back() = sub(ZKVEVec2{c1x, c1y}, mPoints.back());
     mPoints.push_back(end);
@@ -76,7 +94,12 @@ void ZKVESegmentPath::bezierTo(float c1x, float c1y, float c2x, float c2y, float
 void ZKVESegmentPath::closePath(bool closed) { mClosed = closed; }
 
 void ZKVESegmentPath::applyTransform(const ZKVEAffine& transform) {
+    if (!finite({transform.m00, transform.m10, transform.m01, transform.m11, transform.m02, transform.m12})) return;
     const ZKVideoEngine::Core::Affine a = ZKUtilTools::ConvertZKAffineToVeAffine(transform);
+    // A map that would carry a point out of the float range leaves the path as it was.
+    const std::vector<ZKVEVec2> points = mPoints;
+    const std::vector<ZKVEVec2> ins = mInTangents;
+    const std::vector<ZKVEVec2> outs = mOutTangents;
     auto map = [&a](const ZKVEVec2& p) {
         float x = p.x;
         float y = p.y;
@@ -91,6 +114,11 @@ void ZKVESegmentPath::applyTransform(const ZKVEAffine& transform) {
         if (!isZeroTangent(mInTangents[i])) mInTangents[i] = sub(map(add(p, mInTangents[i])), mapped);
         if (!isZeroTangent(mOutTangents[i])) mOutTangents[i] = sub(map(add(p, mOutTangents[i])), mapped);
         mPoints[i] = mapped;
+    }
+    if (!finitePath(mPoints, mInTangents, mOutTangents)) {
+        mPoints = points;
+        mInTangents = ins;
+        mOutTangents = outs;
     }
 }
 

@@ -63,3 +63,48 @@ inline bool writeDataFile(const uint8_t* data, size_t size, const char* name, st
 }
 
 } // namespace zkfuzz
+
+namespace zkfuzz {
+
+// The template target's input form, for the targets that load a whole
+// template folder: config.json's text, then up to kMaxFolderFiles more
+// files, each section opened by the line "%%".
+constexpr int kMaxFolderFiles = 4;
+
+inline std::vector<std::string> folderSections(const std::string& input) {
+    static const std::string kSeparator = "\n%%\n";
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (out.size() < static_cast<size_t>(kMaxFolderFiles)) {
+        size_t next = input.find(kSeparator, start);
+        if (next == std::string::npos) break;
+        out.push_back(input.substr(start, next - start));
+        start = next + kSeparator.size();
+    }
+    out.push_back(input.substr(start));
+    return out;
+}
+
+// Writes the input's folder under gRoot + "template/": config.json, and
+// section k both as datas/dK.json and assets/aK.png (a file an earlier input
+// left and this one lacks is removed).
+inline void writeTemplateFolder(const std::vector<std::string>& parts) {
+    const std::string folder = gRoot + "template/";
+    std::filesystem::create_directories(folder + "assets");
+    std::filesystem::create_directories(folder + "datas");
+    std::ofstream(folder + "config.json", std::ios::binary | std::ios::trunc) << parts[0];
+    for (int k = 0; k < kMaxFolderFiles; ++k) {
+        const size_t at = static_cast<size_t>(k) + 1;
+        for (const std::string& path : {folder + "datas/d" + std::to_string(k) + ".json",
+                                        folder + "assets/a" + std::to_string(k) + ".png"}) {
+            if (at < parts.size()) {
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << parts[at];
+            } else {
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+            }
+        }
+    }
+}
+
+} // namespace zkfuzz

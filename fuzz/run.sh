@@ -18,6 +18,7 @@ targets=(
   fuzz_replace:corpus-replace
   fuzz_growing_effects:corpus-growing_effects
   fuzz_layer_style_rows:corpus-style_rows
+  fuzz_template_draw:corpus-template_draw
 )
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1
@@ -30,6 +31,8 @@ findings="$build/findings"
 mkdir -p "$findings"
 # A finding makes libFuzzer exit non-zero, and set -e passes that on.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
+# Mesa keeps what it compiles for llvmpipe past the last draw: not ours.
+export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp"
 for entry in "${targets[@]}"; do
   target=${entry%%:*}
   seeds=${entry#*:}

@@ -1,6 +1,7 @@
 #include "edit/effects/ZKKeyframeTrackSpringSolver.h"
 
 #include "core/Json.h"
+#include "core/Log.h"
 #include "edit/ZKUtilTools.h"
 #include "edit/effects/ZKKeyframeManagerImpl.h"
 
@@ -24,6 +25,53 @@ Spring::SpringSolver(double k, double c, double m, const double& x0, const doubl
       mX(x0),
       mV(u0) {
     setThresholds();
+    setSubsteps();
+}
+
+void Spring::setSubsteps() {
+    // The fastest rate of the linear system x' = v, v' = −(k/m)x − (c/m)v:
+    // the larger root magnitude when overdamped, sqrt(k/m) otherwise.
+    const double halfDamping = mC / (2 * mM);
+    const double disc = halfDamping * halfDamping - mK / mM;
+    const double rate = disc >= 0 ? halfDamping + std::sqrt(disc) : std::sqrt(mK / mM);
+    const double n = std::ceil(kStep * rate / kMaxStepRate);
+    mSubsteps = std::isfinite(n) ? static_cast<int>(std::min(std::max(n, 1.0), double(kMaxSubsteps))) : kMaxSubsteps;
+}
+
+void Spring::restart() {
+    setThresholds();
+    mX = mX0;
+    mV = mU0;
+    mA = 0;
+    mLastTime = 0;
+    mAccumulatedTime = 0;
+    mSettled = false;
+    mCheckpoints.clear();
+}
+
+bool Spring::settledNow() const {
+    const double d = std::fabs(mX0 * 0.0001);
+    return std::fabs(mX) < 0.5 * d && mV * mV < 25 * d && mA * mA < 625 * d * d;
+}
+
+void Spring::step(double t) {
+    (void)t;
+    const double h = kStep / mSubsteps;
+    double a = 0;
+    for (int i = 0; i < mSubsteps; ++i) {
+        integrate(mX, mV, t, h, mX, mV);
+        a = mA;
+    }
+    mA = a;
+    mStepsTaken += mSubsteps;
+    // Past what the substeps can hold, the spring is taken as settled rather
+    // than carried into NaN.
+    if (!std::isfinite(mX) || !std::isfinite(mV) || !std::isfinite(mA)) {
+        mX = 0;
+        mV = 0;
+        mA = 0;
+        mSettled = true;
+    }
 }
 
 void Spring::setThresholds() {
@@ -34,15 +82,16 @@ void Spring::setThresholds() {
 }
 
 void Spring::init(double k, double c, double m, double x0, double u0) {
+    for (double value : {k, c, m, x0, u0})
+        if (!std::isfinite(value)) return;
     mK = k;
     mC = c;
     // Only the mass divides: a mass of 0 would make every step infinite.
     mM = std::max(m, kMinMass);
     mX0 = x0;
     mU0 = u0;
-    setThresholds();
-    mX = x0;
-    mV = u0;
+    setSubsteps();
+    restart();
 }
 
 void Spring::reset() {
@@ -52,6 +101,8 @@ void Spring::reset() {
     mV = 0;
     mA = 0;
     mStarted = false;
+    mSettled = false;
+    mCheckpoints.clear();
 }
 
 void Spring::reset(double k, double c, double m) {
@@ -59,12 +110,8 @@ void Spring::reset(double k, double c, double m) {
     mK = std::max(k, kMinStiffness);
     mC = std::max(c, kMinDamping);
     mM = std::max(m, kMinMass);
-    setThresholds();
-    mLastTime = 0;
-    mAccumulatedTime = 0;
-    mX = mX0;
-    mV = mU0;
-    mA = 0;
+    setSubsteps();
+    restart();
     mStarted = false;
 }
 
@@ -105,23 +152,50 @@ double Spring::solve(double t) {
     t = std::max(t, 0.0);
     mStarted = true;
     if (mLastTime > t) {
-        setThresholds();
-        mX = mX0;
-        mV = mU0;
-        mA = 0;
-        mLastTime = 0;
-        mAccumulatedTime = 0;
+        // Back in time: from the last whole second at or before t, else from the start.
+        while (!mCheckpoints.empty() && mCheckpoints.back().lastTime > t) mCheckpoints.pop_back();
+        if (mCheckpoints.empty()) {
+            restart();
+        } else {
+            const Checkpoint& c = mCheckpoints.back();
+            mLastTime = c.lastTime;
+            mAccumulatedTime = c.accumulated;
+            mX = c.x;
+            mV = c.v;
+            mA = c.a;
+            mSettled = c.settled;
+        }
     }
     if (t == mLastTime) return mX;
-    mAccumulatedTime += t - mLastTime;
-    mLastTime = t;
+    if (mSettled) {
+        // A settled spring stays where it is: no further steps.
+        mLastTime = t;
+        return mX;
+    }
     double beforeX = mX;
     double beforeV = mV;
-    while (mAccumulatedTime >= kStep) {
-        beforeX = mX;
-        beforeV = mV;
-        integrate(mX, mV, t, kStep, mX, mV);
-        mAccumulatedTime -= kStep;
+    // Whole seconds are visited on the way, so that a later jump back
+    // starts from the last one passed.
+    while (mLastTime < t) {
+        const double nextSecond = std::floor(mLastTime) + 1;
+        const double until = std::min(t, nextSecond);
+        mAccumulatedTime += until - mLastTime;
+        mLastTime = until;
+        while (mAccumulatedTime >= kStep && !mSettled) {
+            beforeX = mX;
+            beforeV = mV;
+            step(t);
+            mAccumulatedTime -= kStep;
+            if (settledNow()) mSettled = true;
+        }
+        if (mSettled) {
+            mAccumulatedTime = 0;
+            mLastTime = t;
+            return mX;
+        }
+        if (until == nextSecond && until < t) {
+            mCheckpoints.push_back({mLastTime, mAccumulatedTime, mX, mV, mA, mSettled});
+        }
     }
     const double alpha = mAccumulatedTime / kStep;
     interpolate(beforeX, beforeV, mX, mV, alpha, mX, mV);
@@ -141,6 +215,11 @@ ZKKeyframeTrackSpringSolver::ZKKeyframeTrackSpringSolver(ZKKeyframeManagerImpl* 
 ZKKeyframeTrackSpringSolver::~ZKKeyframeTrackSpringSolver() { delete mSolver; }
 
 void ZKKeyframeTrackSpringSolver::set(double stiffness, double damping, double mass) {
+    // A value that is not finite would make the spring NaN and its record unreadable.
+    if (!std::isfinite(stiffness) || !std::isfinite(damping) || !std::isfinite(mass)) {
+        androidLogW("spring solver: parameters must be finite; kept %g, %g, %g", mStiffness, mDamping, mMass);
+        return;
+    }
     mStiffness = stiffness;
     mDamping = damping;
     mMass = mass;

@@ -2,9 +2,12 @@
 // An evaluator of a keyframe store that replaces the keyframes' own easing by
 // a damped spring: the value starts at the last keyframe's value and settles,
 // swinging around it, at the first one's. Integrated with a fixed step of
-// 1 ms, so reading forward frame by frame costs a constant number of steps,
-// while reading backwards integrates again from the start. Offered to native
-// callers; the edit model itself never creates one.
+// 1 ms, split into substeps as short as a stiff or heavily damped spring
+// needs to stay stable, so reading forward frame by frame costs a constant
+// number of steps. Reading backwards starts again from the last whole second
+// passed (not from 0), and a settled spring takes no further steps, so a jump
+// costs at most about a second of steps. Offered to native callers; the edit
+// model itself never creates one.
 
 #include "edit/ZKJsonWriter.h"
 #include "edit/ZKVEVariant.h"
@@ -12,6 +15,7 @@
 #include <rapidjson/document.h>
 
 #include <string>
+#include <vector>
 
 namespace ZKEdit {
 
@@ -48,9 +52,26 @@ public:
 
         double position() const { return mX; }
         double velocity() const { return mV; }
+        // Runge-Kutta substeps per fixed step for the current parameters.
+        int substeps() const { return mSubsteps; }
+        // Runge-Kutta steps taken since the spring was made (for the tests).
+        uint64_t stepsTaken() const { return mStepsTaken; }
+
+        // h·|λ| of a substep stays below this (RK4 is stable to about 2.8).
+        static constexpr double kMaxStepRate = 0.5;
+        static constexpr int kMaxSubsteps = 4096;
 
     private:
+        struct Checkpoint {
+            double lastTime, accumulated, x, v, a;
+            bool settled;
+        };
         void setThresholds();
+        void setSubsteps();
+        void restart();
+        // One fixed step of h made of substeps; the state stays finite.
+        void step(double t);
+        bool settledNow() const;
 
         double mK;
         double mC;
@@ -66,6 +87,11 @@ public:
         double mV;
         double mA = 0;
         bool mStarted = false;
+        bool mSettled = false;
+        int mSubsteps = 1;
+        uint64_t mStepsTaken = 0;
+        // The state at each whole second passed, in time order.
+        std::vector<Checkpoint> mCheckpoints;
     };
 
     explicit ZKKeyframeTrackSpringSolver(ZKKeyframeManagerImpl* store);

@@ -10,6 +10,7 @@
 #include "engine/render/RenderManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -55,6 +56,23 @@ void CompositeRenderPass::setResampleMode(LayerResampleMode mode) {
     if (mode == mResampleMode) return;
     mResampleMode = mode;
     mProgram.markStale();
+}
+
+void CompositeRenderPass::setSolidColour(const Color* colour) {
+    if ((colour != nullptr) != mSolid) mProgram.markStale();
+    mSolid = colour != nullptr;
+    if (!colour) return;
+    // The value a texture cleared to this colour gives back when sampled:
+    // the 8-bit step times the float nearest 1/255, as the GL widens it.
+    auto step = [](float c) {
+        const long n = std::lround(std::min(std::max(c, 0.f), 1.f) * 255);
+        return static_cast<float>(n) * static_cast<float>(1.0 / 255.0);
+    };
+    mSolidColour = Color(step(colour->r()), step(colour->g()), step(colour->b()), step(colour->a()));
+}
+
+void CompositeRenderPass::setBlendInPlace(bool inPlace) {
+    mBlendInPlace = inPlace;
 }
 
 void CompositeRenderPass::setOITLastDepthTexture(uint32_t texture) {
@@ -165,6 +183,9 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
     GLFrameBufferManager* frameBuffers = parent() ? parent()->frameBufferManager() : nullptr;
     GLRenderDestination* target = frameBuffers ? frameBuffers->currentDestination() : nullptr;
     const bool depthPeel = mOITLastDepthTexture != 0;
+    // In place, the picture beneath is the bound destination's own.
+    const bool inPlace = mBlendInPlace && !depthPeel && !is3D && mDrawAsFinal;
+    if (inPlace) previous = GLTexture();
     const bool final = !depthPeel && mDrawAsFinal && previous.id != 0;
     RenderManager* renderer = parent() ? parent()->manager() : nullptr;
     const bool wholeFrame = renderer && renderer->wholeFrameDrawing();
@@ -219,10 +240,18 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
         }
     }
 
+    // Every pixel written with alpha 1: an opaque colour over an unturned
+    // quad that holds the whole frame (no edge band, no stencil, no matte).
+    mCoveredOpaquely = false;
+    if (mSolid && mSolidColour.a() >= 1 && mAlpha >= 1 && mDrawAsFinal && !edge && !is3D && !depthPeel &&
+        !mEnableStencil && mMatteType == TrackMatteNone && mBlendMode == BlendModeNormal && target) {
+        mCoveredOpaquely = quadHoldsFrame(target->width(), target->height());
+    }
+
     PassTextures textures;
     if (depthPeel) textures.push_back({"lastDepthTexture", mOITLastDepthTexture});
     if (previous.id != 0) textures.push_back({"previousTexture", previous.id});
-    textures.push_back({"sourceTexture", mLayerTexture.id});
+    if (!mSolid) textures.push_back({"sourceTexture", mLayerTexture.id});
     if (mMatteType != TrackMatteNone) textures.push_back({"matteTexture", mMatteTexture.id});
     // The picture beneath has the destination's size and is read at pixel
     // centres, where nearest sampling gives the texel linear filtering
@@ -239,7 +268,14 @@ void CompositeRenderPass::drawSelf(GLTexture previous, const TimeUnit& time) {
     drawProgram(mProgram, textures, [&](GLShader& shader) { setUniforms(shader, previous); },
                 [&](GLShader& shader) {
                     if (nearest) gl->glBindSampler(previousUnit, mNearestSampler);
+                    if (inPlace) {
+                        // Over an opaque picture "over" is the layer's alpha
+                        // mix, and the alpha stays 1.
+                        gl->glEnable(GL_BLEND);
+                        gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+                    }
                     drawStrips(shader, edge);
+                    if (inPlace) gl->glDisable(GL_BLEND);
                     if (nearest) gl->glBindSampler(previousUnit, 0);
                 });
 
@@ -269,6 +305,7 @@ void CompositeRenderPass::setUniforms(GLShader& shader, GLTexture previous) {
     shader.setUniform2f("viewPort", compW, compH);
     shader.setUniform2f("sourceSize", quadW, quadH);
     shader.setUniform1f("alpha", mAlpha);
+    if (mSolid) shader.setUniform4f("solidColour", mSolidColour);
 }
 
 // The quad, then the edge band when there is one, from the dynamic buffer.

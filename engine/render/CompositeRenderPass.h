@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Color.h"
+
 #include "core/Mat4.h"
 #include "core/Vec2.h"
 #include "core/Vec3.h"
@@ -64,6 +66,20 @@ public:
     void setMatteSize(const Vec2& size) { mMatteSize = size; }
     void setMatteTexture(GLTexture texture);
     void setMatteTransform(const Mat4& transform);
+    // A layer whose source is one colour is composited from that colour (in
+    // 8-bit steps, as its texture holds it), with no texture read; null for a
+    // picture.
+    void setSolidColour(const Color* colour);
+    // Blends the layer straight into the bound destination, which holds an
+    // opaque picture, with the GL's own blending: no picture beneath is read
+    // or copied. The composition asks for it only where that is exact.
+    void setBlendInPlace(bool inPlace);
+    bool blendsInPlace() const { return mBlendInPlace; }
+    // Whether the last draw wrote every pixel of the composition with alpha 1
+    // from an opaque colour: a plain 2D quad, unturned, over the whole frame.
+    bool lastDrawCoveredOpaquely() const { return mCoveredOpaquely; }
+    // Before a draw that may not reach the pass.
+    void forgetCoverage() { mCoveredOpaquely = false; }
 
     BlendMode blendMode() const { return mBlendMode; }
     TrackMatteType matteType() const { return mMatteType; }
@@ -86,6 +102,9 @@ private:
     // quad and edge band last built; the whole destination when a vertex
     // lies behind the camera.
     GLRenderDestination::PixelArea drawnArea(int width, int height) const;
+    // Whether the quad last built is unturned and reaches past every edge of
+    // a width x height destination.
+    bool quadHoldsFrame(int width, int height) const;
     void quadSize(float& w, float& h) const;
     void compositionSize(float& w, float& h) const;
     bool layerIs3D() const;
@@ -119,6 +138,10 @@ private:
     LayerResampleMode mResampleMode = LayerResamplePlain;
     FullScreenRenderPass* mCopyPass = nullptr;
     bool mUseScreenTexture;
+    bool mSolid = false;
+    Color mSolidColour;
+    bool mBlendInPlace = false;
+    bool mCoveredOpaquely = false;
     PolygonEdgeBuilder mEdgeBuilder;
     std::vector<Vec2> mCorners;
     std::vector<Vec3> mCornerCoords;

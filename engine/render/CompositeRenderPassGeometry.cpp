@@ -85,6 +85,26 @@ GLRenderDestination::PixelArea CompositeRenderPass::drawnArea(int width, int hei
     return area;
 }
 
+bool CompositeRenderPass::quadHoldsFrame(int width, int height) const {
+    if (layerIs3D() || checkRotation() || mVertexData.size() < 24) return false;
+    float W, H;
+    compositionSize(W, H);
+    const Mat4 m = mProjection * mTransform;
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (size_t i = 0; i + 1 < mVertexData.size(); i += 6) {
+        const Vec4 p = m * Vec4(mVertexData[i] - W / 2, H / 2 - mVertexData[i + 1], 0, 1);
+        if (!(p.w > 1e-6f)) return false;
+        const float x = (p.x / p.w + 1) * width / 2;
+        const float y = (p.y / p.w + 1) * height / 2;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    // Unturned, the quad is its bounds: it must reach past every edge.
+    return minX <= 0 && minY <= 0 && maxX >= width && maxY >= height;
+}
+
 bool CompositeRenderPass::checkRotation() const {
     Mat4 m = mCamera * mTransform;
     Vec3 position, scale;

@@ -51,7 +51,11 @@ uniform highp sampler2D lastDepthTexture;
 #ifdef HAS_PREVIOUS
 uniform sampler2D previousTexture;
 #endif
+#ifdef SOLID_SOURCE
+uniform vec4 solidColour;
+#else
 uniform sampler2D sourceTexture;
+#endif
 uniform vec2 sourceSize;
 uniform float alpha;
 uniform vec2 viewPort;
@@ -92,7 +96,11 @@ void main() {
 #else
     vec2 sourceCoord = textureCoords.xy;
 #endif
+#ifdef SOLID_SOURCE
+    vec4 source = solidColour;
+#else
     vec4 source = ReadTexture(sourceTexture, sourceCoord, sourceSize.x, sourceSize.y);
+#endif
     float alpha_s = textureCoords.w;
 #ifdef MATTE_TYPE
     vec2 mc = (matteTransform * vec4(origin.x * viewPort.x, (1.0 - origin.y) * viewPort.y, 0.0, 1.0)).xy / matteSize;
@@ -218,6 +226,7 @@ std::string CompositeRenderPass::shaderDefines(bool hasPrevious) const {
     if (layerIs3D()) defines += "#define LAYER_3D 1\n";
     if (layerIsAdjustment()) defines += "#define ADJUSTMENT 1\n";
     if (mDrawAsFinal) defines += "#define DRAW_AS_FINAL 1\n";
+    if (mSolid) defines += "#define SOLID_SOURCE 1\n";
     return defines;
 }
 

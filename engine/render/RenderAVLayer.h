@@ -69,6 +69,12 @@ public:
     RenderLayer* matteLayer() const;
 
     CompositeRenderPass* compositeRenderPass() const { return mCompositePass; }
+    // Set by the composition around one draw: the layer is blended straight
+    // into the bound destination, whose opaque picture lies beneath.
+    void setBlendInPlace(bool inPlace) { mBlendInPlace = inPlace; }
+    // Whether this layer may be: a plain 2D layer, Normal, without matte,
+    // mask-free or masked, no effects, styles or adjustment.
+    bool canBlendInPlace();
     // Mask enabled and present.
     bool hasMask() const;
     unsigned long numberLayerStyle() const { return mLayerStyles.size(); }
@@ -135,6 +141,7 @@ protected:
     GLRenderDestination* mMatteDestination = nullptr;
     CompositeRenderPass* mCollapsePass = nullptr;
     MaskRender* mMask = nullptr;
+    bool mBlendInPlace = false;
     AEBlendPass* mStyleBlendPass = nullptr;
     AEBlendPass2* mStyleCopyPass = nullptr;
 };

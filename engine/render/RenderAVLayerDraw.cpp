@@ -19,8 +19,11 @@
 #include "engine/render/RenderComp.h"
 #include "engine/render/RenderEffect.h"
 #include "engine/render/RenderLayerStyle.h"
+#include "engine/render/RenderManager.h"
 #include "shape/DrawableShape.h"
 #include "shape/Shape.h"
+
+#include <typeinfo>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -208,6 +211,12 @@ void RenderAVLayer::generateSourceTime(const TimeUnit& t, std::map<std::string, 
 
 // ---- drawing ----
 
+bool RenderAVLayer::canBlendInPlace() {
+    if (typeid(*this) != typeid(RenderAVLayer) || is3D() || isCollapse() || isAdjustmentLayer()) return false;
+    if (mBlendMode != BlendModeNormal || !mLayerStyles.empty() || numValidEffects() > 0) return false;
+    return mMatteType == TrackMatteNone || matteLayer() == nullptr;
+}
+
 GLRenderDestination* RenderAVLayer::startToDrawStyle(const TimeUnit&) {
     mCompositePass->setDrawAsFinal(false);
     GLFrameBufferManager* frameBuffers = frameBufferManager();
@@ -303,6 +312,7 @@ void RenderAVLayer::drawSelf(GLTexture background, const TimeUnit& time) {
         mCompositePass->setTransform(Mat4::identity());
         mCompositePass->setProjection(mParentComp->compOrthoProjectionMatrix());
         mCompositePass->setSourceTexture(numValidEffects() > 0 ? RenderLayer::getOutputTexture() : collapsed);
+        mCompositePass->setSolidColour(nullptr);
         mCompositePass->setSourceSize(compW, compH);
         setUpMatte(matte);
         mCompositePass->setResampleMode(mResampleMode);
@@ -350,6 +360,7 @@ void RenderAVLayer::drawSelf(GLTexture background, const TimeUnit& time) {
         setUpPlacement(mCompositePass, true);
         mCompositePass->setSourceSize(0, 0);
         mCompositePass->setSourceTexture(masked ? mMask->getOutputTexture() : chain);
+        mCompositePass->setSolidColour(nullptr);
         setUpMatte(matte);
         mCompositePass->setDrawEdge(false);
         mCompositePass->setResampleMode(mResampleMode);
@@ -362,9 +373,16 @@ void RenderAVLayer::drawSelf(GLTexture background, const TimeUnit& time) {
         setUpPlacement(mCompositePass, true);
         mCompositePass->setSourceSize(0, 0);
         mCompositePass->setSourceTexture(numValidEffects() > 0 ? RenderLayer::getOutputTexture() : getSourceTexture());
+        // A solid's own picture is one colour: the pass needs only that.
+        RenderManager* renderer = manager();
+        const bool solid = mSource && mSource->sourceType() == AVSourceType::Solid && numValidEffects() == 0 &&
+                           !hasMask() && renderer && !renderer->wholeFrameDrawing();
+        mCompositePass->setSolidColour(solid ? &mSource->sourceColor() : nullptr);
+        mCompositePass->setBlendInPlace(mBlendInPlace && !styled);
         setUpMatte(matte);
         mCompositePass->setResampleMode(mResampleMode);
         mCompositePass->draw(background, time);
+        mCompositePass->setBlendInPlace(false);
         if (styled) endOfDrawStyle(styled, background, time);
     }
 

@@ -1,10 +1,13 @@
 #include "engine/render/RenderComp.h"
 
+#include "engine/render/BackgroundFillPass.h"
+
 #include "core/Log.h"
 #include "core/Unique.h"
 #include "core/VeSeconds.h"
 #include "core/VersionManager.h"
 #include "engine/config/Config.h"
+#include "engine/render/BackgroundFillPass.h"
 #include "engine/render/DynamicComp.h"
 #include "engine/render/FullScreenRenderPass.h"
 #include "engine/render/RenderAdjustmentLayer.h"
@@ -184,6 +187,7 @@ RenderComp::~RenderComp() {
     releaseDrawingObjects();
     delete mGLVersion;
     delete mFlipPass;
+    delete mBackgroundPass;
     delete mDefaultCamera;
     mCameras.clear();
     mActiveCamera = nullptr;

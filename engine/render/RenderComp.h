@@ -16,6 +16,7 @@ namespace ZKVideoEngine {
 namespace Core {
 
 class DynamicSourceComp;
+class BackgroundFillPass;
 class FullScreenRenderPass;
 class GLRenderDestination;
 class RenderCameraLayer;
@@ -241,6 +242,20 @@ private:
     // The swap after the last layer: the last picture becomes the read
     // texture; the other one owes a clear.
     void swapAfterLayers();
+    // The picture being drawn is opaque all over: a layer filled the frame
+    // with an opaque colour and every layer since kept it so.
+    bool mPictureOpaque = false;
+    // A 2D layer drawn straight into the write texture, over the opaque
+    // picture it holds; false (nothing drawn) where that would not be exact.
+    bool drawInPlace(RenderLayer* layer, const TimeUnit& time);
+    // Whether the picture stays (or becomes) opaque after the layer drew.
+    void notePictureOpacity(RenderLayer* layer);
+    // An opaque background is painted beneath the picture in place, by one
+    // colour quad, rather than by the flip pass reading the whole texture;
+    // the flip pass stays for flips, custom outputs and translucent ones.
+    bool paintsBackgroundInPlace();
+    void paintBackgroundBeneath(bool nothingDrawn);
+    BackgroundFillPass* mBackgroundPass = nullptr;
     // Walks that follow composition sources stop at a composition they are
     // already inside: templates can make compositions show each other.
     mutable bool mWalking = false;

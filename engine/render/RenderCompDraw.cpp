@@ -12,6 +12,8 @@
 #include "engine/gl/GLFrameBufferManager.h"
 #include "engine/gl/GLRenderDestination.h"
 #include "media/AVSource.h"
+#include "engine/render/BackgroundFillPass.h"
+#include "engine/render/CompositeRenderPass.h"
 #include "engine/render/FullScreenRenderPass.h"
 #include "engine/render/RenderAdjustmentLayer.h"
 #include "engine/render/RenderCameraLayer.h"
@@ -143,6 +145,7 @@ void RenderComp::releaseDrawingObjects() {
     delete mCopyPass;
     mCopyPass = nullptr;
     if (mFlipPass) mFlipPass->unprepare();
+    if (mBackgroundPass) mBackgroundPass->unprepare();
 }
 
 GLRenderDestination* RenderComp::getDestination() {
@@ -337,13 +340,17 @@ void RenderComp::drawSelf(GLTexture, const TimeUnit& time) {
 
     frameBuffers->pushDestination(mDestination);
     swapReadAndWrite(true);
+    mPictureOpaque = false;
     bool first = true;
     LayerBatch batch;
     layersReserve(this, batch, first, time);
     drawLayers(batch, nullptr, first, time);
+    // Beneath an opaque picture the background would not show.
+    const bool backgroundInPlace = paintsBackgroundInPlace();
+    if (backgroundInPlace && !mPictureOpaque) paintBackgroundBeneath(first);
     swapAfterLayers();
 
-    if (!shouldDrawFlipVerticalPass()) {
+    if (backgroundInPlace || !shouldDrawFlipVerticalPass()) {
         mDestination->setTexture(readTexture(), false, true);
         frameBuffers->popDestination(false);
         mOutputInFlipPass = false;
@@ -447,17 +454,23 @@ void RenderComp::drawBatchWithDepth(const LayerBatch& batch, bool& first) {
         first = false;
     }
     mDestination->removeAttachment(GL_DEPTH_ATTACHMENT);
+    mPictureOpaque = false;
 }
 
 void RenderComp::drawSingleLayer(RenderLayer* single, bool& first, const TimeUnit& time) {
     if (!single || drawsNothing(single)) return;
+    if (!first && drawInPlace(single, time)) return;
     OpenGLSuite* gl = Driver::GL();
     settleBeforeLayer(single, first);
     if (!single->is3D()) {
         useLastDepth(single, 0);
+        RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(single);
+        if (av) av->compositeRenderPass()->forgetCoverage();
         single->draw(first ? GLTexture() : GLTexture(readTexture(), false), time);
         settleWriteClear(single);
+        notePictureOpacity(single);
     } else {
+        mPictureOpaque = false;
         mDestination->setAttachment(GL_DEPTH_ATTACHMENT, mDepthRenderbuffer, false);
         gl->glClearDepthf(1.0f);
         gl->glClear(GL_DEPTH_BUFFER_BIT);
@@ -544,6 +557,7 @@ void RenderComp::drawBatchByPeeling(const LayerBatch& batch, bool& first, const 
     for (AVSource* source : cached) source->setCacheCompTextureForOIT(false);
     mCopyPass->draw(GLTexture(mOITDestinations[mOITIndex]->grabTextureForRead(false), false), TimeUnit());
     mHeld[1 - mReadIndex] = mDestination->wholeArea();
+    mPictureOpaque = false;
     camera->setNearFar(1, 200000, true);
 }
 
@@ -579,6 +593,60 @@ void RenderComp::swapOITReadAndWrite(bool clear) {
         gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         frameBuffers->popDestination(false);
     }
+}
+
+bool RenderComp::paintsBackgroundInPlace() {
+    if (!mFlipOutputEnabled || !mDestination || wholeFrameDrawing()) return false;
+    if (!(mBackgroundColor.a() >= 1)) return false;
+    return !mFlipPass || (!mFlipPass->flipsVertically() && !mFlipPass->useCustomOutputDestination());
+}
+
+void RenderComp::paintBackgroundBeneath(bool nothingDrawn) {
+    OpenGLSuite* gl = Driver::GL();
+    if (nothingDrawn) {
+        // The frame is the colour alone, whatever the write texture held.
+        gl->glClearColor(mBackgroundColor.r(), mBackgroundColor.g(), mBackgroundColor.b(), mBackgroundColor.a());
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        gl->glClearColor(0, 0, 0, 0);
+    } else {
+        if (!mBackgroundPass) mBackgroundPass = new BackgroundFillPass(this);
+        mBackgroundPass->setColor(mBackgroundColor);
+        mBackgroundPass->draw(GLTexture(), currentLocalTime());
+    }
+    const int write = 1 - mReadIndex;
+    mOwesClear[write] = false;
+    mHeld[write] = mDestination->wholeArea();
+    mDestination->setDifferingArea(mDestination->wholeArea());
+}
+
+bool RenderComp::drawInPlace(RenderLayer* layer, const TimeUnit& time) {
+    if (!mPictureOpaque || !mDestination || layer->parentComp() != this || isBare(layer) || wholeFrameDrawing()) {
+        return false;
+    }
+    RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+    if (!av || !av->canBlendInPlace()) return false;
+    // The write texture holds the picture and stays bound: no swap, no copy.
+    useLastDepth(layer, 0);
+    av->compositeRenderPass()->forgetCoverage();
+    av->setBlendInPlace(true);
+    layer->draw(GLTexture(), time);
+    av->setBlendInPlace(false);
+    settleWriteClear(layer);
+    return true;
+}
+
+void RenderComp::notePictureOpacity(RenderLayer* layer) {
+    RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
+    const bool plain = av && typeid(*layer) == typeid(RenderAVLayer) && layer->parentComp() == this &&
+                       !layer->is3D() && !layer->isAdjustmentLayer() && !layer->isCollapse() &&
+                       av->numberLayerStyle() == 0;
+    if (!plain) {
+        mPictureOpaque = false;
+        return;
+    }
+    // "Over" an opaque picture leaves it opaque, whatever the layer's alpha,
+    // matte or blend mode.
+    if (av->compositeRenderPass()->lastDrawCoveredOpaquely()) mPictureOpaque = true;
 }
 
 bool RenderComp::shouldDrawFlipVerticalPass() {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cmath>
 #include <string>
 
@@ -124,4 +126,95 @@ TEST(ZKKeyframeTrackSpringSolver, RecordAndEmptyStore) {
         EXPECT_EQ(s.damping(), c.d);
         EXPECT_EQ(s.mass(), c.m);
     }
+}
+
+// With its fixed 1 ms step the spring went to NaN when stiff (k = 1e7) or
+// heavily damped (c = 3000) at mass 1; substeps keep it stable.
+TEST(ZKKeyframeTrackSpringSolver, StiffAndHeavilyDampedSpringsStayStable) {
+    struct Case { double k, c, m; bool overdamped; };
+    const Case kCases[] = {
+        {1e7, 4, 1, false}, {200, 3000, 1, true}, {1e12, 1, 1, false}, {1e9, 1e6, 1, true}, {200, 4, 1, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.k);
+        SCOPED_TRACE(c.c);
+        Spring spring(c.k, c.c, c.m, 1, 0);
+        double previous = 1;
+        for (double t = 1.0 / 30; t < 3; t += 1.0 / 30) {
+            const double x = spring.solve(t);
+            ASSERT_TRUE(std::isfinite(x)) << t;
+            ASSERT_LE(std::fabs(x), 1.0 + 1e-9) << t;
+            // An overdamped spring creeps towards 0 without crossing it.
+            if (c.overdamped) {
+                ASSERT_LE(x, previous + 1e-12) << t;
+                ASSERT_GE(x, -1e-9) << t;
+            }
+            previous = x;
+        }
+    }
+    // Substeps follow the fastest rate of the spring, within bounds.
+    EXPECT_EQ(Spring(200, 4, 1, 1, 0).substeps(), 1);
+    EXPECT_EQ(Spring(1e7, 4, 1, 1, 0).substeps(), 7);  // sqrt(1e7) · 1 ms / 0.5 = 6.3
+    EXPECT_EQ(Spring(1e30, 1, 1, 1, 0).substeps(), Spring::kMaxSubsteps);
+    // Past what the substeps can hold it settles at 0 rather than going to NaN.
+    Spring extreme(1e30, 1, 1, 1, 0);
+    EXPECT_TRUE(std::isfinite(extreme.solve(0.5)));
+}
+
+// A jump back of an hour used to integrate again from 0 (3.6 million steps).
+TEST(ZKKeyframeTrackSpringSolver, AJumpBackStartsFromTheLastWholeSecond) {
+    // Slow enough never to settle within the hour.
+    Spring spring(1, 1, 1e6, 1, 0);
+    spring.solve(3600);
+    const uint64_t before = spring.stepsTaken();
+    const double back = spring.solve(3599.5);
+    EXPECT_LE(spring.stepsTaken() - before, 600u);
+    Spring fresh(1, 1, 1e6, 1, 0);
+    EXPECT_NEAR(back, fresh.solve(3599.5), 1e-9);
+    // Jumping back before the first second starts from 0, as a fresh spring does.
+    EXPECT_EQ(spring.solve(0.25), Spring(1, 1, 1e6, 1, 0).solve(0.25));
+
+    // A settled spring takes no more steps, however far it is read.
+    Spring settling(200, 4, 1, 1, 0);
+    settling.solve(30);
+    const uint64_t settled = settling.stepsTaken();
+    EXPECT_LT(settled, 30000u);
+    settling.solve(3600);
+    settling.solve(1800);
+    EXPECT_LE(settling.stepsTaken() - settled, 1000u);
+    EXPECT_NEAR(settling.solve(1800), 0, 1e-3);
+}
+
+// A NaN parameter used to be written as no number ("s":,), which made the
+// whole project unreadable.
+TEST(ZKKeyframeTrackSpringSolver, NonFiniteParametersAreRefused) {
+    ZKKeyframeManagerImpl store(nullptr);
+    twoKeys(store);
+    ZKKeyframeTrackSpringSolver solver(&store);
+    solver.set(120, 6, 2);
+    const double kNan = std::nan("");
+    const double kInf = std::numeric_limits<double>::infinity();
+    for (auto p : {std::array<double, 3>{kNan, 6, 2}, {120, kInf, 2}, {120, 6, -kInf}}) {
+        solver.set(p[0], p[1], p[2]);
+        EXPECT_EQ(solver.stiffness(), 120);
+        EXPECT_EQ(solver.damping(), 6);
+        EXPECT_EQ(solver.mass(), 2);
+    }
+    EXPECT_TRUE(std::isfinite(solver.read(500).getFloat()));
+    rapidjson::StringBuffer buffer;
+    ZKJsonWriter w(buffer);
+    solver.toJson(w);
+    rapidjson::Document doc;
+    EXPECT_TRUE(Json::parse(buffer.GetString(), doc)) << buffer.GetString();
+    Spring spring(200, 4, 1, 1, 0);
+    spring.init(kNan, 4, 1, 1, 0);
+    EXPECT_TRUE(std::isfinite(spring.solve(0.5)));
+
+    // The writer itself never writes a number that is not finite.
+    rapidjson::StringBuffer raw;
+    ZKJsonWriter rw(raw);
+    rw.StartArray();
+    rw.Double(kNan);
+    rw.Double(5.0);
+    rw.EndArray();
+    EXPECT_STREQ(raw.GetString(), "[0.0,5.0]");
 }

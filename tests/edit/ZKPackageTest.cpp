@@ -245,3 +245,33 @@ TEST(ZKPackage, UnavailableRecordsBecomeTextureZero) {
     EXPECT_TRUE(odd.getField("c").getBool());
     EXPECT_TRUE(resourceFrom(R"({"type":1,"ext":[1]})").fields().empty());
 }
+
+// A record whose file was missing used to be saved as {"type": 1, "tex": 0},
+// so the project no longer named the file when it came back.
+TEST(ZKPackage, UnavailableRecordsKeepTheirTypeAndPathOnSave) {
+    ZKEditManagerInternal manager(ZKVEOptions(640, 360), false, 0, 0);
+    const std::string gone = fixture("gone.mp4");
+    struct Case { std::string text, saved; };
+    const Case kCases[] = {
+        {R"({"type":4,"w":1280,"h":720,"path":")" + gone + R"("})",
+         R"({"type":4,"w":1280,"h":720,"path":")" + gone + R"(","ext":{}})"},
+        {R"({"type":2,"w":10,"h":20,"comp":"no-such-composite","zz":1})",
+         R"({"type":2,"w":10,"h":20,"comp":"no-such-composite","zz":1,"ext":{}})"},
+        {R"({"type":9,"w":1,"h":1,"path":")" + fixture("no-such-filter") + R"("})",
+         R"({"type":9,"w":1,"h":1,"path":")" + fixture("no-such-filter") + R"(","ext":{}})"},
+        // Nothing named: the stand-in is saved as what it is.
+        {R"({"type":9,"w":1,"h":1})", R"({"type":1,"w":1,"h":1,"tex":0,"flip":false,"ext":{}})"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        zktest::LogRecorder log;
+        const ZKVEResource r = resourceFrom(c.text, &manager);
+        EXPECT_EQ(r.resourceType(), ZKVE_RESOURCE_TEXTURE);
+        std::unique_ptr<ZKPackage> package(ZKPackage::createPackageFromResource(r, &manager));
+        ASSERT_TRUE(package);
+        EXPECT_EQ(recordOf(*package), c.saved);
+        // Saved and read again, it says the same.
+        std::unique_ptr<ZKPackage> again(ZKPackage::createPackageFromResource(resourceFrom(c.saved, &manager), &manager));
+        EXPECT_EQ(recordOf(*again), c.saved);
+    }
+}

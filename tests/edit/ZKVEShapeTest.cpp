@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -310,4 +312,41 @@ TEST(ZKVESegmentPath, MalformedRecords) {
     EXPECT_TRUE(shape.segments()[1]->isClosed());
     Core::Json::parse(R"({"points":[[0,0]]})", doc);
     EXPECT_TRUE(ZKUtilTools::CreateShapeFromJson(doc).segments().empty());
+}
+
+// A NaN or infinite point used to be written as no number ("[,5.0]"), which
+// made the whole project unreadable: such points are refused as they come in.
+TEST(ZKVESegmentPath, NonFinitePointsAreRefused) {
+    const float kNan = std::nanf("");
+    const float kInf = std::numeric_limits<float>::infinity();
+    ZKVESegmentPath p;
+    p.moveTo(kNan, 1);
+    EXPECT_TRUE(p.empty());
+    p.moveTo(1, 2);
+    p.lineTo(kInf, 0);
+    p.bezierTo(kNan, 0, 3, 3);
+    p.bezierTo(0, 0, 1, -kInf, 3, 3);
+    // Finite, but a tangent between them would not be.
+    p.bezierTo(0, 0, 3e38f, 0, -3e38f, 0);
+    EXPECT_EQ(p.points().size(), 1u);
+    p.lineTo(5, 6);
+    p.bezierTo(6, 7, 8, 9, 10, 11);
+    const ZKVESegmentPath kept = p;
+    ZKVEAffine bad;
+    bad.m02 = kNan;
+    p.applyTransform(bad);
+    // Finite scales that would carry the points out of the float range.
+    p.scale(1e38f, 1e38f);
+    expectSamePath(p, kept);
+
+    ZKVEShape shape;
+    shape.moveTo(kInf, 0);
+    shape.lineTo(1, 1);
+    shape.ellipse(kNan, 0, 4, 4);
+    for (const ZKVESegmentPath* s : shape.segments()) {
+        for (const ZKVEVec2& v : s->points()) EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+    }
+    rapidjson::Document doc;
+    EXPECT_TRUE(Core::Json::parse(pathJson(p), doc)) << pathJson(p);
+    expectSamePath(pathFromText(pathJson(p)), kept);
 }

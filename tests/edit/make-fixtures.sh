@@ -60,3 +60,5 @@ mkdir -p brokenconfig && printf '{"mod_type": 66,' > brokenconfig/config.json
 mkdir -p escape outside
 cp sticker/config.json outside/config.json
 ln -sf ../outside/config.json escape/config.json
+# Written last: the tests make the fixtures themselves when this is missing.
+touch .complete

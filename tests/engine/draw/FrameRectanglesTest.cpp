@@ -1,18 +1,28 @@
 // The composition clears, copies and composites only the rectangles that
 // change the picture, and puts off the clears of its ping-pong textures
-// until a step needs their pixels. A renderer switched to whole-frame
-// drawing (RenderManager::setWholeFrameDrawing) clears and copies whole
-// frames instead. Two renderers of the same rich scene, one each way, draw
-// the same frames one after another (so the optimised one starts every
-// frame from the pixels its last frame left), and must give the same bytes.
+// until a step needs their pixels; it paints an opaque background in place
+// (or not at all beneath an opaque frame-filling first layer), composites
+// solids from their colour, and blends plain layers over an opaque picture
+// straight into it with the GL's blending. A renderer switched to
+// whole-frame drawing (RenderManager::setWholeFrameDrawing) does none of
+// that. Two renderers of the same rich scene, one each way, draw the same
+// frames one after another (so the optimised one starts every frame from
+// the pixels its last frame left), and must agree within 2/255 per channel.
+// On llvmpipe the in-place blending of layers gives the shader's bytes; the
+// background blended beneath differs by at most 1/255, and a layer mixed
+// from a colour uniform by at most 1/255 from the same colour read from its
+// 8-bit texture, which two such layers over one another can add up to 2.
+// A rectangle left uncleared or uncopied is off by far more.
 
 #include "DrawScene.h"
 #include "TestEffects.h"
 
 #include "engine/render/BlendMode.h"
+#include "engine/render/RenderAdjustmentLayer.h"
 #include "engine/render/TrackMatteType.h"
 #include "shape/Shape.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +35,7 @@ namespace {
 const int kW = 64;
 const int kH = 48;
 const int kFrames = 6;
+const int kTolerance = 2;
 
 class FrameRectanglesTest : public GLTest {};
 
@@ -52,8 +63,9 @@ Shape* triangle(float x, float y, float side) {
 }
 
 // What goes first: a backdrop over the whole frame at frame 0 that then
-// slides off it, or a small layer.
-enum class First { Backdrop, SmallLayer };
+// slides off it, a small layer, or an opaque solid filling the frame (the
+// picture is opaque from there on: layers blend into it in place).
+enum class First { Backdrop, SmallLayer, OpaqueSolid };
 
 // Mattes (one with its own mask), masks, Multiply, partial opacity, a
 // nested and a collapsed composition, and a 3D batch, peeled, moving a
@@ -79,9 +91,12 @@ void buildScene(DrawScene& scene, First first) {
     scene.addLayer(fold, "picture", 36, 20)->setBlendMode(BlendModeMultiply);
     scene.renderer.createCompSource(fold, "fold-src", "");
 
+    scene.addSource("fill", kW, kH, Rgba8{40, 70, 110, 255});
+
     scene.renderer.setOITBlend(true);
     std::vector<RenderAVLayer*> moving;
     if (first == First::Backdrop) moving.push_back(scene.addLayer("backdrop", 0, 0));
+    if (first == First::OpaqueSolid) scene.addLayer("fill", 0, 0);
     moving.push_back(scene.addLayer("red", 5, 4));
     moving.back()->setAlphaAtTime(0.6f, 0);
     RenderAVLayer* multiply = scene.addLayer("picture", 20, 10);
@@ -110,6 +125,18 @@ void buildScene(DrawScene& scene, First first) {
         layer->setAlphaAtTime(0.5f, 0);
     }
     moving.push_back(scene.addLayer("white", 50, 2));
+    // Plain layers after the batch, over the picture it left; then an
+    // adjustment layer, and plain ones over its picture.
+    moving.push_back(scene.addLayer("picture", 30, 24));
+    moving.push_back(scene.addLayer("blue", 8, 30));
+    RenderAdjustmentLayer* adjustment = new RenderAdjustmentLayer(&scene.renderer);
+    scene.renderer.addLayer(adjustment, false, LayerGroupNormal);
+    adjustment->setLayerDuration(TimeUnit(int64_t(20), DrawScene::kFps));
+    DrawScene::place(adjustment, 0, 0, 0);
+    adjustment->addEffect(new MarkEffect(adjustment));
+    adjustment->setAlphaAtTime(0.8f, 0);
+    moving.push_back(scene.addLayer("red", 36, 8));
+    moving.back()->setAlphaAtTime(0.5f, 0);
 
     for (size_t i = 0; i < moving.size(); ++i) {
         for (long f = 1; f < kFrames; ++f) {
@@ -123,13 +150,31 @@ void buildScene(DrawScene& scene, First first) {
 }
 
 TEST_F(FrameRectanglesTest, OptimisedFramesMatchWholeFrameDrawingByteForByte) {
-    for (First first : {First::Backdrop, First::SmallLayer}) {
-        SCOPED_TRACE(first == First::Backdrop ? "backdrop first" : "small layer first");
+    struct Case {
+        const char* label;
+        First first;
+        Color background;
+    };
+    const Case kCases[] = {
+        {"backdrop first", First::Backdrop, Color(0, 0, 0, 0)},
+        {"small layer first", First::SmallLayer, Color(0, 0, 0, 0)},
+        {"opaque solid first", First::OpaqueSolid, Color(0, 0, 0, 0)},
+        // The background painted beneath the picture in place.
+        {"backdrop first, opaque background", First::Backdrop, Color(0.9f, 0.85f, 0.2f, 1)},
+        {"small layer first, opaque background", First::SmallLayer, Color(0.9f, 0.85f, 0.2f, 1)},
+        // Not painted at all: the first layer fills the frame.
+        {"opaque solid first, opaque background", First::OpaqueSolid, Color(0.9f, 0.85f, 0.2f, 1)},
+        {"small layer first, translucent background", First::SmallLayer, Color(0.2f, 0.4f, 0.9f, 0.5f)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
         DrawScene optimised(kW, kH);
         DrawScene whole(kW, kH);
         whole.renderer.setWholeFrameDrawing(true);
-        buildScene(optimised, first);
-        buildScene(whole, first);
+        buildScene(optimised, c.first);
+        buildScene(whole, c.first);
+        optimised.renderer.setBackgroundColor(c.background);
+        whole.renderer.setBackgroundColor(c.background);
         for (int64_t frame = 0; frame < kFrames; ++frame) {
             SCOPED_TRACE("frame " + std::to_string(frame));
             const Pixels a = optimised.drawFrame(frame);
@@ -137,16 +182,19 @@ TEST_F(FrameRectanglesTest, OptimisedFramesMatchWholeFrameDrawingByteForByte) {
             ASSERT_EQ(a.rgba.size(), b.rgba.size());
             size_t differing = 0, firstAt = 0;
             for (size_t i = 0; i < a.rgba.size(); ++i) {
-                if (a.rgba[i] == b.rgba[i]) continue;
+                if (std::abs(int(a.rgba[i]) - int(b.rgba[i])) <= kTolerance) continue;
                 if (differing++ == 0) firstAt = i;
             }
             EXPECT_EQ(differing, 0u) << "first at pixel " << firstAt / 4 % kW << ", " << firstAt / 4 / kW
-                                     << " (bottom row first)";
+                                     << " (bottom row first): " << int(a.rgba[firstAt]) << " against "
+                                     << int(b.rgba[firstAt]);
             // The scene draws something in most of the frame.
             size_t opaque = 0;
             for (size_t i = 3; i < a.rgba.size(); i += 4) opaque += a.rgba[i] != 0;
             EXPECT_GT(opaque, a.rgba.size() / 4 / 3);
         }
+        // The renderer returns with frame buffer 0 bound.
+        EXPECT_TRUE(GLStateContract().holdsWithFramebuffer(0));
     }
 }
 
