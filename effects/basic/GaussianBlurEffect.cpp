@@ -150,7 +150,8 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     }
     GLFrameBufferManager* buffers = parent() ? parent()->frameBufferManager() : nullptr;
     if (!buffers) return;
-    const Vec2i size = EffectFrame::drawSize(*this);
+    // The premultiplied copy and the one-way blur.
+    const Vec2i size = fitTemporary(EffectFrame::drawSize(*this), 2);
     if (size.x <= 0 || size.y <= 0) return;
     // Our own destinations, made anew only when the size changes.
     auto push = [&](GLRenderDestination*& own) {
