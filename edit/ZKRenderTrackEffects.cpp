@@ -14,6 +14,8 @@
 #include "media/AVSource.h"
 #include "media/ColorFormat.h"
 
+#include <functional>
+
 using namespace ZKVideoEngine::Core;
 
 namespace ZKEdit {
@@ -286,39 +288,35 @@ AVSource* ZKRenderTrackImpl::getEffectCompSource() {
 
 void ZKRenderTrackImpl::releaseDrawingObjects(bool now) {
     RenderManager* r = renderer();
-    if (mEffectComp) {
-        std::string name = mEffectComp->name();
-        mEffectComp->clearLayer();
-        mEffectComp = nullptr;
-        if (r) {
-            if (now) {
-                r->removeComp(name, true);
-            } else {
-                runOnGLThread([r, name]() { r->removeComp(name, true); });
-            }
+    // The layer lets go of a source that is about to be deleted; the next
+    // frame chooses what it shows again.
+    if (mSource && (mSource == mTextureSource || mSource == mAnimationCompSource)) RenderAVLayer::removeSource();
+    auto release = [this, now](std::function<void()> task) {
+        if (now) {
+            task();
+        } else {
+            runOnGLThread(task);
         }
-    }
+    };
+    // Sources before the composition one of them shows.
     for (std::string* id : {&mTextureSourceId, &mAnimationCompSourceId}) {
         if (id->empty()) continue;
         std::string key = *id;
         id->clear();
-        if (!r) continue;
-        if (now) {
-            r->removeSource(key, true);
-        } else {
-            runOnGLThread([r, key]() { r->removeSource(key, true); });
-        }
+        if (r) release([r, key]() { r->removeSource(key, true); });
     }
     mTextureSource = nullptr;
     mAnimationCompSource = nullptr;
+    if (mEffectComp) {
+        std::string name = mEffectComp->name();
+        mEffectComp->clearLayer();
+        mEffectComp = nullptr;
+        if (r) release([r, name]() { r->removeComp(name, true); });
+    }
     if (mTempTexture.id != 0) {
         GLuint id = mTempTexture.id;
         mTempTexture = GLTexture();
-        if (now) {
-            Driver::GL()->glDeleteTextures(1, &id);
-        } else {
-            runOnGLThread([id]() { Driver::GL()->glDeleteTextures(1, &id); });
-        }
+        release([id]() { Driver::GL()->glDeleteTextures(1, &id); });
     }
 }
 
