@@ -30,6 +30,7 @@ protected:
 } // namespace
 
 TEST(ZKRenderTrackEffects, AddsAreRefusedInTheirOrder) {
+    NoKinds noKinds;
     TrackEdit e;
     PlainTrack picture(e.root());
     PlainTrack text(e.root(), ZKVE_TRACK_TEXT);
