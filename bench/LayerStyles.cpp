@@ -21,7 +21,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace ZKVideoEngine::Core;
@@ -43,6 +46,7 @@ const char* const kStyles[][2] = {
 // Made once for the whole run, on the benchmark thread.
 struct Scene {
     GLContext* context = nullptr;
+    std::string folder;
     std::unique_ptr<Config> config;
     std::unique_ptr<RenderManager> renderer;
     RenderAVLayer* layer = nullptr;
@@ -55,8 +59,17 @@ struct Scene {
         context = GLContextGet(kWidth, kHeight, nullptr);
         if (!context) return;
         GLContextMakeCurrent(context);
-        config.reset(new Config(kConfig, "/nonexistent/"));
+        // A real folder: a configuration naming a missing one is not valid,
+        // its composition is 0 x 0 and the drop shadow would draw nothing.
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "zk-bench-styles-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data())) return;
+        folder = std::string(buffer.data()) + "/";
+        config.reset(new Config(kConfig, folder));
         renderer.reset(new RenderManager(config.get(), false, 0u, -1));
+        if (!renderer->isValid() || renderer->width(true) != kWidth || renderer->height(true) != kHeight) return;
         layer = new RenderAVLayer(renderer.get());
         renderer->addLayer(layer, false, LayerGroupNormal);
         for (const auto& style : kStyles) {
@@ -70,7 +83,7 @@ struct Scene {
         picture = zkbench::patternTexture(kWidth, kHeight, 11);
         background = zkbench::patternTexture(kWidth, kHeight, 97);
     }
-    bool ok() const { return context != nullptr && styles.size() == 3; }
+    bool ok() const { return context != nullptr && renderer && renderer->isValid() && styles.size() == 3; }
 
     // As the layer draws its styles: each into a cleared destination with
     // the one before as its input.
@@ -98,7 +111,7 @@ Scene& scene() {
 void BM_LayerStyles(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ok()) {
-        state.SkipWithError("no GL context or no layer styles");
+        state.SkipWithError("no GL context, no valid 1920 x 1080 scene or no layer styles");
         return;
     }
     FullScreenRenderPass copy(nullptr, false, 0, -1);

@@ -2,6 +2,7 @@
 
 #include "core/FileCodecShared.h"
 #include "core/FileManager.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,10 +44,24 @@ bool readRest(FILE* file, std::string& out) {
     return ferror(file) == 0;
 }
 
+bool withinTextLimit(FILE* file, const std::string& path) {
+    const int64_t size = FileManager::streamSize(file);
+    if (size >= 0 && static_cast<uint64_t>(size) <= FileManager::kMaxTextFileBytes) {
+        return true;
+    }
+    androidLogE("Data file %s is %lld bytes, past the limit of %llu: not read", path.c_str(),
+                static_cast<long long>(size), static_cast<unsigned long long>(FileManager::kMaxTextFileBytes));
+    return false;
+}
+
 bool readAll(const std::string& path, std::string& out) {
     out.clear();
     FILE* file = FileManager::openRegularFileStream(path);
     if (file == nullptr) {
+        return false;
+    }
+    if (!withinTextLimit(file, path)) {
+        fclose(file);
         return false;
     }
     bool ok = readRest(file, out);
@@ -138,7 +153,7 @@ bool FileCodec::unpack(const std::string& outPath) {
     if (length == 0) {
         return false;
     }
-    FILE* file = fopen(outPath.c_str(), "wb");
+    FILE* file = FileManager::openOutputFileStream(outPath);
     if (file == nullptr) {
         return false;
     }
@@ -180,6 +195,10 @@ bool Decoder::decodePack(const std::string& path, std::string& outText, uint64_t
     outLength = 0;
     FILE* file = FileManager::openRegularFileStream(path);
     if (file == nullptr) {
+        return false;
+    }
+    if (!withinTextLimit(file, path)) {
+        fclose(file);
         return false;
     }
     uint8_t raw[kEntrySize];
@@ -295,7 +314,7 @@ bool Encoder::createPack(const std::string& folder, const std::string& name,
         body[j] = static_cast<char>(lowered ? b + delta : b - delta);
     }
 
-    FILE* file = fopen(outPath.c_str(), "wb");
+    FILE* file = FileManager::openOutputFileStream(outPath);
     if (file == nullptr) {
         return false;
     }

@@ -7,8 +7,10 @@
 // Both packs are obfuscation only: everything needed to read them is in the
 // file or in this library, so they are a file format, not protection.
 //
-// Every operation reports failure through false or a null buffer and logs
-// nothing; a failed read leaves an empty text.
+// Every operation reports failure through false or a null buffer; a failed
+// read leaves an empty text. Only regular files are read, and a file longer
+// than FileManager::kMaxTextFileBytes is refused (with a log line) before it
+// is read; outputs are written only where a regular file or nothing is.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "core/FileCodec.h"
 
 #include "core/FileCodecShared.h"
+#include "core/FileManager.h"
 
 #include <openssl/evp.h>
 
@@ -70,11 +71,11 @@ bool copyRest(FILE* in, FILE* out) {
 // Opens inPath for reading and outPath for writing; on failure neither is
 // left open.
 bool openInAndOut(const std::string& inPath, const std::string& outPath, FILE*& in, FILE*& out) {
-    in = fopen(inPath.c_str(), "rb");
+    in = ZKVideoEngine::Core::FileManager::openRegularFileStream(inPath);
     if (in == nullptr) {
         return false;
     }
-    out = fopen(outPath.c_str(), "wb");
+    out = ZKVideoEngine::Core::FileManager::openOutputFileStream(outPath);
     if (out == nullptr) {
         fclose(in);
         return false;
@@ -231,7 +232,7 @@ bool FileAES::createPack(const std::string& folder, const std::string& name,
     if (cipher == nullptr) {
         return false;
     }
-    FILE* file = fopen(outPath.c_str(), "wb");
+    FILE* file = ZKVideoEngine::Core::FileManager::openOutputFileStream(outPath);
     if (file == nullptr) {
         free(cipher);
         return false;

@@ -1,9 +1,12 @@
 #include "core/FileManager.h"
 
+#include "core/Log.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +63,35 @@ FILE* FileManager::openRegularFileStream(const std::string& path) {
     return file;
 }
 
+bool FileManager::outputPathUsable(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
+FILE* FileManager::openOutputFileStream(const std::string& path) {
+    if (!outputPathUsable(path)) return nullptr;
+    // Without blocking and checked on the open file: a pipe put there since
+    // the check fails to open (no reader) or fails the check.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (!file) close(fd);
+    return file;
+}
+
+int64_t FileManager::streamSize(FILE* file) {
+    struct stat info;
+    if (file == nullptr || fstat(fileno(file), &info) != 0) return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
 std::string FileManager::getFileName(const std::string& path, bool withExtension) {
     if (path.size() <= 1) {
         return "";
@@ -97,6 +129,12 @@ bool FileManager::readFile(const std::string& path, char** data, unsigned long* 
         length = ftell(file);
     }
     if (length < 0 || fseek(file, 0, SEEK_SET) != 0) {
+        fclose(file);
+        return false;
+    }
+    if (static_cast<uint64_t>(length) > kMaxTextFileBytes) {
+        androidLogE("File %s is %ld bytes, past the limit of %llu: not read", path.c_str(), length,
+                    static_cast<unsigned long long>(kMaxTextFileBytes));
         fclose(file);
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include <string>
@@ -18,6 +19,10 @@ bool GetFileStat(const char* path, struct stat& info);
 
 class FileManager {
 public:
+    // Template and description texts (data files, config.json) longer than
+    // this are refused before they are read: real ones are a few megabytes.
+    static constexpr uint64_t kMaxTextFileBytes = uint64_t(64) << 20;
+
     static char getOsSeparator();
     static char getOsSeprator();
 
@@ -40,9 +45,20 @@ public:
     // not a regular file. Links are followed.
     static FILE* openRegularFileStream(const std::string& path);
 
+    // A stream opened for writing ("wb": created or emptied) when the path
+    // names a regular file or nothing yet; null for anything else, so that a
+    // named pipe or a device in an output's place never blocks the writer.
+    static FILE* openOutputFileStream(const std::string& path);
+    // Whether an output may be written at the path: nothing is there yet, or a
+    // regular file (links followed).
+    static bool outputPathUsable(const std::string& path);
+
     // Whole regular file into a malloc'ed buffer of size + 1 bytes, always
-    // NUL-terminated; the caller frees it with free().
+    // NUL-terminated; the caller frees it with free(). A text file longer than
+    // kMaxTextFileBytes is refused (logged) before it is read.
     static bool readFile(const std::string& path, char** data, unsigned long* size);
+    // The length of an open stream's file; -1 when it cannot be told.
+    static int64_t streamSize(FILE* file);
 
     // A directory unchanged; a regular file's folder; "" otherwise.
     static std::string getDirectory(const std::string& path);

@@ -14,6 +14,8 @@
 #include "media/AVSource.h"
 #include "media/ColorFormat.h"
 
+#include <functional>
+
 using namespace ZKVideoEngine::Core;
 
 namespace ZKEdit {
@@ -218,25 +220,29 @@ size_t ZKRenderTrackImpl::numTrackAnimationEffects() { return countOf(ZKTrackEff
 // ---- shared drawing objects ----
 
 RenderComp* ZKRenderTrackImpl::getEffectComp() {
-    if (mEffectComp) return mEffectComp;
+    if (mEffectComp) {
+        // An unprepared composition has given its textures up.
+        lendEffectTextures();
+        return mEffectComp;
+    }
     RenderManager* r = renderer();
     if (!r) return nullptr;
     mEffectComp = new RenderComp(r, trackWidth(), trackHeight(), 1, "track_effect_" + Unique::getUniqueCounter());
     mEffectComp->setFrameRate(parentFps());
     mEffectComp->contentLoaded();
+    lendEffectTextures();
     return mEffectComp;
 }
 
-GLTexture ZKRenderTrackImpl::getEffectTempTexture() {
-    if (mTempTexture.id != 0) return mTempTexture;
-    RenderManager* r = renderer();
-    int w = trackWidth();
-    int h = trackHeight();
+namespace {
+
+// An RGBA texture of the track's drawn size, or 0 for an empty track.
+GLuint makeEffectTexture(RenderManager* r, int w, int h) {
     if (r) {
         w = r->getSettings()->convertByResolutionRatio(w);
         h = r->getSettings()->convertByResolutionRatio(h);
     }
-    if (w <= 0 || h <= 0) return mTempTexture;
+    if (w <= 0 || h <= 0) return 0;
     OpenGLSuite* gl = Driver::GL();
     GLuint id = 0;
     gl->glGenTextures(1, &id);
@@ -247,7 +253,45 @@ GLTexture ZKRenderTrackImpl::getEffectTempTexture() {
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
-    mTempTexture = GLTexture(id, false);
+    return id;
+}
+
+} // namespace
+
+// The composition draws into two textures of the track's: the finished
+// picture changes hands every frame, and a texture the composition owned
+// would be deleted by it as it leaves.
+void ZKRenderTrackImpl::lendEffectTextures() {
+    if (!mEffectComp || (mEffectComp->readTexture() != 0 && mEffectComp->writeTexture() != 0)) return;
+    GLuint read = makeEffectTexture(renderer(), trackWidth(), trackHeight());
+    GLuint write = makeEffectTexture(renderer(), trackWidth(), trackHeight());
+    if (read == 0 || write == 0) {
+        for (GLuint id : {read, write})
+            if (id != 0) Driver::GL()->glDeleteTextures(1, &id);
+        return;
+    }
+    mEffectComp->setDistTextures(read, write);
+}
+
+// The lent textures are deleted here: the composition keeps no count of them.
+void ZKRenderTrackImpl::takeBackEffectTextures(bool now) {
+    if (!mEffectComp) return;
+    GLuint ids[2] = {mEffectComp->readTexture(), mEffectComp->writeTexture()};
+    mEffectComp->setDistTextures(0, 0);
+    for (GLuint id : ids) {
+        if (id == 0) continue;
+        if (now) {
+            Driver::GL()->glDeleteTextures(1, &id);
+        } else {
+            runOnGLThread([id]() { Driver::GL()->glDeleteTextures(1, &id); });
+        }
+    }
+}
+
+GLTexture ZKRenderTrackImpl::getEffectTempTexture() {
+    if (mTempTexture.id != 0) return mTempTexture;
+    GLuint id = makeEffectTexture(renderer(), trackWidth(), trackHeight());
+    if (id != 0) mTempTexture = GLTexture(id, false);
     return mTempTexture;
 }
 
@@ -255,6 +299,7 @@ void ZKRenderTrackImpl::swapEffectTempTexture() {
     if (!mEffectComp) return;
     unsigned finished = mEffectComp->readTexture();
     GLTexture spare = getEffectTempTexture();
+    if (spare.id == 0) return;
     mEffectComp->setDistTextures(spare.id, mEffectComp->writeTexture());
     mTempTexture = GLTexture(finished, false);
 }
@@ -286,39 +331,36 @@ AVSource* ZKRenderTrackImpl::getEffectCompSource() {
 
 void ZKRenderTrackImpl::releaseDrawingObjects(bool now) {
     RenderManager* r = renderer();
-    if (mEffectComp) {
-        std::string name = mEffectComp->name();
-        mEffectComp->clearLayer();
-        mEffectComp = nullptr;
-        if (r) {
-            if (now) {
-                r->removeComp(name, true);
-            } else {
-                runOnGLThread([r, name]() { r->removeComp(name, true); });
-            }
+    // The layer lets go of a source that is about to be deleted; the next
+    // frame chooses what it shows again.
+    if (mSource && (mSource == mTextureSource || mSource == mAnimationCompSource)) RenderAVLayer::removeSource();
+    auto release = [this, now](std::function<void()> task) {
+        if (now) {
+            task();
+        } else {
+            runOnGLThread(task);
         }
-    }
+    };
+    // Sources before the composition one of them shows.
     for (std::string* id : {&mTextureSourceId, &mAnimationCompSourceId}) {
         if (id->empty()) continue;
         std::string key = *id;
         id->clear();
-        if (!r) continue;
-        if (now) {
-            r->removeSource(key, true);
-        } else {
-            runOnGLThread([r, key]() { r->removeSource(key, true); });
-        }
+        if (r) release([r, key]() { r->removeSource(key, true); });
     }
     mTextureSource = nullptr;
     mAnimationCompSource = nullptr;
+    if (mEffectComp) {
+        std::string name = mEffectComp->name();
+        takeBackEffectTextures(now);
+        mEffectComp->clearLayer();
+        mEffectComp = nullptr;
+        if (r) release([r, name]() { r->removeComp(name, true); });
+    }
     if (mTempTexture.id != 0) {
         GLuint id = mTempTexture.id;
         mTempTexture = GLTexture();
-        if (now) {
-            Driver::GL()->glDeleteTextures(1, &id);
-        } else {
-            runOnGLThread([id]() { Driver::GL()->glDeleteTextures(1, &id); });
-        }
+        release([id]() { Driver::GL()->glDeleteTextures(1, &id); });
     }
 }
 
@@ -340,7 +382,10 @@ void ZKRenderTrackImpl::markTrackContentChanged() {
 }
 
 void ZKRenderTrackImpl::unprepare() {
-    if (mEffectComp) mEffectComp->unprepare();
+    if (mEffectComp) {
+        takeBackEffectTextures(true);
+        mEffectComp->unprepare();
+    }
     if (mTempTexture.id != 0) {
         GLuint id = mTempTexture.id;
         Driver::GL()->glDeleteTextures(1, &id);

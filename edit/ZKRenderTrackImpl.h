@@ -218,6 +218,8 @@ private:
     size_t countOf(ZKTrackEffectKind kind) const;
     void setLayerTimes(double start, double inPoint, double duration);
     void releaseDrawingObjects(bool now);
+    void lendEffectTextures();
+    void takeBackEffectTextures(bool now);
 
     ZKVideoEngine::Core::RenderComp* mEffectComp = nullptr;
     ZKVideoEngine::Core::GLTexture mTempTexture;

@@ -1,8 +1,10 @@
 // Fuzzes the data readers of the geometry and layer-growing effects: the
 // rows of the corner pin, Bezier warp, motion tile and directional blur, and
 // the keyed tables of the channel shift, reflection, super mosaic and super
-// frame, each read inline and from a template data file, then asked to grow
-// a layer record and (the frame) to lay out its nine-slice strip.
+// frame, each read inline and from a template data file. Each effect is put
+// on a picture layer of a small scene: its growth is predicted at far
+// frames, and a few frames are drawn on llvmpipe within the grown-area
+// bounds; the frame also lays out its nine-slice strip.
 //
 // The first byte of the input picks the data file's form (even: plain, odd:
 // packed); the rest is the file's text, also tried as the inline "data".
@@ -18,8 +20,8 @@
 #include "effects/stylized/SuperFrame.h"
 #include "effects/stylized/SuperMosaic.h"
 #include "engine/config/Config.h"
-#include "fuzz/FuzzDataFolder.h"
 #include "engine/render/LayerSizeExtendData.h"
+#include "fuzz/FuzzEffectScene.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,18 +34,22 @@ using zkfuzz::gConfig;
 namespace {
 
 
-const long kFrames[] = {-1, 0, 1, 7, 1000000};
+const int64_t kPredicted[] = {-1, 0, 1, 7, 1000000};
+const std::vector<int64_t> kDrawn = {0, 1, 7};
 
 template <class Effect>
 void grow(const rapidjson::Value& record) {
-    Effect effect(static_cast<RenderLayer*>(nullptr));
-    effect.loadFromJson(record, gConfig.get());
-    Effect copy(effect);
-    for (long frame : kFrames) {
-        LayerSizeExtendData d;
-        d.size = d.inputSize = d.baseSize = Vec2i(64, 48);
-        copy.willExtendLayerSize(d, frame);
+    zkfuzz::DrawScene scene;
+    auto* effect = new Effect(scene.layer);
+    effect->loadFromJson(record, gConfig.get());
+    // The copy is the one drawn: copies must carry every setting.
+    scene.layer->addEffect(new Effect(*effect));
+    delete effect;
+    for (int64_t frame : kPredicted) {
+        Mat4 placed;
+        scene.layer->calculateFinalSize(TimeUnit(frame, 25.0), placed);
     }
+    scene.draw(kDrawn);
 }
 
 void readAll(const rapidjson::Value& record) {
@@ -64,6 +70,7 @@ void readAll(const rapidjson::Value& record) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zkfuzz::makeDataFolder("zk-fuzz-growing");
+    zkfuzz::makeDrawingContext();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 // Fuzzes the reader of layer-style rows: each of the three row widths the
-// styles read, inline and from a template data file, plain or packed.
+// styles read, inline and from a template data file, plain or packed; then
+// the three styles themselves, loaded from the same record and drawn at a
+// few frames over a picture layer on llvmpipe, as the layer draws them.
 //
 // The first byte of the input picks the data file's form (even: plain, odd:
 // packed); the rest is the file's text, also tried as the inline "data".
@@ -7,7 +9,11 @@
 #include "core/Json.h"
 #include "effects/stylized/LayerStyleRows.h"
 #include "engine/config/Config.h"
-#include "fuzz/FuzzDataFolder.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
+#include "engine/render/RenderLayerStyle.h"
+#include "engine/render/RenderLayerStyleManager.h"
+#include "fuzz/FuzzEffectScene.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +28,27 @@ namespace {
 
 const int64_t kFrames[] = {-1, 0, 1, 7, 1000000};
 
+// Each style into a destination of the composition's size, the one before
+// as its input, as a layer draws its styles.
+void drawStyles(const rapidjson::Value& record) {
+    zkfuzz::DrawScene scene;
+    GLFrameBufferManager* frameBuffers = scene.renderer->frameBufferManager();
+    if (!frameBuffers) return;
+    for (const char* name : {"solidFill/enabled", "dropShadow/enabled", "frameFX/enabled"}) {
+        std::unique_ptr<RenderLayerStyle> style(RenderLayerStyleManager::createLayerStyle(name, scene.layer));
+        if (!style) continue;
+        style->loadFromJson(record, gConfig.get());
+        GLRenderDestination target(32, 32, -1, true, -1);
+        for (int64_t frame : {0, 1, 7}) {
+            frameBuffers->pushDestination(&target);
+            style->setLayerTexture(GLTexture(zkfuzz::gPicture), GLTexture(zkfuzz::gPicture));
+            style->draw(GLTexture(zkfuzz::gPicture), TimeUnit(frame, 25.0));
+            frameBuffers->popDestination(false);
+        }
+        style->unprepare();
+    }
+}
+
 void readAll(const rapidjson::Value& record) {
     for (size_t width : {5u, 7u, 8u}) {
         LayerStyleRows rows("fuzz", std::vector<float>(width, 1.0f));
@@ -35,12 +62,14 @@ void readAll(const rapidjson::Value& record) {
             }
         }
     }
+    drawStyles(record);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zkfuzz::makeDataFolder("zk-fuzz-styles");
+    zkfuzz::makeDrawingContext();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "media/FFLocalOutput.h"
 
+#include "core/FileManager.h"
+
 #include <cstring>
 
 namespace ZKVideoEngine {
@@ -29,6 +31,9 @@ int FFOpenLocalOutput(AVFormatContext* formatContext) {
     }
     if (formatContext->oformat->flags & AVFMT_NOFILE) return 0;
     if (formatContext->pb != nullptr) return 0;
+    // A named pipe or a device in the file's place would block the open, or
+    // take the export somewhere else: only a regular file, or none yet.
+    if (!FileManager::outputPathUsable(formatContext->url)) return AVERROR(EINVAL);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     int result = avio_open2(&formatContext->pb, formatContext->url, AVIO_FLAG_WRITE, nullptr, &options);

@@ -15,7 +15,9 @@ namespace Core {
 // suffix when the name is null) with its later opens limited to "file".
 int FFAllocLocalOutput(AVFormatContext** formatContext, const char* formatName, const char* path);
 
-// Opens the context's file for writing when its format needs one; same codes as avio_open.
+// Opens the context's file for writing when its format needs one; same codes
+// as avio_open, and AVERROR(EINVAL) when something other than a regular file
+// is at the path.
 int FFOpenLocalOutput(AVFormatContext* formatContext);
 
 // Closes what FFOpenLocalOutput opened; safe to call more than once.

@@ -109,10 +109,15 @@ void TextRaster::render(TextImage& image, FT_Outline& outline, uint32_t color) {
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
     params.gray_spans = copySpans;
     params.user = &target;
-    params.clip_box.xMin = 0;
-    params.clip_box.yMin = 0;
-    params.clip_box.xMax = image.width();
-    params.clip_box.yMax = image.height();
+    // The outline's own box, not the whole image: FreeType works band by
+    // band over the clip box, and an atlas is many glyphs tall.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    params.clip_box.xMin = std::max<FT_Pos>(0, (box.xMin >> 6) - 1);
+    params.clip_box.yMin = std::max<FT_Pos>(0, (box.yMin >> 6) - 1);
+    params.clip_box.xMax = std::min<FT_Pos>(image.width(), ((box.xMax + 63) >> 6) + 1);
+    params.clip_box.yMax = std::min<FT_Pos>(image.height(), ((box.yMax + 63) >> 6) + 1);
+    if (params.clip_box.xMin >= params.clip_box.xMax || params.clip_box.yMin >= params.clip_box.yMax) return;
     FT_Outline_Render(mLibrary, &outline, &params);
 }
 

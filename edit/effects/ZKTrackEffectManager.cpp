@@ -30,6 +30,16 @@ void ZKTrackEffectManager::registerKind(ZKTrackEffectKind kind, Maker maker, Cop
     r->copier = copier;
 }
 
+ZKTrackEffectManager::Maker ZKTrackEffectManager::makerOf(ZKTrackEffectKind kind) {
+    KindRow* r = row(kind);
+    return r ? r->maker.load() : nullptr;
+}
+
+ZKTrackEffectManager::Copier ZKTrackEffectManager::copierOf(ZKTrackEffectKind kind) {
+    KindRow* r = row(kind);
+    return r ? r->copier.load() : nullptr;
+}
+
 ZKTrackEffectManager* ZKTrackEffectManager::create(ZKTrackEffectKind kind, ZKRenderTrackImpl* track) {
     KindRow* r = row(kind);
     Maker maker = r ? r->maker.load() : nullptr;

@@ -99,6 +99,9 @@ public:
     // ---- the makers, one per kind ----
     // Set once at start-up (the tests set and reset them); null unregisters.
     static void registerKind(ZKTrackEffectKind kind, Maker maker, Copier copier);
+    // What is registered for the kind now (so a test can put it back).
+    static Maker makerOf(ZKTrackEffectKind kind);
+    static Copier copierOf(ZKTrackEffectKind kind);
     // Null when no maker is registered for the kind.
     static ZKTrackEffectManager* create(ZKTrackEffectKind kind, ZKRenderTrackImpl* track);
     static ZKTrackEffectManager* copy(ZKTrackEffectKind kind, ZKRenderTrackImpl* track, ZKTrackEffectManager* other);

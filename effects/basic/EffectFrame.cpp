@@ -33,6 +33,9 @@ Vec2i EffectFrame::fullSize(RenderEffect& effect) {
 }
 
 Vec2i EffectFrame::drawSize(RenderEffect& effect) {
+    // The size the destination was made at, within the grown-area bounds.
+    const Vec2i granted = effect.grantedSize();
+    if (granted.x > 0 && granted.y > 0 && effect.getDestination()) return granted;
     const Vec2i size = fullSize(effect);
     RenderManager* manager = effect.manager();
     return manager ? manager->getSettings()->convertByResolutionRatio(size) : size;

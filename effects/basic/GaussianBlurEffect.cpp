@@ -150,7 +150,8 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     }
     GLFrameBufferManager* buffers = parent() ? parent()->frameBufferManager() : nullptr;
     if (!buffers) return;
-    const Vec2i size = EffectFrame::drawSize(*this);
+    // The premultiplied copy (none with a tint) and the one-way blur.
+    const Vec2i size = fitTemporary(EffectFrame::drawSize(*this), tinted ? 1 : 2);
     if (size.x <= 0 || size.y <= 0) return;
     // Our own destinations, made anew only when the size changes.
     auto push = [&](GLRenderDestination*& own) {
@@ -161,23 +162,31 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
             own = buffers->pushDestination(size.x, size.y);
         }
     };
-    auto uniforms = [&](float dx, float dy, float finalPass) {
+    auto uniforms = [&](float dx, float dy, float passFlip, float finalPass) {
         return [=](GLShader& shader) {
             shader.setUniform2f("viewSize", float(size.x), float(size.y));
             shader.setUniform2f("texelOffset", dx, dy);
             if (tinted) shader.setUniform4f("color", mTint);
-            shader.setUniform1f("flip", 1.0f);
+            shader.setUniform1f("flip", passFlip);
             shader.setUniform1f("finalPass", finalPass);
         };
     };
     // Blending is off and every pass covers every pixel: no clears needed.
-    push(mPremultiplied);
-    drawQuad(mPremultiply, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) { shader.setUniform1f("flip", flip); });
-    buffers->popDestination(false);
+    // A tint keeps only the blurred alpha, which needs no premultiplied copy.
+    uint32_t first = texture.id;
+    float firstFlip = flip;
+    if (!tinted) {
+        push(mPremultiplied);
+        drawQuad(mPremultiply, mQuad, {{"texture", texture.id}},
+                 [&](GLShader& shader) { shader.setUniform1f("flip", flip); });
+        buffers->popDestination(false);
+        first = mPremultiplied->grabTextureForRead(false);
+        firstFlip = 1;
+    }
     push(mIntermediate);
-    drawQuad(mProgram, mQuad, {{"texture", mPremultiplied->grabTextureForRead(false)}}, uniforms(0, 1, 0));
+    drawQuad(mProgram, mQuad, {{"texture", first}}, uniforms(0, 1, firstFlip, 0));
     buffers->popDestination(false);
-    drawQuad(mProgram, mQuad, {{"texture", mIntermediate->grabTextureForRead(false)}}, uniforms(1, 0, 1));
+    drawQuad(mProgram, mQuad, {{"texture", mIntermediate->grabTextureForRead(false)}}, uniforms(1, 0, 1, 1));
 }
 
 } // namespace Core

@@ -203,7 +203,7 @@ void DirectionalBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     OpenGLSuite* gl = Driver::GL();
     if (mVertexBuffer == 0) gl->glGenBuffers(1, &mVertexBuffer);
     const float theta = (mDirection - 270) * 0.017453292f;
-    const GLTexture input = premultiplied(texture, T);
+    const GLTexture input = premultiplied(texture, fitTemporary(T));
     if (input.id == 0) return;
     drawProgram(mProgram, {{"texture", input.id}},
                 [&](GLShader& shader) {

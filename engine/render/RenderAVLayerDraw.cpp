@@ -266,11 +266,15 @@ void RenderAVLayer::setUpPlacement(CompositeRenderPass* pass, bool withTransform
 void RenderAVLayer::drawSelf(GLTexture background, const TimeUnit& time) {
     GLFrameBufferManager* frameBuffers = frameBufferManager();
     if (!mParentComp || !frameBuffers) return;
+    // A picture of no area shows nothing: its effects do not run (they would
+    // draw at the composition's size over an empty texture, read as opaque
+    // black) and the background passes through a transparent picture.
+    const bool empty = mSource && (mSource->width(false) <= 0 || mSource->height(false) <= 0);
     RenderLayer* matte = matteLayer();
     const bool adjustment = isAdjustmentLayer();
 
     if (hasMask() && !adjustment) mMask->draw(getPureSourceTexture(), time);
-    if (!shouldCollapse() && !adjustment) RenderLayer::drawSelf(getPureSourceTexture(), time);
+    if (!shouldCollapse() && !adjustment && !empty) RenderLayer::drawSelf(getPureSourceTexture(), time);
 
     auto setUpStyles = [&]() -> GLRenderDestination* {
         if (mLayerStyles.empty()) {
@@ -372,7 +376,12 @@ void RenderAVLayer::drawSelf(GLTexture background, const TimeUnit& time) {
         mCompositePass->setAlpha(getCurrentAlpha());
         setUpPlacement(mCompositePass, true);
         mCompositePass->setSourceSize(0, 0);
-        mCompositePass->setSourceTexture(numValidEffects() > 0 ? RenderLayer::getOutputTexture() : getSourceTexture());
+        if (empty && manager()) {
+            mCompositePass->setSourceTexture(manager()->defaultTexture());
+        } else {
+            mCompositePass->setSourceTexture(numValidEffects() > 0 ? RenderLayer::getOutputTexture()
+                                                                   : getSourceTexture());
+        }
         // A solid's own picture is one colour: the pass needs only that.
         RenderManager* renderer = manager();
         const bool solid = mSource && mSource->sourceType() == AVSourceType::Solid && numValidEffects() == 0 &&

@@ -26,11 +26,24 @@ void RenderEffect::prepareForFrame(const TimeUnit&) {
         size = parent()->layerSizeExtendData().size;
     }
     Vec2i scaled = mManager ? mManager->getSettings()->convertByResolutionRatio(size) : size;
+    if (mManager) scaled = mManager->grownAreas().fit(scaled, ownSize(scaled), matchName().c_str(), mLoggedClamp);
+    mGranted = scaled;
     if (mDestination && mDestination->width() == scaled.x && mDestination->height() == scaled.y) return;
     delete mDestination;
     mDestination = nullptr;
     if (scaled.x <= 0 || scaled.y <= 0) return;
     mDestination = new GLRenderDestination(scaled.x, scaled.y, -1, true, -1);
+}
+
+Vec2i RenderEffect::ownSize(const Vec2i& wanted) const {
+    if (mStandalone || !parent()) return wanted;
+    const Vec2i base = parent()->layerSizeExtendData().baseSize;
+    return mManager ? mManager->getSettings()->convertByResolutionRatio(base) : base;
+}
+
+Vec2i RenderEffect::fitTemporary(const Vec2i& wanted, int copies) {
+    if (!mManager) return wanted;
+    return mManager->grownAreas().fit(wanted, ownSize(wanted), matchName().c_str(), mLoggedClamp, copies);
 }
 
 bool RenderEffect::willExtendLayerSize(LayerSizeExtendData&, long) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Vec2i.h"
 #include "engine/render/RenderPass.h"
 
 #include <map>
@@ -39,10 +40,24 @@ public:
 
     RenderManager* manager() const { return mManager; }
     bool isStandalone() const { return mStandalone; }
+    // The preview size the effect's own destination was made at this frame:
+    // the wanted size, or less where the renderer's grown-area bounds
+    // clamped it; (0, 0) before the first frame.
+    Vec2i grantedSize() const { return mGranted; }
+    // The size for `copies` temporary destinations of `wanted` preview
+    // pixels, within the same bounds as the effect's own.
+    Vec2i fitTemporary(const Vec2i& wanted, int copies = 1);
 
 protected:
     RenderManager* mManager;
     bool mStandalone;
+
+private:
+    // The layer's own picture at preview size: what is not grown.
+    Vec2i ownSize(const Vec2i& wanted) const;
+
+    Vec2i mGranted;
+    Vec2i mLoggedClamp;
 };
 
 } // namespace Core

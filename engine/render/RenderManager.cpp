@@ -122,6 +122,7 @@ void RenderManager::draw(GLTexture target, const TimeUnit& time) {
     // whatever the host left on, the passes start from the contract's state.
     Driver::GL()->glDisable(GL_CULL_FACE);
     setContractState();
+    mGrownAreas.startFrame();
     RenderComp::draw(target, time);
 }
 

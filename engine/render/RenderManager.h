@@ -5,6 +5,7 @@
 #include "core/Semaphore.h"
 #include "core/Vec2.h"
 #include "engine/gl/GLTexture.h"
+#include "engine/render/GrownAreaBudget.h"
 #include "engine/render/RenderComp.h"
 #include "media/ColorFormat.h"
 #include "replace/ReplaceTextDrawCallback.h"
@@ -66,6 +67,9 @@ public:
     virtual void handleConfigReplaceJson(ReplaceTextDrawCallback callback);
     // The first-generation replacer, owned by the renderer.
     ReplaceSourceManager* replaceSourceManager() const { return mReplaceSourceManager; }
+
+    // The bounds on the areas effects grow layers to; charged anew each frame.
+    GrownAreaBudget& grownAreas() { return mGrownAreas; }
 
     Semaphore* drawLock() { return &mDrawLock; }
     void waitDrawLock();
@@ -173,6 +177,7 @@ public:
     static bool sizeInRange(int width, int height);
 
 private:
+    GrownAreaBudget mGrownAreas;
     void construct(Config* config);
     // A registered source other than except shows comp.
     bool otherSourceShows(const RenderComp* comp, const AVSource* except);

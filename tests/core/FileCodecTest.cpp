@@ -1,8 +1,15 @@
 #include "core/FileCodec.h"
+#include "core/FileManager.h"
+
+#include "support/LogRecorder.h"
+#include "support/PipeGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <climits>
 #include <cstdlib>
@@ -418,4 +425,70 @@ TEST(FileCodec, ChunkedLayoutRoundTrips) {
     EXPECT_FALSE(FileAES::decodePack(huge, tmp.path() + "/back", "k"));
     EXPECT_FALSE(FileAES::decodePack(tmp.path() + "/missing", tmp.path() + "/back", "k"));
     EXPECT_FALSE(FileAES::createPack(tmp.path() + "/missing", tmp.path() + "/back", "k", false));
+}
+
+TEST(FileCodec, NamedPipesBlockNeitherReadsNorWrites) {
+    // The chunked reader and every writer opened their files with fopen: a
+    // named pipe in a file's place blocked them until its other end opened.
+    TempDir tmp;
+    const std::string plain = tmp.write("plain.json", sampleContent());
+    const std::string pipe = tmp.path() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    struct Case {
+        const char* name;
+        std::function<bool()> run; // true when it (wrongly) succeeded
+    };
+    const Case kCases[] = {
+        {"read form 0", [&] { return FileCodec(FileCodecPlain).decodePack(pipe); }},
+        {"read form 1", [&] { return FileCodec(FileCodecScrambled).decodePack(pipe); }},
+        {"read form 2", [&] { return FileCodec(FileCodecAES).decodePack(pipe); }},
+        {"read chunked", [&] { return FileAES::decodePack(pipe, tmp.path() + "/out", key); }},
+        {"write chunked", [&] { return FileAES::createPack(plain, pipe, key, false); }},
+        {"write chunked back", [&] { return FileAES::decodePack(plain, pipe, key); }},
+        {"write form 1", [&] { return FileCodec(FileCodecScrambled).createPack(tmp.path(), "plain.json", pipe); }},
+        {"write form 2", [&] { return FileCodec(FileCodecAES).createPack(tmp.path(), "plain.json", pipe); }},
+        {"unpack", [&] {
+             FileCodec codec(FileCodecPlain);
+             codec.text = "abc";
+             codec.length = 3;
+             return codec.unpack(pipe);
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        bool succeeded = true;
+        EXPECT_TRUE(zktest::returnsWithoutBlocking(pipe, [&] { succeeded = c.run(); })) << "blocked on the pipe";
+        EXPECT_FALSE(succeeded);
+    }
+}
+
+TEST(FileCodec, TextsPastTheLimitAreRefusedBeforeReading) {
+    // A 2 GB data file of zeros used to be read whole (2.1 GB, 7-11 s).
+    TempDir tmp;
+    const uint64_t limit = ZKVideoEngine::Core::FileManager::kMaxTextFileBytes;
+    // Sparse: the size without the disk space.
+    auto sized = [&](const std::string& name, const std::string& head, uint64_t size) {
+        const std::string path = tmp.write(name, head);
+        EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        return path;
+    };
+    const std::string atLimit = sized("at-limit.json", "[]", limit);
+    const std::string past = sized("past.json", "[]", limit + 1);
+    const std::string scrambled = sized("past-packed.json", scrambledHeader(3, 1, 0, 1) + plainEntry("x", 2), limit + 1);
+    zktest::LogRecorder log;
+    EXPECT_TRUE(FileCodec(FileCodecPlain).decodePack(atLimit));
+    for (const auto& c : {std::make_pair(FileCodecPlain, past), std::make_pair(FileCodecScrambled, scrambled),
+                          std::make_pair(FileCodecAES, past)}) {
+        SCOPED_TRACE(c.first);
+        FileCodec codec(c.first);
+        EXPECT_FALSE(codec.decodePack(c.second));
+        EXPECT_TRUE(codec.text.empty());
+    }
+    EXPECT_EQ(log.count("past the limit"), 3u);
+    char* data = nullptr;
+    unsigned long size = 0;
+    EXPECT_FALSE(ZKVideoEngine::Core::FileManager::readFile(past, &data, &size));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(log.count("past the limit"), 4u);
 }

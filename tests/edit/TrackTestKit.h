@@ -159,8 +159,36 @@ ZKTrackEffectManager* copyStandIn(ZKRenderTrackImpl* track, ZKTrackEffectManager
     return copy;
 }
 
+// Keeps what is registered for every kind and puts it back at the end.
+class SavedKinds {
+public:
+    SavedKinds() {
+        for (int k = 0; k < kTrackEffectKinds; ++k) {
+            mMakers[k] = ZKTrackEffectManager::makerOf(static_cast<ZKTrackEffectKind>(k));
+            mCopiers[k] = ZKTrackEffectManager::copierOf(static_cast<ZKTrackEffectKind>(k));
+        }
+    }
+    ~SavedKinds() {
+        for (int k = 0; k < kTrackEffectKinds; ++k)
+            ZKTrackEffectManager::registerKind(static_cast<ZKTrackEffectKind>(k), mMakers[k], mCopiers[k]);
+    }
+
+private:
+    ZKTrackEffectManager::Maker mMakers[kTrackEffectKinds];
+    ZKTrackEffectManager::Copier mCopiers[kTrackEffectKinds];
+};
+
+// No kind registered, for the life of the object.
+class NoKinds : public SavedKinds {
+public:
+    NoKinds() {
+        for (int k = 0; k < kTrackEffectKinds; ++k)
+            ZKTrackEffectManager::registerKind(static_cast<ZKTrackEffectKind>(k), nullptr, nullptr);
+    }
+};
+
 // Registers the stand-in for every kind for the life of the object.
-class StandIns {
+class StandIns : public SavedKinds {
 public:
     StandIns() {
         chainLog().clear();
@@ -170,10 +198,6 @@ public:
         ZKTrackEffectManager::registerKind(ZKTrackEffectKind::VideoEffect, makeStandIn<2>, copyStandIn<2>);
         ZKTrackEffectManager::registerKind(ZKTrackEffectKind::Animation, makeStandIn<3>, copyStandIn<3>);
         ZKTrackEffectManager::registerKind(ZKTrackEffectKind::TrackAnimation, makeStandIn<4>, copyStandIn<4>);
-    }
-    ~StandIns() {
-        for (int k = 0; k < kTrackEffectKinds; ++k)
-            ZKTrackEffectManager::registerKind(static_cast<ZKTrackEffectKind>(k), nullptr, nullptr);
     }
 };
 

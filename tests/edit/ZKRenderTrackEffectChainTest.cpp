@@ -30,6 +30,7 @@ protected:
 } // namespace
 
 TEST(ZKRenderTrackEffects, AddsAreRefusedInTheirOrder) {
+    NoKinds noKinds;
     TrackEdit e;
     PlainTrack picture(e.root());
     PlainTrack text(e.root(), ZKVE_TRACK_TEXT);
@@ -156,11 +157,14 @@ TEST_F(EffectChain, SharedObjectsAreRebuiltOnlyWhenTheSizeChanges) {
     TrackEdit e;
     PlainTrack* t = e.show(new PlainTrack(e.root()));
     t->setSize(20, 10);
+    t->setDuration(1);
     zktest::LogRecorder log;
     t->markTrackContentChanged();
     t->markTrackContentChanged();
     EXPECT_EQ(log.count("Track size changed!"), 1u);
 
+    // A drawn frame leaves the layer showing the chain's texture source.
+    e.draw(0);
     ZKVideoEngine::Core::RenderComp* comp = t->getEffectComp();
     ASSERT_NE(comp, nullptr);
     EXPECT_EQ(comp->width(false), 20);
@@ -171,6 +175,7 @@ TEST_F(EffectChain, SharedObjectsAreRebuiltOnlyWhenTheSizeChanges) {
     EXPECT_NE(spare.id, 0u);
     ZKVideoEngine::Core::AVSource* shown = t->getTextureSource();
     ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(t->sourceID(), shown->key());
     EXPECT_EQ(shown->key().rfind("t_texture_source_", 0), 0u);
     ZKVideoEngine::Core::AVSource* animation = t->getEffectCompSource();
     ASSERT_NE(animation, nullptr);
@@ -194,6 +199,10 @@ TEST_F(EffectChain, SharedObjectsAreRebuiltOnlyWhenTheSizeChanges) {
     e.root()->forceClearContextSafeTasks();
     EXPECT_EQ(e.renderer()->comp(name), nullptr);
     EXPECT_EQ(e.renderer()->source(shownKey), nullptr);
+    // The layer let go of the deleted source (it used to keep a dangling one).
+    e.draw(1.0 / 30);
+    EXPECT_EQ(t->sourceID().rfind("t_texture_source_", 0), 0u);
+    EXPECT_NE(t->sourceID(), shownKey);
     ZKVideoEngine::Core::RenderComp* again = t->getEffectComp();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->width(false), 30);

@@ -144,5 +144,19 @@ TEST_F(ColorEffectsTest, TheVignetteCoversTheCorners) {
     EXPECT_LE(out.at(4, 4).a, kTolerance);
 }
 
+// Used to go wrong: a layer with an empty 0 x 0 picture had no destination
+// for its vignette, which then painted the composition beneath: the red
+// layer below turned black.
+TEST_F(ColorEffectsTest, AVignetteOnAnEmptyPictureDrawsNothing) {
+    EffectScene scene(kSize, kSize);
+    scene.layer(solid(1, 0, 0, 1));
+    scene.addPictureSource("empty", Image(0, 0));
+    RenderAVLayer* empty = scene.addPictureLayer("empty", 0, 0);
+    ASSERT_NE(scene.addEffect(empty, R"({"name":"VE_Vignette","data":[4,4,0,0,0,1,10,40]})"), nullptr);
+    Pixels out = scene.drawFrame(0);
+    for (int y : {0, 4, 7})
+        for (int x : {0, 4, 7}) EXPECT_TRUE(rgbaNear(out.at(x, y), Rgba8{255, 0, 0, 255}, kTolerance)) << x << "," << y;
+}
+
 } // namespace
 } // namespace zktest

@@ -1,13 +1,19 @@
 // What the two video writers share through their encoder: the video input's
 // set-up, its frame rate and bit rate, and writing RGBA frames.
+#include "media/FFAudioWriter.h"
 #include "media/FFMediaWriter.h"
+#include "media/FFMuxer.h"
 #include "media/FFRgbaVideoEncoder.h"
 #include "media/FFTransparentVideoWriter.h"
 
 #include "WriterTestKit.h"
 #include "support/LogRecorder.h"
+#include "support/PipeGuard.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -168,6 +174,39 @@ TEST(VideoWriters, NonFiniteOrHugeRatesAreRefusedBeforeAnyCast) {
         EXPECT_TRUE(writer.addVideoInput(64, 48, 30.f, &error));
         EXPECT_EQ(error, 0);
         EXPECT_EQ(log.contains("bit-rate factor"), f.refused);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WriterOutputs, OnlyARegularFileOrNothingIsWritten) {
+    // A named pipe at the output path blocked the writer in its open; a link
+    // to a device took the export and reported success.
+    ScratchFolder folder;
+    const std::string pipe = folder.file("pipe.mp4");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string device = folder.file("null.mp4");
+    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
+    for (const std::string& path : {pipe, device}) {
+        SCOPED_TRACE(path);
+        zktest::LogRecorder log;
+        bool started = true;
+        EXPECT_TRUE(zktest::returnsWithoutBlocking(pipe, [&] {
+            FFMediaWriter video(path);
+            int error = 0;
+            video.addVideoInput(64, 48, 25.f, &error);
+            FFTransparentVideoWriter alpha(path);
+            alpha.addVideoInput(64, 48, 25.f, &error);
+            ZKVideoEngine::Core::FFAudioWriter audio(path);
+            audio.addAudioInput(96000, 44100, 2, AVRational{1, 44100}, AV_SAMPLE_FMT_S16);
+            started = video.start() || alpha.start() || audio.start();
+            FFMuxer muxer(path.c_str());
+        })) << "blocked on the pipe";
+        EXPECT_FALSE(started);
+        EXPECT_EQ(log.count("Could not open output file"), 3u);
+        EXPECT_TRUE(log.contains("avio_open failed"));
     }
 }
 
