@@ -135,6 +135,8 @@ public:
 
     // Clears the composite first when it already had a composition.
     void setCurrentComp(ZKVideoEngine::Core::RenderComp* comp);
+    // Deletes the groups and the tracks.
+    void releaseTracks();
     // Deletes groups, tracks and transition objects, and removes the render
     // composition from the renderer unless it is the renderer's main one.
     void clear();

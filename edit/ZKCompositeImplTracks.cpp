@@ -334,7 +334,7 @@ void ZKCompositeImpl::setAudioExtraData(const ZKAudioExtraData& data) {
 
 // ---- clearing ----
 
-void ZKCompositeImpl::clear() {
+void ZKCompositeImpl::releaseTracks() {
     std::vector<ZKVETrackGroup*> groups;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -344,6 +344,10 @@ void ZKCompositeImpl::clear() {
     std::map<std::string, ZKVETrack*> doomed;
     doomed.swap(mTracks);
     for (auto& entry : doomed) delete entry.second;
+}
+
+void ZKCompositeImpl::clear() {
+    releaseTracks();
     releaseTransitionObjects();
     if (mComp == nullptr) return;
     if (!mComp->isMainComp()) {

@@ -98,6 +98,8 @@ void ZKEditManagerInternal::clean() {
     androidLogD("ZKEditManagerInternal release");
     forceClearContextSafeTasks();
     clear();
+    // Every track that shows a composite goes before any composite does.
+    for (auto& entry : mComposites) entry.second->releaseTracks();
     for (auto& entry : mComposites) delete entry.second;
     mComposites.clear();
     // What the deletions queued (the sources of removed tracks) goes while
