@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/RenderSettings.h"
+#include "effects/basic/EffectJson.h"
 #include "engine/config/Config.h"
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLFrameBufferManager.h"
@@ -145,9 +146,7 @@ void main() {
 bool readNumber(const rapidjson::Value& v, float& out) {
     return Json::takeFloat(v, out);
 }
-bool readInteger(const rapidjson::Value& v, int& out) {
-    return Json::isInteger(v) && Json::takeInt(v, out);
-}
+using EffectJson::readInteger;
 bool readPoint(const rapidjson::Value& v, Vec2& out) {
     if (!v.IsArray()) return false;
     out = Vec2(Json::floatAt(v, 0, 0), Json::floatAt(v, 1, 0));

@@ -191,14 +191,20 @@ void SimpleCylinder::buildGeometry() {
     if (mVertices.empty() || mIndices.empty()) {
         mVertices.clear();
         mIndices.clear();
+        mSorted = false;
         if (mColumns > 0 && mRows > 0) {
             mIndices.reserve(static_cast<size_t>(mColumns) * mRows * 6);
             mVertices.reserve(static_cast<size_t>(mColumns + 1) * (mRows + 1));
             generateTorso();
         }
     }
+    // The order back to front holds until the mesh or the view changes.
+    if (mSorted && mMVP == mSortedMVP && mMesh.vertexBuffer() != 0) return;
     sortTriangles();
     mMesh.upload(mVertices.data(), mVertices.size() * sizeof(PointData), mIndices.data(), mIndices.size());
+    mSortedMVP = mMVP;
+    mSorted = true;
+    ++mUploads;
 }
 
 ShaderSource SimpleCylinder::shaderSource() const {

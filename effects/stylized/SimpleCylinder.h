@@ -47,6 +47,9 @@ public:
     size_t vertexCount() const { return mVertices.size(); }
     size_t triangleCount() const { return mIndices.size() / 3; }
     const MeshBuffers& mesh() const { return mMesh; }
+    // How many times the mesh was sorted and uploaded: once per change of
+    // the mesh or of the view, not once per draw.
+    int meshUploads() const { return mUploads; }
 
     // Most segments around and along the drum: a rounded count past it (or
     // below 0) from a template is clamped.
@@ -83,6 +86,11 @@ private:
     std::vector<Face> mFaces;
     Mat4 mModel;
     Mat4 mMVP;
+    // The view the uploaded mesh was sorted for; the mesh is sorted anew
+    // when it is rebuilt or the view changes.
+    Mat4 mSortedMVP;
+    bool mSorted = false;
+    int mUploads = 0;
     EffectCamera3D* mCamera;
     PassProgram mProgram{[this] { return shaderSource(); }};
     MeshBuffers mMesh;

@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/RenderSettings.h"
+#include "effects/basic/EffectJson.h"
 #include "engine/config/Config.h"
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLShader.h"
@@ -51,9 +52,7 @@ float ratio(float a, float b) {
     return b != 0 ? a / b : 0;
 }
 
-bool readInteger(const rapidjson::Value& v, int& out) {
-    return Json::isInteger(v) && Json::takeInt(v, out);
-}
+using EffectJson::readInteger;
 bool readEdges(const rapidjson::Value& v, Vec4& out) {
     if (!v.IsArray()) return false;
     out = Vec4(Json::floatAt(v, 0, 0), Json::floatAt(v, 1, 0), Json::floatAt(v, 2, 0), Json::floatAt(v, 3, 0));

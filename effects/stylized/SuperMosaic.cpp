@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/RenderSettings.h"
+#include "effects/basic/EffectJson.h"
 #include "engine/config/Config.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/LayerSizeExtendData.h"
@@ -19,12 +20,7 @@ namespace {
 
 const char kName[] = "VE_Super_Mosaic";
 
-bool readInteger(const rapidjson::Value& v, int& out) {
-    double d = 0;
-    if (!Json::takeDouble(v, d)) return false;
-    out = static_cast<int>(std::max(std::min(d, 2147483647.0), -2147483648.0));
-    return true;
-}
+using EffectJson::readInteger;
 bool readNumber(const rapidjson::Value& v, float& out) {
     return Json::takeFloat(v, out);
 }

@@ -17,101 +17,6 @@ namespace Core {
 
 namespace {
 
-const size_t kNoiseDigits = 10021;
-
-// Pi by Machin's formula, 16 atan(1/5) - 4 atan(1/239), in fixed point with
-// limbs of nine decimal digits (limb 0 the whole part) and two limbs to
-// spare for the truncation of the series.
-class FixedPoint {
-public:
-    explicit FixedPoint(size_t limbs) : mLimbs(limbs, 0) {}
-    static const uint64_t kBase = 1000000000u;
-
-    void setWhole(uint32_t v) {
-        std::fill(mLimbs.begin(), mLimbs.end(), 0u);
-        mLimbs[0] = v;
-    }
-    void divide(uint32_t d) {
-        uint64_t rest = 0;
-        for (uint32_t& limb : mLimbs) {
-            const uint64_t v = rest * kBase + limb;
-            limb = static_cast<uint32_t>(v / d);
-            rest = v % d;
-        }
-    }
-    void multiply(uint32_t m) {
-        uint64_t carry = 0;
-        for (size_t i = mLimbs.size(); i-- > 0;) {
-            const uint64_t v = uint64_t(mLimbs[i]) * m + carry;
-            mLimbs[i] = static_cast<uint32_t>(v % kBase);
-            carry = v / kBase;
-        }
-    }
-    void add(const FixedPoint& o) {
-        uint64_t carry = 0;
-        for (size_t i = mLimbs.size(); i-- > 0;) {
-            const uint64_t v = uint64_t(mLimbs[i]) + o.mLimbs[i] + carry;
-            mLimbs[i] = static_cast<uint32_t>(v % kBase);
-            carry = v / kBase;
-        }
-    }
-    void subtract(const FixedPoint& o) {
-        int64_t borrow = 0;
-        for (size_t i = mLimbs.size(); i-- > 0;) {
-            int64_t v = int64_t(mLimbs[i]) - o.mLimbs[i] - borrow;
-            borrow = v < 0 ? 1 : 0;
-            if (v < 0) v += kBase;
-            mLimbs[i] = static_cast<uint32_t>(v);
-        }
-    }
-    bool zero() const {
-        for (uint32_t limb : mLimbs)
-            if (limb) return false;
-        return true;
-    }
-    const std::vector<uint32_t>& limbs() const { return mLimbs; }
-
-private:
-    std::vector<uint32_t> mLimbs;
-};
-
-FixedPoint arctanOfInverse(uint32_t x, size_t limbs) {
-    FixedPoint sum(limbs), power(limbs), term(limbs);
-    power.setWhole(1);
-    power.divide(x);
-    sum = power;
-    const uint32_t x2 = x * x;
-    for (uint32_t k = 1;; ++k) {
-        power.divide(x2);
-        if (power.zero()) break;
-        term = power;
-        term.divide(2 * k + 1);
-        if (k % 2) {
-            sum.subtract(term);
-        } else {
-            sum.add(term);
-        }
-    }
-    return sum;
-}
-
-std::string piDigits(size_t count) {
-    const size_t limbs = count / 9 + 3;
-    FixedPoint pi = arctanOfInverse(5, limbs);
-    pi.multiply(16);
-    FixedPoint b = arctanOfInverse(239, limbs);
-    b.multiply(4);
-    pi.subtract(b);
-    std::string text = std::to_string(pi.limbs()[0]);
-    char digits[16];
-    for (size_t i = 1; i < limbs && text.size() < count; ++i) {
-        snprintf(digits, sizeof digits, "%09u", pi.limbs()[i]);
-        text += digits;
-    }
-    text.resize(count);
-    return text;
-}
-
 const char kVertex[] = R"(attribute vec2 position;
 attribute vec2 input_uv;
 varying vec2 uv;
@@ -203,7 +108,7 @@ TransitionKit::TransitionKit(const TransitionKit& other) : GeneralEffectBase(oth
 TransitionKit::~TransitionKit() = default;
 
 const std::string& TransitionKit::noiseTable() {
-    static const std::string table = piDigits(kNoiseDigits);
+    static const std::string table(kNoiseTable);
     return table;
 }
 

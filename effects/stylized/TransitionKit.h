@@ -39,6 +39,8 @@ public:
     static float ActionProgress(float x, ActionMode mode);
     // The noise table: the first 10,021 decimal digits of pi, from the 3 on.
     static const std::string& noiseTable();
+    // The same as text (TransitionKitNoise.cpp).
+    static const char kNoiseTable[];
 
     // which: +1 the outgoing picture, -1 the incoming one. out maps view
     // pixels to the picture's pixels.

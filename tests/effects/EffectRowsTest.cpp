@@ -5,6 +5,7 @@
 // leaves rows the effects can draw with.
 
 #include "effects/basic/EffectRows.h"
+#include "effects/basic/EffectJson.h"
 
 #include "core/Json.h"
 #include "engine/config/Config.h"
@@ -183,6 +184,30 @@ TEST(EffectRows, CodeAddsRowsWithinRange) {
     EXPECT_EQ(rows.row(0)[0], 5.f);
     EXPECT_EQ(rows.row(1)[0], 0.f);
     EXPECT_EQ(rows.row(2)[0], 100.f);
+}
+
+// The whole numbers of the keyed tables (mosaic, reflection, frame) by one
+// rule. Used to go wrong: the reflection and the frame refused 2.0 where the
+// mosaic took it, and the mosaic's cast did not truncate the same way.
+TEST(EffectJson, WholeNumbersTruncateAndSaturate) {
+    struct Case {
+        const char* json;
+        bool read;
+        int value;
+    };
+    const Case kCases[] = {
+        {"3", true, 3},          {"2.0", true, 2},          {"2.7", true, 2},         {"-2.7", true, -2},
+        {"1e30", true, INT32_MAX}, {"-1e30", true, INT32_MIN}, {"\"3\"", false, 7}, {"true", false, 7},
+        {"null", false, 7},      {"[3]", false, 7},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.json);
+        rapidjson::Document doc;
+        ASSERT_TRUE(Json::parse(c.json, doc));
+        int out = 7;
+        EXPECT_EQ(EffectJson::readInteger(doc, out), c.read);
+        EXPECT_EQ(out, c.value);
+    }
 }
 
 } // namespace

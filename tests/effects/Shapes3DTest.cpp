@@ -118,6 +118,30 @@ TEST_F(Shapes3DTest, AWholeDrumCoversBothSidesAndAHalfDrumOne) {
     EXPECT_GT(rightCovered, 18 * 48);
 }
 
+// Used to go wrong: the drum sorted and uploaded its whole mesh at every
+// draw. A still drum uploads once; one turning about y once a frame.
+TEST_F(Shapes3DTest, TheDrumSortsItsMeshOnlyWhenTheViewChanges) {
+    struct Case {
+        const char* what;
+        std::string effect;
+        int uploads;
+    };
+    std::string turning = drum(100, 16, 4);
+    turning.insert(turning.size() - 2, R"(,{"param_index":21,"type":5,"frames":3,"value":[0,30,60]})");
+    const Case kCases[] = {{"still", drum(100, 16, 4), 1}, {"turning", turning, 3}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        scene.reset(new TemplateScene);
+        scene->load(config(c.effect), kSize, kSize, 100);
+        Pixels first = scene->draw(0);
+        scene->draw(1);
+        Pixels third = scene->draw(2);
+        ASSERT_NE(drumEffect(), nullptr);
+        EXPECT_EQ(drumEffect()->meshUploads(), c.uploads);
+        if (c.uploads == 1) EXPECT_EQ(third.rgba, first.rgba);
+    }
+}
+
 // A top radius of 0 makes a cone: narrow at the top, full at the bottom.
 TEST_F(Shapes3DTest, ATopRadiusOfZeroMakesACone) {
     Pixels cone = draw(drum(100, 32, 8, 0));
