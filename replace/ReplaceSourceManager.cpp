@@ -16,6 +16,7 @@
 #include "engine/render/RenderComp.h"
 #include "engine/render/RenderManager.h"
 #include "media/AVSource.h"
+#include "media/PictureDecodeCheck.h"
 #include "media/TextSourceProvider.h"
 #include "replace/ReplaceLayerPlacer.h"
 #include "replace/ReplaceSourceManager2.h"
@@ -45,6 +46,14 @@ bool readPair(const rapidjson::Value& object, const char* key, Vec2& out) {
     return true;
 }
 
+// A side from a description, clamped before the cast: a value past any
+// composition still fails as such, but never converts out of range.
+int sideOf(float value) {
+    const float kLongest = 1 << 30;
+    if (!(value > 0)) return 0;
+    return static_cast<int>(std::min(value, kLongest));
+}
+
 bool isTextSource(const AVSource* source) {
     return source && source->sourceType() == AVSourceType::Text;
 }
@@ -68,7 +77,13 @@ void applyTextMembers(UserTextData* data, const rapidjson::Value& object) {
 
 ReplaceSourceManager::ReplaceSourceManager(RenderManager* renderer) : mRenderer(renderer) {}
 
-ReplaceSourceManager::~ReplaceSourceManager() = default;
+ReplaceSourceManager::~ReplaceSourceManager() {
+    // The pictures are the engine's own: none outlives its renderer.
+    for (const auto& entry : mTextPictures) {
+        std::error_code error;
+        std::filesystem::remove(entry.second.path, error);
+    }
+}
 
 std::string ReplaceSourceManager::textCacheFolder() const {
     if (!mTextCacheFolder.empty()) return mTextCacheFolder;
@@ -81,7 +96,8 @@ AVSource* ReplaceSourceManager::createFileSource(const std::string& path, const 
                                                  double fps) {
     const std::string id = mRenderer->createAVFileSource(path, Unique::GenerateID(), fps, description);
     AVSource* source = id.empty() ? nullptr : mRenderer->source(id);
-    if (source && !source->valid) {
+    const bool pixels = !source || source->fileType() != AVFileType::Image || PictureDecodeCheck::decodes(path);
+    if (source && (!source->valid || !pixels)) {
         // A file that does not decode shows nothing: the slot keeps its own.
         androidLogW("Can't use replace file:%s, the slot keeps its content", path.c_str());
         mRenderer->removeSource(id, true);
@@ -216,8 +232,8 @@ void ReplaceSourceManager::processMediaFile_s(const rapidjson::Value& item) {
     AVSource* created = createFileSource(mainFile, "", 0);
     if (!created) return;
     for (RenderAVLayer* layer : layers) {
-        const int targetWidth = sizeGiven ? static_cast<int>(size.x) : layer->width(false);
-        const int targetHeight = sizeGiven ? static_cast<int>(size.y) : layer->height(false);
+        const int targetWidth = sizeGiven ? sideOf(size.x) : layer->width(false);
+        const int targetHeight = sizeGiven ? sideOf(size.y) : layer->height(false);
         AVSource* old = layer->layerSource();
         const std::string oldId = layer->sourceID();
         if (created->width(false) == targetWidth && created->height(false) == targetHeight) {
@@ -436,6 +452,14 @@ void ReplaceSourceManager::drawTextRecord(const ReplaceableData& record, const r
     AVSource* first = record.layers.front()->layerSource();
     rapidjson::Document description;
     if (!first || !Json::parse(first->getConfigJson(), description) || !description.IsObject()) return;
+    // The host hands the records over at every draw: the same text is the
+    // same picture, already shown.
+    const std::string slot = record.layers.front()->layerID();
+    const std::string signature = record.json + "\n" + first->getConfigJson();
+    auto drawn = mTextPictures.find(slot);
+    if (drawn != mTextPictures.end() && drawn->second.signature == signature && drawn->second.sourceKey == first->key()) {
+        return;
+    }
     const rapidjson::Value* ui = Json::member(description, "ui");
     if (!ui || !ui->IsObject()) return;
 
@@ -484,8 +508,21 @@ void ReplaceSourceManager::drawTextRecord(const ReplaceableData& record, const r
     const std::string path = textCacheFolder() + "/" + Unique::GenerateID() + ".png";
     if (!builder.drawToFile(path, nullptr, false)) return;
     AVSource* created = createFileSource(path, first->getConfigJson(), first->frameRate());
-    if (!created) return;
+    if (!created) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        return;
+    }
     for (RenderAVLayer* layer : record.layers) layer->setSourceID(created->key(), true);
+    drawn = mTextPictures.find(slot);
+    if (drawn != mTextPictures.end()) {
+        // The picture drawn before goes, with its source once nothing shows it.
+        AVSource* earlier = mRenderer->source(drawn->second.sourceKey);
+        if (earlier && earlier->noneUseThisSource()) mRenderer->removeSource(drawn->second.sourceKey, true);
+        std::error_code error;
+        std::filesystem::remove(drawn->second.path, error);
+    }
+    mTextPictures[slot] = TextPicture{signature, path, created->key()};
 }
 
 } // namespace Core

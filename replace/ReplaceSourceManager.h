@@ -17,6 +17,7 @@
 
 #include <rapidjson/document.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,19 @@ private:
     void removeReplaced(const std::string& key);
     void drawTextRecord(const ReplaceableData& record, const rapidjson::Value& entry);
 
+    // A text picture drawn for a record's slot: drawn again only when the
+    // record or the slot's description changes, and the one it replaces is
+    // deleted with its source.
+    struct TextPicture {
+        std::string signature;
+        std::string path;
+        std::string sourceKey;
+    };
+
     RenderManager* mRenderer;
     std::string mTextCacheFolder;
+    // By the layer id of the record's first layer.
+    std::map<std::string, TextPicture> mTextPictures;
 };
 
 } // namespace Core

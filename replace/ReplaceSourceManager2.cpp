@@ -14,7 +14,10 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderManager.h"
 #include "media/AVSource.h"
+#include "media/PictureDecodeCheck.h"
 #include "media/SourceManager.h"
+
+#include <algorithm>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -256,22 +259,88 @@ void ReplaceSourceManager2::replacePositionalMedia(const rapidjson::Value& eleme
     const rapidjson::Value* attr = Json::member(element, "attr");
     if (attr && attr->IsObject()) attributes = MediaAttr::read(*attr);
 
-    const std::string mainFile = Json::getString(element, "main_file");
-    AVSource* created = createFileSource(mainFile, "");
-    if (!created) return;
-    // A file that is missing or does not decode would leave the slot with
-    // nothing to show: the template's own content stays.
-    if (!created->valid) {
-        androidLogW("Can't use replace file:%s, the slot keeps its content", mainFile.c_str());
-        mRenderer->removeSource(created->key(), true);
-        return;
+    replaceSourceWithFile(old, Json::getString(element, "main_file"), attributes);
+}
+
+AVSource* ReplaceSourceManager2::createUsableFileSource(const std::string& path) {
+    AVSource* created = createFileSource(path, "");
+    if (!created) return nullptr;
+    // A file that is missing, does not decode, or whose header reads but
+    // whose pixels do not, would leave the slot with nothing to show: the
+    // template's own content stays.
+    if (created->valid && (created->fileType() != AVFileType::Image || PictureDecodeCheck::decodes(path))) {
+        return created;
     }
+    androidLogW("Can't use replace file:%s, the slot keeps its content", path.c_str());
+    mRenderer->removeSource(created->key(), true);
+    return nullptr;
+}
+
+void ReplaceSourceManager2::forget(const std::string& sourceKey, const std::string& compName) {
+    mNewSources.erase(std::remove(mNewSources.begin(), mNewSources.end(), sourceKey), mNewSources.end());
+    mNewComps.erase(std::remove(mNewComps.begin(), mNewComps.end(), compName), mNewComps.end());
+}
+
+void ReplaceSourceManager2::replaceSourceWithFile(AVSource* old, const std::string& file,
+                                                  const MediaAttr& attributes) {
+    if (!old) return;
+    AVSource* created = createUsableFileSource(file);
+    if (!created) return;
     AVSource* result = replaceMediaFile(created, old, attributes, nullptr);
     if (!result) return;
+    // A crop an earlier replacement made goes with the source that showed it;
+    // otherwise every replacement of the slot would leave one behind.
+    RenderComp* earlierCrop = old->sourceType() == AVSourceType::Comp && isCropComp(old->sourceComp())
+                                  ? old->sourceComp()
+                                  : nullptr;
     result->setConfigJson(old->getConfigJson());
     const std::string createdKey = created->key();
     mRenderer->replaceAVSource(old, result, created);
     if (result != created) mNewSources.push_back(createdKey);
+    if (earlierCrop) {
+        for (RenderLayer* inner : earlierCrop->layers()) {
+            if (RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(inner)) forget(av->sourceID(), "");
+        }
+        forget("", earlierCrop->name());
+        releaseCropComp(mRenderer, earlierCrop);
+    }
+}
+
+void ReplaceSourceManager2::replaceLayersWithFile(const std::vector<RenderAVLayer*>& layers, const std::string& file,
+                                                  const MediaAttr& attributes) {
+    AVSource* created = createUsableFileSource(file);
+    if (!created) return;
+    const std::string createdKey = created->key();
+    for (RenderAVLayer* layer : layers) {
+        AVSource* old = layer->layerSource();
+        AVSource* result = replaceMediaFile(created, old, attributes, layer);
+        if (!result) continue;
+        layer->setSourceID(result->key(), true);
+        if (result != created) mNewSources.push_back(result->key());
+        if (old && old != result && old != created) releaseReplaced(old);
+    }
+    mNewSources.push_back(createdKey);
+}
+
+void ReplaceSourceManager2::releaseReplaced(AVSource* old) {
+    if (!old->noneUseThisSource()) return;
+    const std::string key = old->key();
+    // A replacement's file source carries no asset description; the
+    // template's own sources all do.
+    const bool madeHere = old->getConfigJson().empty() ||
+                          std::find(mNewSources.begin(), mNewSources.end(), key) != mNewSources.end();
+    RenderComp* crop = old->sourceType() == AVSourceType::Comp && isCropComp(old->sourceComp()) ? old->sourceComp()
+                                                                                                 : nullptr;
+    // The template's own sources stay: later descriptions find them by key.
+    if (!crop && !madeHere) return;
+    forget(key, crop ? crop->name() : "");
+    mRenderer->removeSource(key, true);
+    if (crop) {
+        for (RenderLayer* inner : crop->layers()) {
+            if (RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(inner)) forget(av->sourceID(), "");
+        }
+        releaseCropComp(mRenderer, crop);
+    }
 }
 
 // ---- keyed entries ----
@@ -309,21 +378,7 @@ void ReplaceSourceManager2::preciseMediaReplace(const rapidjson::Value& entry) {
     if (keyMode == 1) {
         const std::vector<AVSource*> matches = sourcesByAssetKey(key, false);
         if (matches.empty()) androidLogW("Can't find source with key '%s'!", key.c_str());
-        for (AVSource* old : matches) {
-            AVSource* created = createFileSource(file, "");
-            if (!created) continue;
-            if (!created->valid) {
-                androidLogW("Can't use replace file:%s, the slot keeps its content", file.c_str());
-                mRenderer->removeSource(created->key(), true);
-                continue;
-            }
-            AVSource* result = replaceMediaFile(created, old, attributes, nullptr);
-            if (!result) continue;
-            result->setConfigJson(old->getConfigJson());
-            const std::string createdKey = created->key();
-            mRenderer->replaceAVSource(old, result, created);
-            if (result != created) mNewSources.push_back(createdKey);
-        }
+        for (AVSource* old : matches) replaceSourceWithFile(old, file, attributes);
         return;
     }
 
@@ -332,23 +387,7 @@ void ReplaceSourceManager2::preciseMediaReplace(const rapidjson::Value& entry) {
         androidLogW("Can't find replaceable layer with key '%s'!", key.c_str());
         return;
     }
-    AVSource* created = createFileSource(file, "");
-    if (!created) return;
-    const std::string createdKey = created->key();
-    for (RenderAVLayer* layer : layers) {
-        if (!created->valid) break;
-        AVSource* result = replaceMediaFile(created, layer->layerSource(), attributes, layer);
-        if (!result) continue;
-        layer->setSourceID(result->key(), true);
-        if (result != created) mNewSources.push_back(result->key());
-    }
-    if (!created->valid) {
-        // Nothing shows it; the layers keep the template's content.
-        androidLogW("Can't use replace file:%s, the slot keeps its content", file.c_str());
-        mRenderer->removeSource(createdKey, true);
-        return;
-    }
-    mNewSources.push_back(createdKey);
+    replaceLayersWithFile(layers, file, attributes);
 }
 
 // ---- dynamic form ----
@@ -464,21 +503,7 @@ void ReplaceSourceManager2::replaceDynamic(const std::string& text) {
     for (ReplaceableData& slot : slots) {
         if (!slot.found || slot.layers.empty()) continue;
         if (slot.type == kSlotMedia) {
-            AVSource* created = createFileSource(slot.file, "");
-            if (!created) continue;
-            const std::string createdKey = created->key();
-            if (!created->valid) {
-                mRenderer->removeSource(createdKey, true);
-                continue;
-            }
-            for (RenderAVLayer* layer : slot.layers) {
-                if (!created->valid) break;
-                AVSource* result = replaceMediaFile(created, layer->layerSource(), slot.mediaAttr, layer);
-                if (!result) continue;
-                layer->setSourceID(result->key(), true);
-                if (result != created) mNewSources.push_back(result->key());
-            }
-            mNewSources.push_back(createdKey);
+            replaceLayersWithFile(slot.layers, slot.file, slot.mediaAttr);
         } else if (slot.type == kSlotText) {
             dynamicText(slot);
         } else if (slot.type == kSlotPowerText) {

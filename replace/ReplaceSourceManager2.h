@@ -138,6 +138,11 @@ public:
                                         const MediaAttr& attributes, bool lasting);
     static RenderComp* createCompToCrop(RenderManager* renderer, int width, int height, AVSource* media,
                                         MediaAdaptType adaptType);
+    // Whether comp is a crop composition a replacement made.
+    static bool isCropComp(const RenderComp* comp);
+    // Releases a crop composition and the sources of its layers that nothing
+    // else shows.
+    static void releaseCropComp(RenderManager* renderer, RenderComp* crop);
     // The source that takes the slot's place: the new source, or the source
     // of a crop composition around it. layer: the one layer to place; null
     // places every layer of the old source.
@@ -178,6 +183,20 @@ private:
     // A new file source for path (fresh id, the description, the file's own
     // rate); null when the renderer made none.
     AVSource* createFileSource(const std::string& path, const std::string& description);
+    // The file's source when its content can be shown; otherwise null,
+    // logged, and nothing made for it is left.
+    AVSource* createUsableFileSource(const std::string& path);
+    // The one media replacement of a slot's source: the file (in a crop
+    // composition when the fit asks for one) takes old's key and every layer
+    // of old; a crop composition an earlier replacement put there goes.
+    void replaceSourceWithFile(AVSource* old, const std::string& file, const MediaAttr& attributes);
+    // The same for the given layers alone; what an earlier replacement put
+    // on them goes once nothing shows it.
+    void replaceLayersWithFile(const std::vector<RenderAVLayer*>& layers, const std::string& file,
+                               const MediaAttr& attributes);
+    // Releases old when a replacement made it and nothing shows it any more.
+    void releaseReplaced(AVSource* old);
+    void forget(const std::string& sourceKey, const std::string& compName);
     // Unloads what nothing shows any more and has the frame cache reschedule.
     void cleanUp();
 

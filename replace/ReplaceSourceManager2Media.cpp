@@ -26,7 +26,27 @@ namespace {
 const float kDegreesPerRadian = 57.29578f;
 // Far longer than any template: about 16667 seconds at the default rate.
 const unsigned long kLastingFrames = 100000000;
+// Marks the compositions a replacement made, so that the next replacement of
+// the same slot can release them.
+const char* const kCropCompKey = "_replace_crop_";
 } // namespace
+
+bool ReplaceSourceManager2::isCropComp(const RenderComp* comp) {
+    return comp && comp->uiKey() == kCropCompKey;
+}
+
+void ReplaceSourceManager2::releaseCropComp(RenderManager* renderer, RenderComp* crop) {
+    if (!renderer || !isCropComp(crop)) return;
+    std::vector<std::string> shown;
+    for (RenderLayer* layer : crop->layers()) {
+        if (RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer)) shown.push_back(av->sourceID());
+    }
+    renderer->removeComp(crop->name(), true);
+    for (const std::string& id : shown) {
+        AVSource* source = renderer->source(id);
+        if (source && source->noneUseThisSource()) renderer->removeSource(id, true);
+    }
+}
 
 RenderComp* ReplaceSourceManager2::createCompToCrop(RenderManager* renderer, int width, int height,
                                                     AVSource* media, MediaAdaptType adaptType) {
@@ -53,6 +73,7 @@ RenderComp* ReplaceSourceManager2::createCompToCrop(RenderManager* renderer, int
     const std::string name = renderer->createPreComp(width, height, frames, fps, Unique::GenerateID());
     RenderComp* comp = name.empty() ? nullptr : renderer->comp(name);
     if (!comp) return nullptr;
+    comp->setUIKey(kCropCompKey);
 
     RenderAVLayer* layer = new RenderAVLayer(comp);
     layer->setSourceID(media->key(), true);

@@ -12,6 +12,7 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/TransformManager.h"
 #include "media/AVSource.h"
+#include "media/PictureDecodeCheck.h"
 #include "replace/ReplaceSourceManager2.h"
 #include "replace/StickerMainComp.h"
 
@@ -497,7 +498,9 @@ bool StickerManager::prepareReplacement(StickerRenderData* data, const std::stri
     old = slot->second.front()->layerSource();
     fileId = mRenderer->createAVFileSource(path, Unique::GenerateID(), 0, "");
     AVSource* media = fileId.empty() ? nullptr : mRenderer->source(fileId);
-    if (!media || !media->valid) {
+    // A picture whose header reads but whose pixels do not would show nothing.
+    if (!media || !media->valid ||
+        (media->fileType() == AVFileType::Image && !PictureDecodeCheck::decodes(path))) {
         androidLogE("Sticker replacement %s cannot be read; the slot keeps its source", path.c_str());
         mRenderer->removeSource(fileId, true);
         return false;

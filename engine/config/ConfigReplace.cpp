@@ -76,6 +76,7 @@ void Config::setReplaceableFilePaths(const std::vector<std::string>& paths, bool
             const std::string& path = mReplaceableFiles[slot++].path;
             // A text slot takes its place in the list but keeps its own text.
             if (asset->kind == 6 || path.empty()) continue;
+            if (!asset->replaced) asset->templateName = asset->name;
             asset->name = path;
             asset->num = 1;
             asset->replaced = true;
@@ -112,6 +113,7 @@ bool Config::setReplaceableConfig(const std::string& json, bool adapt) {
 bool Config::setFileForAsset(const std::string& uiKey, const std::string& path) {
     TemplateAssetInfo* asset = firstWithUIKey(mAssets, uiKey);
     if (!asset) return false;
+    if (!asset->replaced) asset->templateName = asset->name;
     asset->name = path;
     asset->num = 1;
     asset->replaced = true;

@@ -39,6 +39,9 @@ struct TemplateAssetInfo {
     std::vector<std::string> preset;
     // name holds a full path given by the host.
     bool replaced = false;
+    // The template's own name from before the first replacement, shown when
+    // the host's file cannot be.
+    std::string templateName;
 };
 
 } // namespace Core

@@ -10,6 +10,7 @@
 #include "engine/render/RenderEffectManager.h"
 #include "engine/render/RenderManager.h"
 #include "media/AVSource.h"
+#include "media/PictureDecodeCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,9 @@ bool isDefaultTime(const TimeUnit& t) {
     const TimeUnit defaultTime;
     return t.fps() == defaultTime.fps() && t.isZero();
 }
+
+// Marks the blurred background copy among the slot's layers.
+const char* const kBlurredCopyKey = "_blurred_copy_";
 
 bool addsBlurredCopy(DynamicSourceFillType type) {
     return type == DynamicFillContainBlurred || type == DynamicFillWidthBlurred || type == DynamicFillHeightBlurred;
@@ -73,7 +77,13 @@ RenderAVLayer* DynamicSourceComp::superFrameContentLayer(const std::string& path
 }
 
 void DynamicSourceComp::addBlurredCopy(RenderAVLayer* main, AVSource* source, float scale) {
+    // A slot filled again keeps one copy: the earlier file's would cover the new picture.
+    if (RenderLayer* earlier = getLayerByUIKey(kBlurredCopyKey)) {
+        removeLayer(earlier);
+        delete earlier;
+    }
     RenderAVLayer* copy = new RenderAVLayer(this);
+    copy->setUIKey(kBlurredCopyKey);
     copy->setLayerStartTime(main->layerStartTime());
     copy->setLayerInPoint(main->layerInPoint());
     copy->setLayerDuration(main->layerDuration());
@@ -97,6 +107,12 @@ void DynamicSourceComp::addBlurredCopy(RenderAVLayer* main, AVSource* source, fl
 }
 
 RenderAVLayer* DynamicSourceComp::setNewSourceFile(const VeReplaceableAssetInfo& info, TimeUnit start) {
+    // A picture whose header reads but whose pixels do not would leave the
+    // slot empty: it keeps the template's placeholder.
+    if (!PictureDecodeCheck::decodes(info.path)) {
+        androidLogW("Can't use replace file:%s, the slot keeps its content", info.path.c_str());
+        return nullptr;
+    }
     mSourceFile = info.path;
     mDrawnOnce = false;
     mAnimated = false;

@@ -204,7 +204,19 @@ GLTexture RenderAVLayer::getOutputTexture() {
 
 bool RenderAVLayer::layerHasContent() const {
     if (mLayerType & kTypeNull) return false;
-    if (mSource && mSource->valid) return true;
+    if (mSource && mSource->valid) {
+        // No destination of that size can be made: the layer is left out and
+        // the rest of the frame draws.
+        const int side = RenderManager::largestSide();
+        const int w = mSource->width(false);
+        const int h = mSource->height(false);
+        if (w <= side && h <= side) return true;
+        if (!mOversizeLogged) {
+            androidLogE("Layer %s shows %d x %d, past the largest side %d; left out", layerID().c_str(), w, h, side);
+            mOversizeLogged = true;
+        }
+        return false;
+    }
     return isAdjustmentLayer() && numValidEffects() > 0;
 }
 

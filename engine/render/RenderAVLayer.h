@@ -116,6 +116,8 @@ public:
     Rect getLayerBoundingBox(bool scaled);
 
 protected:
+    // Set once a source past the largest side has been logged for this layer.
+    mutable bool mOversizeLogged = false;
     void copyLayerStyles(const RenderAVLayer& other);
     void readLayerStyles(const rapidjson::Value& records, Config* config);
     // Drawing state kept across frames (RenderAVLayerDraw.cpp).

@@ -10,6 +10,9 @@
 #include "media/SourceManager.h"
 #include "replace/ReplaceSourceManager.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace ZKVideoEngine {
 namespace Core {
 
@@ -77,6 +80,21 @@ RenderManager::~RenderManager() {
 
 bool RenderManager::sizeInRange(int width, int height) {
     return width >= 0 && height >= 0 && width <= Config::kMaxCompositionSide && height <= Config::kMaxCompositionSide;
+}
+
+int RenderManager::largestSide() {
+    // Asked once, of the first context current here; every context of a
+    // device shares its driver's limit.
+    static std::atomic<int> glLimit{0};
+    int limit = glLimit.load();
+    if (limit <= 0) {
+        GLint answered = 0;
+        Driver::GL()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &answered);
+        // No context (or an error) answers 0: the composition bound holds alone.
+        if (answered > 0) glLimit.store(answered);
+        limit = answered;
+    }
+    return limit > 0 ? std::min(limit, Config::kMaxCompositionSide) : Config::kMaxCompositionSide;
 }
 
 GLFrameBufferManager* RenderManager::frameBufferManager() {
@@ -239,6 +257,13 @@ std::string RenderManager::createPreComp(int width, int height, unsigned long du
     if (!mValid) return "";
     if (comp(name)) {
         androidLogE("Composition name %s is taken; no composition made", name.c_str());
+        return "";
+    }
+    // Its destination could not be made: every frame it is in would fail.
+    const int side = largestSide();
+    if (width < 0 || height < 0 || width > side || height > side) {
+        androidLogE("Composition %s of %d x %d is past the largest side %d; no composition made", name.c_str(), width,
+                    height, side);
         return "";
     }
     RenderComp* created = new RenderComp(this, width, height, durationFrames, std::move(name));

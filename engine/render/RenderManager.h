@@ -175,6 +175,9 @@ public:
 
     // Whether a composition of that size can be drawn at all.
     static bool sizeInRange(int width, int height);
+    // The longest side a picture, layer or destination may have here: the
+    // composition bound, or the GL's largest texture when that is smaller.
+    static int largestSide();
 
 private:
     GrownAreaBudget mGrownAreas;

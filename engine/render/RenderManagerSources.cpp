@@ -9,6 +9,7 @@
 #include "engine/gl/Driver.h"
 #include "engine/render/RenderAVLayer.h"
 #include "media/AVSource.h"
+#include "media/PictureDecodeCheck.h"
 #include "media/SourceManager.h"
 #include "media/VideoSequenceData.h"
 
@@ -63,6 +64,11 @@ std::string loadFileAsset(RenderManager* renderer, Config* config, const Templat
         std::string path;
         if (!files.empty()) {
             path = files.front();
+        } else if (asset.replaced && !PictureDecodeCheck::decodes(asset.name)) {
+            // Its header reads but its pixels do not: the slot keeps the
+            // template's content instead of showing nothing.
+            androidLogW("Can't use replace file:%s, the slot keeps its content", asset.name.c_str());
+            path = asset.templateName.empty() ? std::string() : config->assetFile(asset.templateName);
         } else if (asset.replaced) {
             // The host's own file, put in place of the template's.
             path = asset.name;

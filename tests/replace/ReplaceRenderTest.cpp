@@ -7,6 +7,7 @@
 #include "core/FileManager.h"
 #include "core/Json.h"
 #include "engine/render/RenderComp.h"
+#include "replace/ReplaceSourceManager.h"
 #include "replace/ReplaceSourceManager2.h"
 #include "support/LogRecorder.h"
 
@@ -134,6 +135,67 @@ TEST_F(ReplaceRenderTest, CallbackThatDrewItselfIsUsedAsIs) {
     const Pixels after = scene.draw();
     EXPECT_TRUE(rgbaNear(ReplaceScene::at(after, 1085, 1105), kBlue, kTolerance));
     EXPECT_TRUE(rgbaNear(ReplaceScene::at(after, 1470, 1290), kBlue, kTolerance));
+}
+
+// Used to black out the whole frame: the slot's crop composition was made at
+// the size the description asked for, whose destination cannot be made. Now
+// no such composition is made, the log says why and the rest draws.
+TEST_F(ReplaceRenderTest, SlotSizesPastTheBoundLeaveTheRestDrawing) {
+    struct Case {
+        const char* label;
+        bool firstGeneration;
+        const char* description; // FILE stands for the wide picture
+    };
+    const Case kCases[] = {
+        {"second generation", false, R"([{"type":1,"main_file":"FILE","attr":{"adapt_type":1,"size":[100000,100000]}}])"},
+        {"first generation", true,
+         R"([{"source_type":1,"ui_key":"photo_b","main_file":"FILE","attr":{"size":[100000,100000]}}])"},
+        // Used to convert 3e38 to int, which is undefined.
+        {"first generation, 3e38", true,
+         R"([{"source_type":1,"ui_key":"photo_b","main_file":"FILE","attr":{"size":[3e38,3e38]}}])"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        ReplaceScene scene(glContext()->context());
+        const std::string wide = scene.host("wide.png");
+        ScratchTemplate::writePng(wide, 64, 32, kGreen, kGreen);
+        std::string description = c.description;
+        description.replace(description.find("FILE"), 4, wide);
+        LogRecorder log;
+        if (c.firstGeneration) {
+            scene.context->replaceSourceManager()->replace_s(description);
+        } else {
+            ReplaceSourceManager2 manager(scene.context.get(), scene.sourceIds(), scene.config.get(), nullptr);
+            manager.replace(description);
+        }
+        const Pixels frame = scene.draw(0);
+        EXPECT_TRUE(log.contains("past the largest side"));
+        EXPECT_FALSE(log.contains("framebuffer incomplete"));
+        // The caption and the first slot layer still draw.
+        EXPECT_TRUE(rgbaNear(ReplaceScene::at(frame, 1280, 1200), kGrey, kTolerance));
+        EXPECT_TRUE(rgbaNear(ReplaceScene::at(frame, 10, 10), kMagenta, kTolerance) ||
+                    rgbaNear(ReplaceScene::at(frame, 10, 10), kGreen, kTolerance));
+    }
+}
+
+// Its header reads, its pixels do not (past the decoder's longest side): the
+// slot used to take it and show nothing. It keeps the template's picture, as
+// the description forms do.
+TEST_F(ReplaceRenderTest, FilePathWhosePixelsDoNotDecodeKeepsTheTemplatesPicture) {
+    ReplaceScene scene(glContext()->context());
+    const std::string wide = scene.host("wide20000.png");
+    writeTooWidePng(wide);
+    Config config(scene.folder.folder());
+    // Slot 0 shows the template's picture at (0, 0) and (1080, 0).
+    config.setReplaceableFilePaths({wide}, false);
+    LogRecorder log;
+    RenderContext context(&config, glContext()->context(), false, 0u, -1);
+    context.setCurrentCompTime(TimeUnit(int64_t(0), 25.0));
+    context.draw(GLTexture());
+    const Pixels frame = readTexture(context.getOutputTexture().id, kSceneWidth, kSceneHeight);
+    EXPECT_TRUE(log.contains("Can't use replace file"));
+    EXPECT_TRUE(rgbaNear(ReplaceScene::at(frame, 540, 540), kMagenta, kTolerance));
+    EXPECT_TRUE(rgbaNear(ReplaceScene::at(frame, 1620, 540), kMagenta, kTolerance));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 //   400 x 200 picture) at (1080, 1100), layer UI key "caption_l".
 // Replaceable assets, in order: slot, title, caption.
 
+#include "CutPicture.h"
 #include "support/ScratchTemplate.h"
 
 #include "core/RenderSettings.h"

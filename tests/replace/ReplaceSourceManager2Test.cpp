@@ -139,11 +139,19 @@ TEST_F(ReplaceSourceManager2Test, FilesThatCannotBeUsedKeepTheTemplatesContent) 
          "Can't use replace file"},
         {"by layer undecodable", "garbage.png",
          R"([{"replaces":[{"type":1,"key_mode":0,"d_key":"photo_b","file":"FILE"}]}])", "Can't use replace file"},
+        // The header of wide20000.png reads, its pixels do not: these used to
+        // replace the slot, which then showed nothing.
+        {"positional too wide", "wide20000.png", R"([{"type":1,"main_file":"FILE"}])", "Can't use replace file"},
+        {"keyed too wide", "wide20000.png", R"([{"replaces":[{"type":1,"d_key":"photo","file":"FILE"}]}])",
+         "Can't use replace file"},
+        {"by layer too wide", "wide20000.png", R"([{"replaces":[{"type":1,"key_mode":0,"d_key":"photo_b","file":"FILE"}]}])",
+         "Can't use replace file"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Fixture f(glContext()->context());
         f.scene.folder.write("../host/garbage.png", "this is not a picture");
+        writeTooWidePng(f.scene.host("wide20000.png"));
         std::string description = c.description;
         description.replace(description.find("FILE"), 4, f.scene.host(c.file));
         AVSource* templateSlot = f.scene.source("slot");
@@ -157,6 +165,36 @@ TEST_F(ReplaceSourceManager2Test, FilesThatCannotBeUsedKeepTheTemplatesContent) 
         EXPECT_EQ(f.scene.context->allSources().size(), sources) << "the unusable source is removed again";
         EXPECT_TRUE(m->getNewSources().empty());
         EXPECT_TRUE(log.contains(c.logged));
+    }
+}
+
+// Used to keep every composition and source it replaced: 5,000 keyed
+// entries on one slot left 5,000 compositions and 5,003 sources.
+TEST_F(ReplaceSourceManager2Test, RepeatedReplacementReleasesWhatItReplaced) {
+    const char* kEntries[] = {
+        R"({"type":1,"d_key":"photo","file":"FILE","attr":{"adapt_type":1}})",
+        R"({"type":1,"key_mode":0,"d_key":"photo_b","file":"FILE","attr":{"adapt_type":1}})",
+        R"({"type":1,"key_mode":0,"d_key":"photo_b","file":"FILE"})",
+    };
+    for (const char* entry : kEntries) {
+        SCOPED_TRACE(entry);
+        std::string one = entry;
+        Fixture f(glContext()->context());
+        one.replace(one.find("FILE"), 4, f.wide);
+        std::string many = "[{\"replaces\":[" + one;
+        for (int i = 1; i < 10; ++i) many += "," + one;
+        many += "]}]";
+        f.manager(true)->replace("[{\"replaces\":[" + one + "]}]");
+        const size_t comps = f.scene.context->allComps().size();
+        const size_t sources = f.scene.context->allSources().size();
+        auto m = f.manager(true);
+        m->replace(many);
+        EXPECT_EQ(f.scene.context->allComps().size(), comps);
+        EXPECT_EQ(f.scene.context->allSources().size(), sources);
+        // What the manager reports still exists.
+        for (const std::string& id : m->getNewSources()) EXPECT_NE(f.scene.context->source(id), nullptr) << id;
+        for (const std::string& name : m->getNewComps()) EXPECT_NE(f.scene.context->comp(name), nullptr) << name;
+        EXPECT_TRUE(rgbaNear(ReplaceScene::at(f.scene.draw(0), 1620, 300), Rgba8{0, 255, 0, 255}, 2));
     }
 }
 

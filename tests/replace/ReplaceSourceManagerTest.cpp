@@ -85,12 +85,21 @@ TEST_F(ReplaceSourceManagerTest, ByLayerKeepsTheOldSourceWhileAnotherLayerShowsI
 }
 
 TEST_F(ReplaceSourceManagerTest, UnusableFilesKeepTheSlotAndLeaveNoSource) {
-    for (int mode : {0, 1}) {
-        SCOPED_TRACE(mode);
+    struct Case {
+        const char* file;
+        int mode;
+    };
+    // wide20000.png: its header reads, its pixels do not (it used to replace the slot).
+    const Case kCases[] = {{"garbage.png", 0}, {"garbage.png", 1}, {"wide20000.png", 0}, {"wide20000.png", 1}};
+    for (const Case& c : kCases) {
+        const char* file = c.file;
+        const int mode = c.mode;
+        SCOPED_TRACE(std::string(file) + " " + std::to_string(mode));
         ReplaceScene scene(glContext()->context());
         AVSource* templateSlot = scene.source("slot");
-        const std::string garbage = scene.host("garbage.png");
+        const std::string garbage = scene.host(file);
         scene.folder.write("../host/garbage.png", "not a picture");
+        writeTooWidePng(scene.host("wide20000.png"));
         const size_t sources = scene.context->allSources().size();
         LogRecorder log;
         scene.context->replaceSourceManager()->replace_s(
@@ -187,6 +196,37 @@ TEST_F(ReplaceSourceManagerTest, DrawnTextGoesToTheCacheFolderWithStraightAlpha)
     }
     free(rgba);
     EXPECT_GT(edges, 0);
+}
+
+// The host hands the records over at every draw: each call used to write a
+// new picture into the cache folder and keep every earlier one.
+TEST_F(ReplaceSourceManagerTest, TextPicturesAreWrittenOncePerChange) {
+    ReplaceScene scene(glContext()->context());
+    const std::string cache = scene.folder.root() + "/host/cache";
+    std::filesystem::create_directories(cache);
+    ReplaceSourceManager* manager = scene.context->replaceSourceManager();
+    manager->setTextCacheFolder(cache);
+    auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(cache), std::filesystem::directory_iterator());
+    };
+    ReplaceableData record;
+    record.enabled = true;
+    record.layers.push_back(scene.layer("caption_l"));
+    record.json = R"({"type":2,"text":"Oq","fill":"#FFFFFFFF"})";
+    manager->replace({record});
+    const std::string first = scene.layer("caption_l")->layerSource()->mainFile();
+    const size_t sources = scene.context->allSources().size();
+    for (int i = 0; i < 3; ++i) manager->replace({record});
+    EXPECT_EQ(files(), 1);
+    EXPECT_EQ(scene.layer("caption_l")->layerSource()->mainFile(), first);
+
+    record.json = R"({"type":2,"text":"Changed","fill":"#FFFFFFFF"})";
+    manager->replace({record});
+    const std::string second = scene.layer("caption_l")->layerSource()->mainFile();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(files(), 1) << "the replaced picture is deleted";
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_EQ(scene.context->allSources().size(), sources);
 }
 
 TEST_F(ReplaceSourceManagerTest, DefaultCacheFolderIsTheTemporaryFolder) {

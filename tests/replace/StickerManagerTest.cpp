@@ -2,6 +2,7 @@
 // mapping of the loop kinds, pause and restart, the hit test, replaceable
 // slots and the templates and files that cannot be used.
 
+#include "CutPicture.h"
 #include "OverlayScene.h"
 
 #include "support/LogRecorder.h"
@@ -287,6 +288,12 @@ TEST_F(StickerManagerTest, ReplaceSourceCropsToCover) {
     LogRecorder log;
     EXPECT_FALSE(stickers->replaceSource(name, t.folder.root() + "/host/missing.png", 0, false));
     EXPECT_TRUE(log.contains("cannot be read"));
+    EXPECT_EQ(slotLayer->sourceID(), oldId);
+    // Its header reads, its pixels do not: it used to take the slot and show nothing.
+    const std::string wide = t.folder.root() + "/host/wide20000.png";
+    writeTooWidePng(wide);
+    EXPECT_FALSE(stickers->replaceSource(name, wide, 0, false));
+    EXPECT_FALSE(stickers->replaceSourceWithNoCrop(name, wide, 0));
     EXPECT_EQ(slotLayer->sourceID(), oldId);
     EXPECT_FALSE(stickers->replaceSource(name, picture, 1, false));
     EXPECT_FALSE(stickers->replaceSource("no such sticker", picture, 0, false));
