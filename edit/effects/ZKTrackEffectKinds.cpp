@@ -2,6 +2,7 @@
 // track's chain when the library loads. A kind without a row here gives no
 // list, and the track refuses its effects.
 
+#include "edit/effects/ZKFilterManager.h"
 #include "edit/effects/ZKGenericEffectManager.h"
 #include "edit/effects/ZKTrackEffectManager.h"
 
@@ -28,6 +29,7 @@ struct KindRow {
 
 const KindRow kKinds[] = {
     {ZKTrackEffectKind::Generic, makeList<ZKGenericEffectManager>, copyList<ZKGenericEffectManager>},
+    {ZKTrackEffectKind::Filter, makeList<ZKFilterManager>, copyList<ZKFilterManager>},
 };
 
 struct Registration {

@@ -1,0 +1,80 @@
+#pragma once
+// The ordered filters of one visual track. Each frame the track's picture
+// goes into the track's effect composition as an input layer, the layers of
+// the visible filters go over it in list order, and the composition is
+// drawn once for all of them.
+//
+// Lock: the list mutex guards the list; a filter's own render mutex is taken
+// inside it, never the other way round. Removed filters and a replaced input
+// layer die on the GL thread through the edit's context-safe task queue.
+
+#include "edit/ZKJsonWriter.h"
+#include "edit/effects/ZKTrackEffectManager.h"
+
+#include <rapidjson/document.h>
+
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ZKVideoEngine {
+namespace Core {
+class RenderAVLayer;
+}
+} // namespace ZKVideoEngine
+
+namespace ZKEdit {
+
+class ZKFilterEffectImpl;
+
+class ZKFilterManager : public ZKTrackEffectManager {
+public:
+    explicit ZKFilterManager(ZKRenderTrackImpl* track);
+    ZKFilterManager(ZKRenderTrackImpl* track, ZKFilterManager* other);
+    ~ZKFilterManager() override;
+
+    // Index rule as every effect list: 0 first, 0 < i < count before the
+    // entry at i, otherwise appended. Null when the filter has no package.
+    ZKFilterEffectImpl* addFilter(const ZKVEResource& resource, int index);
+    ZKFilterEffectImpl* addFilterByCopy(ZKFilterEffectImpl* filter, int index);
+    ZKFilterEffectImpl* addFilterFromJson(const rapidjson::Value& record, int index);
+    bool removeFilter(const std::string& uuid);
+    bool removeFilter(ZKFilterEffectImpl* filter);
+    ZKFilterEffectImpl* getFilter(const std::string& uuid);
+    // Emptied first.
+    void getFilters(std::vector<ZKFilterEffectImpl*>& out);
+    size_t numFilters();
+    // Deletes every filter and the input layer and source, now.
+    void release();
+
+    // {"filters": [records]}.
+    void loadFromJson(const rapidjson::Value& record);
+    void toJson(ZKJsonWriter& writer);
+
+    // ---- ZKTrackEffectManager ----
+    ZKVETrackEffect* addEffect(const ZKVEResource* resource, int genericKind, double duration, int index) override;
+    ZKVETrackEffect* addEffectByCopy(ZKVETrackEffect* effect, int index) override;
+    ZKVETrackEffect* effect(const std::string& id) override;
+    bool removeEffect(const std::string& id) override { return removeFilter(id); }
+    std::vector<ZKVETrackEffect*> effects() override;
+    size_t numEffects() override { return numFilters(); }
+    void updateTimeline() override;
+    void markTrackContentChanged() override;
+    void unprepare() override;
+    void generateSourceTime(const ZKVideoEngine::Core::TimeUnit& local, SourceTimes& times) override;
+    void draw(const ZKVideoEngine::Core::TimeUnit& local) override;
+    ZKVideoEngine::Core::GLTexture getOutputTexture() override { return mOutputTexture; }
+
+private:
+    ZKFilterEffectImpl* insert(ZKFilterEffectImpl* filter, int index);
+    void makeInputLayer();
+
+    ZKVideoEngine::Core::RenderAVLayer* mInputLayer = nullptr;
+    std::string mInputSourceId;
+    ZKVideoEngine::Core::GLTexture mOutputTexture;
+    std::mutex mMutex;
+    std::list<ZKFilterEffectImpl*> mFilters;
+};
+
+} // namespace ZKEdit

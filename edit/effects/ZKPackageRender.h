@@ -1,0 +1,71 @@
+#pragma once
+// What a package-backed effect puts into the edit's renderer for one
+// package: the compositions of its "comps", the sources of its assets, and
+// one layer that shows the main composition through a composition source.
+// Kept as one record so it can be removed again as a whole.
+//
+// GL thread for deletion; building touches no GL object and may run on the
+// caller's thread.
+
+#include "core/Vec3.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ZKVideoEngine {
+namespace Core {
+class AVSource;
+class Config;
+class RenderAVLayer;
+class RenderComp;
+class RenderManager;
+class TimeUnit;
+} // namespace Core
+} // namespace ZKVideoEngine
+
+namespace ZKEdit {
+
+class ZKBaseEffectImpl;
+class ZKConfigBasedPackage;
+
+struct ZKPackageRender {
+    std::vector<std::string> compNames;
+    // The objects made for those names: a name another render holds already
+    // leaves ours unregistered, and only ours may be deleted.
+    std::vector<ZKVideoEngine::Core::RenderComp*> comps;
+    std::vector<std::string> sourceIds;
+    ZKVideoEngine::Core::AVSource* pictureSource = nullptr;
+    ZKVideoEngine::Core::RenderComp* mainComp = nullptr;
+    ZKVideoEngine::Core::RenderAVLayer* layer = nullptr;
+    std::string compSourceId;
+};
+
+// How one kind builds its render.
+struct ZKPackageRenderKind {
+    // The log line of a package whose template cannot be built.
+    const char* errorLine;
+    // Makes the kind's own class for the main composition.
+    std::function<ZKVideoEngine::Core::RenderComp*(ZKVideoEngine::Core::RenderComp* parent, const std::string& name)>
+        makeMainComp;
+    ZKVideoEngine::Core::RenderComp* layerParent;
+    // The layer's scale from the package's size (W, H) and the track's (w, h).
+    std::function<ZKVideoEngine::Core::Vec3(float W, float H, float w, float h)> scale;
+};
+
+// Null, with the kind's error line, when the package's template is missing,
+// not valid or has no folder.
+ZKPackageRender* createPackageRender(ZKConfigBasedPackage* package, ZKVideoEngine::Core::RenderManager* renderer,
+                                     int trackWidth, int trackHeight, const ZKPackageRenderKind& kind);
+void deletePackageRender(ZKPackageRender* render, ZKVideoEngine::Core::RenderManager* renderer);
+// The layer centred on the track and scaled by the kind's rule, at frame 0.
+void layOutPackageLayer(ZKPackageRender* render, ZKConfigBasedPackage* package, int trackWidth, int trackHeight,
+                        const ZKPackageRenderKind& kind);
+
+// The time a package kind's main composition shows for the layer's local
+// time, by the owner's extend type. False for an unknown extend type, which
+// sets nothing.
+bool packageCompTime(ZKVideoEngine::Core::RenderComp* comp, ZKBaseEffectImpl* owner,
+                     const ZKVideoEngine::Core::TimeUnit& time, ZKVideoEngine::Core::TimeUnit& out);
+
+} // namespace ZKEdit
