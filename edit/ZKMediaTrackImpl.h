@@ -13,6 +13,7 @@
 #include "edit/ZKRenderTrackImpl.h"
 #include "edit/ZKVEMediaTrack.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace ZKVideoEngine {
@@ -112,7 +113,8 @@ private:
     ZKVEShape* mMaskShape = nullptr;
     ZKVEAffine mMaskTransform;
     bool mMaskTransformDirty = false;
-    bool mMaskShapeDirty = false;
+    // Raised by a mask edit on any thread, read by the frame without the lock.
+    std::atomic<bool> mMaskShapeDirty{false};
     bool mMaskInverse = false;
     ZKVideoEngine::Core::AVSource* mMediaSource = nullptr;
     ZKVideoEngine::Core::AVSource* mCropSource = nullptr;
