@@ -111,11 +111,8 @@ void SuperFrame::clampCurrent() {
 void SuperFrame::loadFromJson(const rapidjson::Value& value, Config* config) {
     mAnimated = false;
     const rapidjson::Value* data = Json::member(value, "data");
-    if (data && data->IsArray()) {
+    if (EffectJson::inlineRow(data, kName, 13)) {
         const rapidjson::Value& a = *data;
-        // A short row keeps the values it does not reach.
-        if (Json::size(a) < 13)
-            androidLogW("Effect %s: data holds %zu of its 13 values; the rest keep their defaults", kName, Json::size(a));
         mFrameScaleKind = Json::intAt(a, 0, mFrameScaleKind);
         mFrameId = Json::stringAt(a, 1, mFrameId);
         mContentId = Json::stringAt(a, 2, mContentId);
@@ -313,7 +310,7 @@ void SuperFrame::drawList(GLTexture texture, std::vector<float>& vertices, const
                 [&](GLShader& shader) {
                     shader.setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
                     shader.setUniform2f("viewPort", static_cast<float>(view.x), static_cast<float>(view.y));
-                    shader.setUniformMatrix4f("uxform", &mProjection, 1);
+                    shader.setUniformMatrix4f("uxform", &mProjection.of(mViewport), 1);
                 },
                 [&](GLShader& shader) {
                     gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
@@ -403,10 +400,7 @@ void SuperFrame::drawSelf(GLTexture input, const TimeUnit& time) {
         frameRect = Rect((ax - s * contentSize.x) * 0.5f, (ay - s * contentSize.y) * 0.5f,
                          s * contentSize.x + ml + il + ir + mr, s * contentSize.y + mt + it + ib + mb);
     }
-    if (V != mViewport) {
-        mProjection.setOrtho(-V.x / 2.0f, V.x / 2.0f, V.y / 2.0f, -V.y / 2.0f, -1, 100);
-        mViewport = V;
-    }
+    mViewport = V;
     // Pictures that are not there (id 0) are not drawn.
     auto drawTheFrame = [&] {
         if (frame.id) drawFrame(frame, L, frameRect, frameSize);
