@@ -1,21 +1,33 @@
 // What a template frame costs against the least a GL renderer of the same
-// scene must do. The scene, 1280 x 720: a full-frame picture backdrop, 8
-// solids that move, turn, scale and fade every frame, a star mask on one of
-// them, and a nested 320 x 320 composition (a picture and a solid) with its
-// own transform. BM_SceneFrame draws it through the engine; the floor is a
-// hand-written GLES 3 renderer of the same scene on the same context: one
-// frame buffer, one quad per solid, the mask by stencil, the nested
-// composition drawn once into its own texture. The two are timed
-// alternately, frame by frame, each up to glFinish; "vs_floor" is the ratio
-// of their medians (goal: at most 2).
+// picture must do.
 //
-// BM_BackdropFrame draws a template of the backdrop alone, beside one bare
-// full-screen copy of a 1280 x 720 texture ("vs_copy", goal: at most 3).
+// BM_TemplateFrame loads a template folder written at start-up, as a host
+// loads one: a 1280 x 720 main composition with an opaque background, a
+// full-frame solid backdrop, 8 solids that move, turn, scale and fade every
+// frame by per-frame transforms in packed data files, a star mask on one of
+// them, and a nested 320 x 320 composition (a picture and a turning solid)
+// with its own per-frame transform. Its floor is a lean hand-written GLES 3
+// renderer of the same picture on the same context: the backdrop cleared
+// once to its colour, one flat-colour quad per solid blended by the GL
+// straight into the output, the mask by stencil, the nested composition drawn
+// once into its own texture ("vs_floor", goal: at most 2).
 //
-// Run once as it is and once with LP_NUM_THREADS=1.
+// BM_BackdropTemplateFrame draws a template of the background and backdrop
+// alone beside one bare full-screen copy of a 1280 x 720 texture ("vs_copy",
+// goal: at most 2).
+//
+// The earlier case, kept: BM_SceneFrame is the same scene built through the
+// renderer's API with a transparent background and a full-frame picture as
+// its backdrop, against a floor that samples that picture; BM_BackdropFrame
+// is that backdrop alone beside the bare copy.
+//
+// The pairs are timed alternately, frame by frame, each up to glFinish;
+// each ratio is that of the medians. Run once as it is and once with
+// LP_NUM_THREADS=1.
 #include "support/PatternTexture.h"
 #include "support/Timing.h"
 #include "core/Color.h"
+#include "core/FileCodec.h"
 #include "core/TimeUnit.h"
 #include "core/Vec3.h"
 #include "engine/config/Config.h"
@@ -26,6 +38,7 @@
 #include "engine/render/LayerGroupType.h"
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/RenderComp.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/RenderManager.h"
 #include "media/AVSource.h"
 #include "media/ColorFormat.h"
@@ -33,8 +46,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -143,8 +161,12 @@ GLuint compile(GLenum kind, const char* text) {
     return s;
 }
 
+// The template's backdrop colour (#FF16213A) and background (#FF101820).
+const Color kBackdropColour(0x16 / 255.f, 0x21 / 255.f, 0x3A / 255.f, 1);
+
 class FloorRenderer {
 public:
+    // backdrop 0: the backdrop is the constant colour kBackdropColour, cleared.
     explicit FloorRenderer(uint32_t backdrop, uint32_t nestedPicture)
         : mBackdrop(backdrop), mNestedPicture(nestedPicture) {
         OpenGLSuite* gl = Driver::GL();
@@ -197,10 +219,16 @@ public:
         quad(0, Color(0.3f, 0.6f, 0.9f, 1), 100, 100, kNestedSide, kNestedSide, {160, 160, 0.0f + frame, 1, 1});
 
         mTarget->bindDestination();
-        gl->glDisable(GL_BLEND);
-        quad(mBackdrop, Color(1, 1, 1, 1), kWidth, kHeight, kWidth, kHeight,
-             {kWidth / 2.0f, kHeight / 2.0f, 0, 1, 1});
-        gl->glEnable(GL_BLEND);
+        if (mBackdrop == 0) {
+            gl->glClearColor(kBackdropColour.r(), kBackdropColour.g(), kBackdropColour.b(), 1);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+            gl->glClearColor(0, 0, 0, 0);
+        } else {
+            gl->glDisable(GL_BLEND);
+            quad(mBackdrop, Color(1, 1, 1, 1), kWidth, kHeight, kWidth, kHeight,
+                 {kWidth / 2.0f, kHeight / 2.0f, 0, 1, 1});
+            gl->glEnable(GL_BLEND);
+        }
         for (int i = 0; i < kSolids; ++i) {
             const SolidSpec& s = kSpecs[i];
             const Placement p = solidAt(i, frame);
@@ -360,6 +388,164 @@ RenderManager* makeRenderer(Config*& config, uint32_t backdrop, uint32_t nestedP
     return renderer;
 }
 
+// ---- the template folder ----
+
+// "#AARRGGBB" of a colour.
+std::string hexColour(const Color& c) {
+    auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::min(std::max(v, 0.f), 1.f) * 255)); };
+    char text[10];
+    std::snprintf(text, sizeof(text), "#%02X%02X%02X%02X", byte(c.a()), byte(c.r()), byte(c.g()), byte(c.b()));
+    return text;
+}
+
+// The busy pattern of zkbench::patternTexture, rows top first.
+std::vector<uint8_t> patternPixels(int width, int height, uint8_t seed) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        size_t p = i / 4;
+        pixels[i] = static_cast<uint8_t>(p * 7 + seed);
+        pixels[i + 1] = static_cast<uint8_t>(p / width + seed);
+        pixels[i + 2] = static_cast<uint8_t>(p % width);
+        pixels[i + 3] = static_cast<uint8_t>(160 + (p & 63));
+    }
+    return pixels;
+}
+
+// An RGBA PNG with stored (uncompressed) deflate blocks: no compressor needed.
+void writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    static uint32_t table[256];
+    if (table[1] == 0) {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+    }
+    auto crc = [](const std::string& bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc(type + data));
+    };
+    std::string raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back('\0');
+        raw.append(reinterpret_cast<const char*>(rgba.data()) + static_cast<size_t>(y) * w * 4,
+                   static_cast<size_t>(w) * 4);
+    }
+    std::string z = "\x78\x01";
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        z.push_back(at + n == raw.size() ? '\x01' : '\x00');
+        z.push_back(static_cast<char>(n & 0xFF));
+        z.push_back(static_cast<char>(n >> 8));
+        z.push_back(static_cast<char>(~n & 0xFF));
+        z.push_back(static_cast<char>((~n >> 8) & 0xFF));
+        z.append(raw, at, n);
+    }
+    z += be32((b << 16) | a);
+    std::string ihdr = be32(static_cast<uint32_t>(w)) + be32(static_cast<uint32_t>(h));
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << chunk("IHDR", ihdr)
+                                          << chunk("IDAT", z) << chunk("IEND", "");
+}
+
+// One per-frame transform row of a data file.
+std::string transformRow(int w, int h, const Placement& p) {
+    char row[200];
+    std::snprintf(row, sizeof(row), R"({"a":[%g,%g],"p":[%g,%g],"s":[%g,%g],"r":%g,"t":%g})", w / 2.0, h / 2.0,
+                  p.x, p.y, p.scale, p.scale, p.angle, p.alpha);
+    return row;
+}
+
+// datas/name.dat: the frames' transforms, packed as templates ship them.
+void writeTransforms(const std::string& folder, const std::string& name, int w, int h,
+                     Placement (*at)(int, int), int index) {
+    std::string text = "[";
+    for (int f = 0; f < kFrames; ++f) text += (f ? ",\n" : "\n") + transformRow(w, h, at(index, f));
+    text += "\n]";
+    std::ofstream(folder + "plain/" + name + ".json", std::ios::binary) << text;
+    FileCodec codec(FileCodecScrambled);
+    codec.createPack(folder + "plain", name + ".json", folder + "datas/" + name + ".dat");
+}
+
+Placement nestedAtIndex(int, int frame) {
+    return nestedAt(frame);
+}
+
+Placement innerSolidAt(int, int frame) {
+    return {160, 160, 0.0f + frame, 1, 1};
+}
+
+// A layer of the main composition showing source, moved by datas/name.dat.
+std::string movedLayer(const std::string& source, const std::string& name, const std::string& extra = "") {
+    return R"({"uuid":")" + name + R"(","type":1,"source":")" + source + R"(","range":[0,)" + std::to_string(kFrames) +
+           R"(],"transform":")" + name + R"(.dat")" + extra + "}";
+}
+
+// The template folder of BM_TemplateFrame (or, backdropOnly, of
+// BM_BackdropTemplateFrame) under folder, which ends in "/".
+void writeTemplate(const std::string& folder, bool backdropOnly) {
+    std::filesystem::create_directories(folder + "assets");
+    std::filesystem::create_directories(folder + "datas");
+    std::filesystem::create_directories(folder + "plain");
+    const std::string frames = std::to_string(kFrames);
+    std::string assets = R"({"key":"backdrop","type":4,"name":")" + hexColour(kBackdropColour) +
+                         R"(","size":[1280,720]})";
+    std::string layers = R"({"uuid":"backdrop","type":1,"source":"backdrop","range":[0,)" + frames +
+                         R"(],"transform":{"a":[640,360],"p":[640,360]}})";
+    std::string others;
+    if (!backdropOnly) {
+        for (int i = 0; i < kSolids; ++i) {
+            const SolidSpec& s = kSpecs[i];
+            const std::string key = "s" + std::to_string(i);
+            assets += R"(,{"key":")" + key + R"(","type":4,"name":")" + hexColour(s.colour) + R"(","size":[)" +
+                      std::to_string(s.w) + "," + std::to_string(s.h) + "]}";
+            writeTransforms(folder, key, s.w, s.h, solidAt, i);
+            std::string mask;
+            if (i == kMaskedSolid) {
+                const std::vector<float> xy = starPoints(static_cast<float>(s.w), static_cast<float>(s.h));
+                mask = R"(,"mask":[[{"hole":false,"open":false,"lines":[)";
+                for (size_t k = 0; k < xy.size(); k += 2) {
+                    const size_t n = (k + 2) % xy.size();
+                    char line[120];
+                    std::snprintf(line, sizeof(line), "%s[[%g,%g],[%g,%g]]", k ? "," : "", xy[k], xy[k + 1], xy[n],
+                                  xy[n + 1]);
+                    mask += line;
+                }
+                mask += "]}]]";
+            }
+            layers += "," + movedLayer(key, key, mask);
+        }
+        assets += R"(,{"key":"pic","type":1,"name":"pic.png","size":[320,320]})";
+        assets += R"(,{"key":"nsolid","type":4,"name":")" + hexColour(Color(0.3f, 0.6f, 0.9f, 1)) +
+                  R"(","size":[100,100]})";
+        assets += R"(,{"key":"nested","type":3,"name":"nested"})";
+        writePng(folder + "assets/pic.png", kNestedSide, kNestedSide, patternPixels(kNestedSide, kNestedSide, 91));
+        writeTransforms(folder, "nested", kNestedSide, kNestedSide, nestedAtIndex, 0);
+        writeTransforms(folder, "nsolid", 100, 100, innerSolidAt, 0);
+        layers += "," + movedLayer("nested", "nested");
+        others = R"(,{"name":"nested","size":[320,320],"duration":)" + frames +
+                 R"(,"layers":[{"uuid":"pic","type":1,"source":"pic","range":[0,)" + frames +
+                 R"(],"transform":{"a":[160,160],"p":[160,160]}},)" + movedLayer("nsolid", "nsolid") + "]}";
+    }
+    std::ofstream(folder + "config.json") << R"({"type":1,"version":"2.3.0","main":"main","fps":30,"assets":[)"
+                                          << assets << R"(],"comps":[{"name":"main","size":[1280,720],"bg":"#FF101820",)"
+                                          << R"("duration":)" << frames << R"(,"layers":[)" << layers << "]}" << others
+                                          << "]}";
+}
+
 // Made once for the whole run, on the benchmark thread.
 struct Scene {
     GLContext* context = nullptr;
@@ -368,6 +554,14 @@ struct Scene {
     RenderManager* renderer = nullptr;
     RenderManager* backdrop = nullptr;
     FloorRenderer* floor = nullptr;
+    // The template cases: the folder, its configurations and contexts.
+    std::string folder;
+    Config* templateConfig = nullptr;
+    Config* backdropTemplateConfig = nullptr;
+    RenderContext* templateScene = nullptr;
+    RenderContext* backdropTemplate = nullptr;
+    FloorRenderer* leanFloor = nullptr;
+    uint32_t templatePicture = 0;
     GLRenderDestination* copyTarget = nullptr;
     FullScreenRenderPass* copy = nullptr;
     uint32_t backdropPicture = 0;
@@ -382,6 +576,20 @@ struct Scene {
         renderer = makeRenderer(config, backdropPicture, nestedPicture, false);
         backdrop = makeRenderer(backdropConfig, backdropPicture, nestedPicture, true);
         floor = new FloorRenderer(backdropPicture, nestedPicture);
+
+        char pattern[] = "/tmp/zk-bench-template-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        folder = std::string(pattern) + "/";
+        const std::string whole = folder + "scene/";
+        const std::string alone = folder + "backdrop/";
+        writeTemplate(whole, false);
+        writeTemplate(alone, true);
+        templateConfig = new Config(whole);
+        backdropTemplateConfig = new Config(alone);
+        templateScene = new RenderContext(templateConfig, context, false, 0u, -1);
+        backdropTemplate = new RenderContext(backdropTemplateConfig, context, false, 0u, -1);
+        templatePicture = zkbench::patternTexture(kNestedSide, kNestedSide, 91);
+        leanFloor = new FloorRenderer(0, templatePicture);
         copyTarget = new GLRenderDestination(kWidth, kHeight, -1, true, -1);
         copy = new FullScreenRenderPass(nullptr, false, 0, -1);
         copy->setJustCopy(true);
@@ -390,11 +598,16 @@ struct Scene {
             drawEngine(renderer, f);
             drawEngine(backdrop, f);
             floor->draw(f);
+            if (!templateScene) continue;
+            drawEngine(templateScene, f);
+            drawEngine(backdropTemplate, f);
+            leanFloor->draw(f);
         }
         drawCopy();
         Driver::GL()->glFinish();
     }
     bool ok() const { return context != nullptr; }
+    bool templatesOk() const { return templateScene && templateScene->isValid() && backdropTemplate->isValid(); }
 
     static void drawEngine(RenderManager* r, int64_t frame) {
         TimeUnit t(frame % kFrames, kFps);
@@ -451,6 +664,28 @@ void BM_BackdropFrame(benchmark::State& state) {
     alternate(state, [&](int f) { Scene::drawEngine(s.backdrop, f); }, [&](int) { s.drawCopy(); }, "vs_copy");
 }
 
+void BM_TemplateFrame(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.ok() || !s.templatesOk()) {
+        state.SkipWithError("no GL context or the template did not load");
+        return;
+    }
+    alternate(state, [&](int f) { Scene::drawEngine(s.templateScene, f); }, [&](int f) { s.leanFloor->draw(f); },
+              "vs_floor");
+}
+
+void BM_BackdropTemplateFrame(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.ok() || !s.templatesOk()) {
+        state.SkipWithError("no GL context or the template did not load");
+        return;
+    }
+    alternate(state, [&](int f) { Scene::drawEngine(s.backdropTemplate, f); }, [&](int) { s.drawCopy(); },
+              "vs_copy");
+}
+
+BENCHMARK(BM_TemplateFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_BackdropTemplateFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_BackdropFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace ZKVideoEngine {
 namespace Core {
 
@@ -15,6 +17,13 @@ inline float cyclicDifference(float a, float b, float period) {
     if (d > half) return d - period;
     if (d < -half) return d + period;
     return d;
+}
+
+// a mod b taken non-negative; a period of 0 or less holds 0.
+inline int64_t wrapNonNegative(int64_t a, int64_t b) {
+    if (b <= 0) return 0;
+    const int64_t r = a % b;
+    return r < 0 ? r + b : r;
 }
 
 } // namespace Core

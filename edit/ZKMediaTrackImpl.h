@@ -14,6 +14,7 @@
 #include "edit/effects/ZKTransitionSlot.h"
 #include "edit/ZKVEMediaTrack.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace ZKVideoEngine {
@@ -114,7 +115,8 @@ private:
     ZKVEShape* mMaskShape = nullptr;
     ZKVEAffine mMaskTransform;
     bool mMaskTransformDirty = false;
-    bool mMaskShapeDirty = false;
+    // Raised by a mask edit on any thread, read by the frame without the lock.
+    std::atomic<bool> mMaskShapeDirty{false};
     bool mMaskInverse = false;
     ZKVideoEngine::Core::AVSource* mMediaSource = nullptr;
     ZKVideoEngine::Core::AVSource* mCropSource = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/MathUtil.h"
 #include "core/SemaphoreLock.h"
 #include "effects/basic/GaussianBlurEffect.h"
 #include "effects/stylized/FaceTouch.h"
@@ -34,13 +35,6 @@ const int64_t kCameraLayerFrames = 999999999;
 float clampKey(float value) {
     if (!(value >= kKeyMin)) return kKeyMin;
     return std::min(value, kKeyMax);
-}
-
-// Non-negative a mod b; a zero period holds frame 0.
-int64_t wrap(int64_t a, int64_t b) {
-    if (b <= 0) return 0;
-    const int64_t r = a % b;
-    return r < 0 ? r + b : r;
 }
 
 enum FitType : int {
@@ -332,9 +326,9 @@ bool CameraTemplateManager::setCurrentTime(RenderComp* comp, const TimeUnit& tim
     const int64_t d = static_cast<int64_t>(comp->durationFrame());
     const CameraTemplateData* camera = mCurrent ? mCurrent->cameraData() : nullptr;
     if (!camera) {
-        b = wrap(b, d);
+        b = wrapNonNegative(b, d);
     } else if (camera->loopType == 1) {
-        b = wrap(b, d + camera->interval);
+        b = wrapNonNegative(b, d + camera->interval);
         // The last frame holds through the interval.
         if (b >= d) b = std::max<int64_t>(d - 1, 0);
     } else {
@@ -342,12 +336,12 @@ bool CameraTemplateManager::setCurrentTime(RenderComp* comp, const TimeUnit& tim
         const int64_t e = camera->endTime;
         const int64_t l = e - s + camera->interval;
         const int64_t loops = l * camera->loopNum;
-        if (!camera->loop) b = wrap(b, loops + d);
+        if (!camera->loop) b = wrapNonNegative(b, loops + d);
         if (b > s) {
             if (!camera->loop && b > e + loops) {
                 b -= loops;
             } else {
-                const int64_t m = wrap(b - s, l);
+                const int64_t m = wrapNonNegative(b - s, l);
                 b = m > e - s ? e : s + m;
             }
         }

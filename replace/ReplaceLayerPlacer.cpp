@@ -2,6 +2,7 @@
 
 #include "core/Euler.h"
 #include "core/Mat4.h"
+#include "core/MathUtil.h"
 #include "core/Quaternion.h"
 #include "core/Vec3.h"
 #include "engine/render/RenderLayer.h"
@@ -9,10 +10,6 @@
 
 namespace ZKVideoEngine {
 namespace Core {
-
-namespace {
-const float kDegreesPerRadian = 57.29578f;
-}
 
 void ReplaceLayerPlacer::placeAt(RenderLayer* layer, const Vec2& point) {
     if (!layer) return;
@@ -36,7 +33,7 @@ void ReplaceLayerPlacer::placeAt(RenderLayer* layer, const Vec2& point) {
     Euler angles;
     angles.setWithQuaternion(rotation, 0);
     // Layer rotations are in degrees; the decomposition gives radians.
-    const Vec3 degrees(angles.x * kDegreesPerRadian, angles.y * kDegreesPerRadian, angles.z * kDegreesPerRadian);
+    const Vec3 degrees(angles.x * kRadToDeg, angles.y * kRadToDeg, angles.z * kRadToDeg);
 
     layer->transformManager()->clear();
     layer->setTransformAtTime(Vec3(0, 0, 0), position, degrees, scale, 0);

@@ -19,6 +19,7 @@
 #include "media/PictureDecodeCheck.h"
 #include "media/TextSourceProvider.h"
 #include "replace/ReplaceLayerPlacer.h"
+#include "replace/ReplaceLookup.h"
 #include "replace/ReplaceSourceManager2.h"
 #include "text/TextBuilder.h"
 #include "text/UserTextData.h"
@@ -109,33 +110,14 @@ AVSource* ReplaceSourceManager::createFileSource(const std::string& path, const 
 void ReplaceSourceManager::removeReplaced(const std::string& key) {
     AVSource* old = mRenderer->source(key);
     if (!old) return;
-    if (old->sourceType() == AVSourceType::Comp && old->sourceComp()) {
-        mRenderer->removeComp(old->sourceComp()->name(), true);
-    }
+    RenderComp* comp = old->sourceType() == AVSourceType::Comp ? old->sourceComp() : nullptr;
     mRenderer->removeSource(key, true);
-}
-
-std::vector<AVSource*> ReplaceSourceManager::sourcesByAssetKey(const std::string& key) const {
-    std::vector<AVSource*> out;
-    for (const auto& entry : mRenderer->allSources()) {
-        rapidjson::Document description;
-        if (!entry.second || !Json::parse(entry.second->getConfigJson(), description) || !description.IsObject()) {
-            continue;
-        }
-        if (TemplateAssetInfo(description).uiKey == key) out.push_back(entry.second);
+    // A crop composition takes the file inside it along.
+    if (ReplaceSourceManager2::isCropComp(comp)) {
+        ReplaceSourceManager2::releaseCropComp(mRenderer, comp);
+    } else if (comp) {
+        mRenderer->removeComp(comp->name(), true);
     }
-    return out;
-}
-
-std::vector<RenderAVLayer*> ReplaceSourceManager::avLayersByUIKey(const std::string& key) const {
-    std::vector<RenderLayer*> found;
-    mRenderer->digLayersByUIKey(key, found);
-    std::vector<RenderAVLayer*> out;
-    for (RenderLayer* layer : found) {
-        if (!layer || (layer->layerType() & RenderLayer::kTypeAV) == 0) continue;
-        if (RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer)) out.push_back(av);
-    }
-    return out;
 }
 
 // ---- the replace list ----
@@ -158,31 +140,18 @@ void ReplaceSourceManager::replace_s(const rapidjson::Value& array) {
 
 RenderComp* ReplaceSourceManager::createCompToCrop(int width, int height, AVSource* source, MediaAdaptType adapt) {
     if (!source) return nullptr;
+    // Both far longer than any template; a picture is one frame that lasts.
     unsigned long frames = 1000000000;
     double fps = 6000;
     if (source->fileType() == AVFileType::Image) {
         frames = 1;
         fps = 1e-10;
     }
-    const std::string name = mRenderer->createPreComp(width, height, frames, fps, Unique::GenerateID());
-    RenderComp* comp = name.empty() ? nullptr : mRenderer->comp(name);
-    if (!comp) return nullptr;
-    RenderAVLayer* layer = new RenderAVLayer(comp);
-    layer->setSourceID(source->key(), true);
-    const float w = static_cast<float>(source->width(false));
-    const float h = static_cast<float>(source->height(false));
-    const float kx = w > 0 ? static_cast<float>(width) / w : 1.f;
-    const float ky = h > 0 ? static_cast<float>(height) / h : 1.f;
-    Vec3 scale(std::max(kx, ky), std::max(kx, ky), 1);
-    if (adapt == kAdaptContain) scale = Vec3(std::min(kx, ky), std::min(kx, ky), 1);
-    if (adapt == kAdaptStretch) scale = Vec3(kx, ky, 1);
-    layer->setScaleAtTime(scale, 0);
-    layer->setAnchorAtTime(Vec3(w / 2, h / 2, 0), 0);
-    layer->setPositionAtTime(Vec3(static_cast<float>(width) / 2, static_cast<float>(height) / 2, 0), 0);
-    layer->setLayerDuration(TimeUnit(static_cast<int64_t>(frames), fps));
-    comp->addLayer(layer, false, LayerGroupNormal);
-    comp->contentLoaded();
-    return comp;
+    ReplaceSourceManager2::MediaAttr attributes;
+    attributes.adaptType = adapt == kAdaptContain   ? ReplaceSourceManager2::kAdaptContain
+                           : adapt == kAdaptStretch ? ReplaceSourceManager2::kAdaptStretch
+                                                    : ReplaceSourceManager2::kAdaptCover;
+    return ReplaceSourceManager2::createCompToCrop(mRenderer, width, height, source, attributes, frames, fps);
 }
 
 void ReplaceSourceManager::processMediaFile_s(const rapidjson::Value& item) {
@@ -205,7 +174,7 @@ void ReplaceSourceManager::processMediaFile_s(const rapidjson::Value& item) {
     if (mainFile.empty() || !FileManager::exist(mainFile)) return;
 
     if (keyMode == 1) {
-        for (AVSource* old : sourcesByAssetKey(uiKey)) {
+        for (AVSource* old : ReplaceLookup::sourcesByAssetKey(mRenderer, nullptr, uiKey, false)) {
             const std::set<RenderAVLayer*> layers = old->passesUseThisSource();
             AVSource* created = createFileSource(mainFile, "", 0);
             if (!created) continue;
@@ -227,7 +196,7 @@ void ReplaceSourceManager::processMediaFile_s(const rapidjson::Value& item) {
         return;
     }
 
-    const std::vector<RenderAVLayer*> layers = avLayersByUIKey(uiKey);
+    const std::vector<RenderAVLayer*> layers = ReplaceLookup::avLayersByUIKey(mRenderer, uiKey);
     if (layers.empty()) return;
     AVSource* created = createFileSource(mainFile, "", 0);
     if (!created) return;
@@ -279,11 +248,11 @@ void ReplaceSourceManager::processText_s(const rapidjson::Value& item) {
 
     std::vector<AVSource*> targets;
     if (keyMode == 1) {
-        for (AVSource* source : sourcesByAssetKey(uiKey)) {
+        for (AVSource* source : ReplaceLookup::sourcesByAssetKey(mRenderer, nullptr, uiKey, false)) {
             if (isTextSource(source)) targets.push_back(source);
         }
     } else {
-        for (RenderAVLayer* layer : avLayersByUIKey(uiKey)) {
+        for (RenderAVLayer* layer : ReplaceLookup::avLayersByUIKey(mRenderer, uiKey)) {
             AVSource* source = layer->layerSource();
             if (isTextSource(source) && std::find(targets.begin(), targets.end(), source) == targets.end()) {
                 targets.push_back(source);
@@ -368,14 +337,7 @@ void ReplaceSourceManager::handleDynamicTemplate(const rapidjson::Value& array, 
                     RenderAVLayer* layer = result->layers[k];
                     RenderComp* part = result->parts[k];
                     if (!layer || !part) continue;
-                    std::string key = layer->uiKey();
-                    AVSource* shown = key.empty() ? layer->layerSource() : nullptr;
-                    for (RenderAVLayer* other : shown ? shown->passesUseThisSource() : std::set<RenderAVLayer*>()) {
-                        if (other && !other->uiKey().empty()) {
-                            key = other->uiKey();
-                            break;
-                        }
-                    }
+                    const std::string key = ReplaceLookup::slotUIKey(layer);
                     std::vector<RenderLayer*> found;
                     part->digLayersByUIKey(ReplaceSourceManager2::dynamicSlotKey(key, prefix, j), found);
                     for (RenderLayer* candidate : found) {
@@ -392,7 +354,7 @@ void ReplaceSourceManager::handleDynamicTemplate(const rapidjson::Value& array, 
                 }
             } else {
                 const std::string key = Json::getString(entry, "d_key");
-                for (RenderAVLayer* layer : key.empty() ? std::vector<RenderAVLayer*>() : avLayersByUIKey(key)) {
+                for (RenderAVLayer* layer : key.empty() ? std::vector<RenderAVLayer*>() : ReplaceLookup::avLayersByUIKey(mRenderer, key)) {
                     record.layers.push_back(layer);
                     record.comps.push_back(mRenderer);
                 }

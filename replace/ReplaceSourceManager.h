@@ -62,9 +62,6 @@ public:
     std::string textCacheFolder() const;
 
 private:
-    // Sources whose stored asset description carries the UI key.
-    std::vector<AVSource*> sourcesByAssetKey(const std::string& key) const;
-    std::vector<RenderAVLayer*> avLayersByUIKey(const std::string& key) const;
     AVSource* createFileSource(const std::string& path, const std::string& description, double fps);
     // Removes a source and, for a composition source, its composition.
     void removeReplaced(const std::string& key);

@@ -16,6 +16,7 @@
 #include "media/AVSource.h"
 #include "media/PictureDecodeCheck.h"
 #include "media/SourceManager.h"
+#include "replace/ReplaceLookup.h"
 
 #include <algorithm>
 
@@ -187,32 +188,6 @@ AVSource* ReplaceSourceManager2::createFileSource(const std::string& path, const
     return id.empty() ? nullptr : mRenderer->source(id);
 }
 
-std::vector<RenderAVLayer*> ReplaceSourceManager2::avLayersByUIKey(const RenderComp* root, const std::string& key) {
-    std::vector<RenderLayer*> found;
-    if (root) root->digLayersByUIKey(key, found);
-    std::vector<RenderAVLayer*> out;
-    for (RenderLayer* layer : found) {
-        if (!layer || (layer->layerType() & RenderLayer::kTypeAV) == 0) continue;
-        if (RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer)) out.push_back(av);
-    }
-    return out;
-}
-
-std::vector<AVSource*> ReplaceSourceManager2::sourcesByAssetKey(const std::string& key, bool needUiObject) {
-    std::vector<AVSource*> out;
-    for (const std::string& id : mSourceIds) {
-        AVSource* source = mRenderer->source(id);
-        if (!source) continue;
-        rapidjson::Document description;
-        if (!Json::parse(source->getConfigJson(), description) || !description.IsObject()) continue;
-        const TemplateAssetInfo asset(description);
-        if (asset.uiKey != key) continue;
-        if (needUiObject && !asset.replaceable) continue;
-        out.push_back(source);
-    }
-    return out;
-}
-
 // ---- positional form ----
 
 void ReplaceSourceManager2::replacePositional(const rapidjson::Value& array) {
@@ -376,13 +351,13 @@ void ReplaceSourceManager2::preciseMediaReplace(const rapidjson::Value& entry) {
     if (const rapidjson::Value* attr = Json::member(entry, "attr")) attributes = MediaAttr::read(*attr);
 
     if (keyMode == 1) {
-        const std::vector<AVSource*> matches = sourcesByAssetKey(key, false);
+        const std::vector<AVSource*> matches = ReplaceLookup::sourcesByAssetKey(mRenderer, &mSourceIds, key, false);
         if (matches.empty()) androidLogW("Can't find source with key '%s'!", key.c_str());
         for (AVSource* old : matches) replaceSourceWithFile(old, file, attributes);
         return;
     }
 
-    const std::vector<RenderAVLayer*> layers = avLayersByUIKey(mRenderer, key);
+    const std::vector<RenderAVLayer*> layers = ReplaceLookup::avLayersByUIKey(mRenderer, key);
     if (layers.empty()) {
         androidLogW("Can't find replaceable layer with key '%s'!", key.c_str());
         return;
@@ -453,18 +428,7 @@ void ReplaceSourceManager2::handleDynamicTemplate(const rapidjson::Value& array,
                 for (size_t k = 0; k < fileLayers.size() && k < fileComps.size(); ++k) {
                     RenderAVLayer* layer = fileLayers[k];
                     if (!layer || !fileComps[k]) continue;
-                    std::string key = layer->uiKey();
-                    if (key.empty()) {
-                        AVSource* source = layer->layerSource();
-                        if (source) {
-                            for (RenderAVLayer* other : source->passesUseThisSource()) {
-                                if (other && !other->uiKey().empty()) {
-                                    key = other->uiKey();
-                                    break;
-                                }
-                            }
-                        }
-                    }
+                    const std::string key = ReplaceLookup::slotUIKey(layer);
                     std::vector<RenderLayer*> found;
                     fileComps[k]->digLayersByUIKey(dynamicSlotKey(key, prefix, j), found);
                     if (found.empty() || (found.front()->layerType() & RenderLayer::kTypeAV) == 0) continue;
@@ -476,7 +440,7 @@ void ReplaceSourceManager2::handleDynamicTemplate(const rapidjson::Value& array,
                 if (slot.layers.empty()) androidLogW("Can't find replaceable layer on %s!", mainFile.c_str());
             } else {
                 const std::string key = Json::getString(entry, "d_key");
-                for (RenderAVLayer* layer : avLayersByUIKey(mContext, key)) {
+                for (RenderAVLayer* layer : ReplaceLookup::avLayersByUIKey(mContext, key)) {
                     slot.layers.push_back(layer);
                     slot.comps.push_back(mContext);
                 }

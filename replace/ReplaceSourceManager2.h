@@ -138,6 +138,9 @@ public:
                                         const MediaAttr& attributes, bool lasting);
     static RenderComp* createCompToCrop(RenderManager* renderer, int width, int height, AVSource* media,
                                         MediaAdaptType adaptType);
+    // The one builder behind both: frames at fps long, whatever the media.
+    static RenderComp* createCompToCrop(RenderManager* renderer, int width, int height, AVSource* media,
+                                        const MediaAttr& attributes, unsigned long frames, double fps);
     // Whether comp is a crop composition a replacement made.
     static bool isCropComp(const RenderComp* comp);
     // Releases a crop composition and the sources of its layers that nothing
@@ -176,10 +179,6 @@ private:
     // index, the parts that hold them.
     void dynamicFileSlots(unsigned long userFile, std::vector<RenderAVLayer*>& layers,
                           std::vector<RenderComp*>& comps);
-    // Sources among the manager's ids whose asset "ui_key" is key.
-    std::vector<AVSource*> sourcesByAssetKey(const std::string& key, bool needUiObject);
-    // AV layers whose UI key is key, depth first under root.
-    static std::vector<RenderAVLayer*> avLayersByUIKey(const RenderComp* root, const std::string& key);
     // A new file source for path (fresh id, the description, the file's own
     // rate); null when the renderer made none.
     AVSource* createFileSource(const std::string& path, const std::string& description);

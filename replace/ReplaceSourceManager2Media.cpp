@@ -6,6 +6,7 @@
 #include "core/Euler.h"
 #include "core/Json.h"
 #include "core/Mat4.h"
+#include "core/MathUtil.h"
 #include "core/Quaternion.h"
 #include "core/TimeUnit.h"
 #include "core/Unique.h"
@@ -23,7 +24,6 @@ namespace ZKVideoEngine {
 namespace Core {
 
 namespace {
-const float kDegreesPerRadian = 57.29578f;
 // Far longer than any template: about 16667 seconds at the default rate.
 const unsigned long kLastingFrames = 100000000;
 // Marks the compositions a replacement made, so that the next replacement of
@@ -70,6 +70,13 @@ RenderComp* ReplaceSourceManager2::createCompToCrop(RenderManager* renderer, int
             frames = static_cast<unsigned long>(std::max<int64_t>(1, duration.frame(true)));
         }
     }
+    return createCompToCrop(renderer, width, height, media, attributes, frames, fps);
+}
+
+RenderComp* ReplaceSourceManager2::createCompToCrop(RenderManager* renderer, int width, int height,
+                                                    AVSource* media, const MediaAttr& attributes,
+                                                    unsigned long frames, double fps) {
+    if (attributes.adaptType == kAdaptNone || !renderer || !media) return nullptr;
     const std::string name = renderer->createPreComp(width, height, frames, fps, Unique::GenerateID());
     RenderComp* comp = name.empty() ? nullptr : renderer->comp(name);
     if (!comp) return nullptr;
@@ -86,7 +93,7 @@ RenderComp* ReplaceSourceManager2::createCompToCrop(RenderManager* renderer, int
         matrix.decompose(position, rotation, scale);
         Euler angles;
         angles.setWithQuaternion(rotation, 0);
-        layer->setTransformAtTime(Vec3(0, 0, 0), position, Vec3(0, 0, angles.z * kDegreesPerRadian), scale, 0);
+        layer->setTransformAtTime(Vec3(0, 0, 0), position, Vec3(0, 0, angles.z * kRadToDeg), scale, 0);
     } else {
         const float w = static_cast<float>(media->width(false));
         const float h = static_cast<float>(media->height(false));

@@ -4,6 +4,8 @@
 
 #include "replace/ReplaceSourceManager2.h"
 
+#include "replace/ReplaceLookup.h"
+
 #include "core/FileManager.h"
 #include "core/Json.h"
 #include "core/Log.h"
@@ -17,6 +19,7 @@
 #include "media/ImageLoader.h"
 #include "media/TextSourceProvider.h"
 #include "replace/ReplaceLayerPlacer.h"
+#include "replace/ReplaceLookup.h"
 #include "text/TextBuilder.h"
 #include "text/UserTextData.h"
 
@@ -187,7 +190,7 @@ void ReplaceSourceManager2::preciseTextReplace(const rapidjson::Value& entry) {
             std::string path;
         };
         std::vector<Drawn> drawn;
-        for (AVSource* source : sourcesByAssetKey(key, true)) {
+        for (AVSource* source : ReplaceLookup::sourcesByAssetKey(mRenderer, &mSourceIds, key, true)) {
             rapidjson::Document description;
             if (!parseDescription(source, description)) continue;
             const rapidjson::Value* ui = Json::member(description, "ui");
@@ -217,7 +220,7 @@ void ReplaceSourceManager2::preciseTextReplace(const rapidjson::Value& entry) {
     }
 
     const std::vector<RenderAVLayer*> layers = key.empty() ? std::vector<RenderAVLayer*>()
-                                                            : avLayersByUIKey(mRenderer, key);
+                                                            : ReplaceLookup::avLayersByUIKey(mRenderer, key);
     if (layers.empty()) {
         androidLogW("Can't find replaceable layer with key '%s'!", key.c_str());
         return;
@@ -288,14 +291,14 @@ void ReplaceSourceManager2::precisePowerTextReplace(const rapidjson::Value& entr
 
     if (keyMode == 1) {
         std::vector<AVSource*> texts;
-        for (AVSource* source : sourcesByAssetKey(key, false)) {
+        for (AVSource* source : ReplaceLookup::sourcesByAssetKey(mRenderer, &mSourceIds, key, false)) {
             if (source->sourceType() == AVSourceType::Text) texts.push_back(source);
         }
         if (texts.empty()) androidLogW("Can't find source with key '%s'!", key.c_str());
         for (AVSource* source : texts) replacePowerText(source, attributes, nullptr);
         return;
     }
-    const std::vector<RenderAVLayer*> layers = avLayersByUIKey(mComp, key);
+    const std::vector<RenderAVLayer*> layers = ReplaceLookup::avLayersByUIKey(mComp, key);
     if (layers.empty()) {
         androidLogW("Can't find replaceable layer with key '%s'!", key.c_str());
         return;

@@ -3,6 +3,7 @@
 #include "core/Euler.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/MathUtil.h"
 #include "core/Quaternion.h"
 #include "core/SemaphoreLock.h"
 #include "core/Unique.h"
@@ -22,15 +23,6 @@ namespace ZKVideoEngine {
 namespace Core {
 
 namespace {
-
-const float kRadiansToDegrees = 57.29578f;
-
-// Non-negative a mod b; a zero period holds frame 0.
-int64_t wrap(int64_t a, int64_t b) {
-    if (b <= 0) return 0;
-    const int64_t r = a % b;
-    return r < 0 ? r + b : r;
-}
 
 bool isStickerConfig(const Config* config) {
     if (!config || (config->templateType() & TemplateTypeSticker) == 0 || !config->stickerData()) {
@@ -459,7 +451,7 @@ bool StickerManager::setStickerCurrentTime(RenderComp* comp, const TimeUnit& tim
         const int64_t period = duration + s.interval;
         const int64_t g = period > 0 ? f / period : 0;
         if (!s.loop && g >= data->remainingLoops) removeLocked(name);
-        frame = wrap(f, period);
+        frame = wrapNonNegative(f, period);
         if (g != data->loopIndex) {
             data->loopIndex = g;
             const double fps = data->config->frameRate();
@@ -477,7 +469,7 @@ bool StickerManager::setStickerCurrentTime(RenderComp* comp, const TimeUnit& tim
         if (f <= start) {
             frame = f;
         } else if (s.loop || f < outro) {
-            const int64_t m = wrap(f - start, length);
+            const int64_t m = wrapNonNegative(f - start, length);
             frame = start + m < end ? start + m : end;
         } else if (f <= total + outro - end) {
             frame = f - outro + end;
@@ -634,7 +626,7 @@ bool StickerManager::setCropLayerTransform(const std::string& name, int index, M
     angles.setWithQuaternion(rotation, 0);
     layer->setPositionAtTime(position, 0);
     layer->setScaleAtTime(scale, 0);
-    layer->setRotationAtTime(Vec3(0, 0, angles.z * kRadiansToDegrees), 0);
+    layer->setRotationAtTime(Vec3(0, 0, angles.z * kRadToDeg), 0);
     if (RenderComp* parent = layer->parentComp()) parent->markContentDirty(true);
     return true;
 }

@@ -91,7 +91,9 @@ public:
         float descent = 0;
         float lineGap = 0;
         float capHeight = 0;
-        const char* text = nullptr; // first byte of the character in the builder's content
+        // First byte of the character in the builder's content; valid only
+        // until the content changes.
+        const char* text = nullptr;
         double characterSpace = 0;  // pixels
         // Bytes of the character: of its whole cluster when marks ride on it.
         uint32_t byteCount = 0;

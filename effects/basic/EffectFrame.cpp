@@ -20,6 +20,11 @@ float EffectFrame::scaled(const RenderEffect& effect, float value) {
     return manager ? manager->getSettings()->convertByResolutionRatio(value) : value;
 }
 
+Vec2 EffectFrame::scaled(const RenderEffect& effect, const Vec2& value) {
+    RenderManager* manager = effect.manager();
+    return manager ? manager->getSettings()->convertByResolutionRatio(value) : value;
+}
+
 Vec2i EffectFrame::fullSize(RenderEffect& effect) {
     RenderLayer* layer = effect.parent();
     Vec2i size;

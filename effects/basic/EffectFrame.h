@@ -13,6 +13,7 @@
 
 #include "core/TimeUnit.h"
 #include "engine/gl/GLTexture.h"
+#include "core/Vec2.h"
 #include "core/Vec2i.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ public:
     static int64_t sourceFrame(const RenderEffect& effect, const TimeUnit& time);
     // A size given at full size, scaled by the renderer's preview ratio.
     static float scaled(const RenderEffect& effect, float value);
+    static Vec2 scaled(const RenderEffect& effect, const Vec2& value);
     // The size an effect draws at, in preview pixels: its own size when it
     // stands alone, else its layer's size after the effects before it; the
     // layer's scaled size when both come out 0.

@@ -32,19 +32,19 @@ void EffectRows::loadValue(const rapidjson::Value& data, Config* config) {
         return;
     }
     if (!data.IsString()) {
-        androidLogW("Effect %s: data is neither a row nor a data-file name", mEffect.c_str());
+        androidLogW("%s %s: data is neither a row nor a data-file name", mKind.c_str(), mEffect.c_str());
         return;
     }
     const std::string name(data.GetString(), data.GetStringLength());
     if (!config) {
-        androidLogW("Effect %s: no template to read data file %s from", mEffect.c_str(), name.c_str());
+        androidLogW("%s %s: no template to read data file %s from", mKind.c_str(), mEffect.c_str(), name.c_str());
         return;
     }
     // The name is the template's: it is joined inside datas/ or refused.
     rapidjson::Document doc;
     if (!Json::readDataFile(config->dataFile(name), doc)) return;
     if (!doc.IsArray()) {
-        androidLogW("Effect %s: data file %s holds no rows", mEffect.c_str(), name.c_str());
+        androidLogW("%s %s: data file %s holds no rows", mKind.c_str(), mEffect.c_str(), name.c_str());
         return;
     }
     size_t n = doc.Size();
@@ -116,20 +116,21 @@ void EffectRows::appendRow(const rapidjson::Value& row, Faults& faults) {
 }
 
 void EffectRows::report(const Faults& faults, const std::string& where) const {
+    const char* kind = mKind.c_str();
     const char* effect = mEffect.c_str();
     if (faults.badRows)
-        androidLogW("Effect %s: %zu rows of %s are not rows of numbers; each repeats the row before",
-                    effect, faults.badRows, where.c_str());
+        androidLogW("%s %s: %zu rows of %s are not rows of numbers; each repeats the row before", kind, effect,
+                    faults.badRows, where.c_str());
     if (faults.shortRows)
-        androidLogW("Effect %s: %zu rows of %s hold fewer than %zu values; each repeats the row before", effect,
+        androidLogW("%s %s: %zu rows of %s hold fewer than %zu values; each repeats the row before", kind, effect,
                     faults.shortRows, where.c_str(), mRequired);
     for (size_t k = 0; k < faults.clamped.size(); ++k) {
         if (faults.clamped[k])
-            androidLogW("Effect %s: %s out of range [%g, %g] in %zu rows of %s; clamped", effect, mValues[k].name,
+            androidLogW("%s %s: %s out of range [%g, %g] in %zu rows of %s; clamped", kind, effect, mValues[k].name,
                         double(mValues[k].min), double(mValues[k].max), faults.clamped[k], where.c_str());
     }
     if (faults.truncated)
-        androidLogW("Effect %s: %s holds more than %zu rows; the rest are ignored", effect, where.c_str(), kMaxRows);
+        androidLogW("%s %s: %s holds more than %zu rows; the rest are ignored", kind, effect, where.c_str(), kMaxRows);
 }
 
 const float* EffectRows::row(int64_t frame) const {

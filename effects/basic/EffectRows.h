@@ -44,6 +44,9 @@ public:
     // values: what one row holds, in order; required: how many of them a row
     // must have (the rest are optional).
     EffectRows(const char* effect, Form form, std::vector<EffectValue> values, size_t required);
+    // What the log lines call the owner ("Effect" unless set): the layer
+    // styles read their rows by the same rule.
+    void setKind(const char* kind) { mKind = kind ? kind : "Effect"; }
 
     // Appends the rows of the record's "data" (inline or a data file).
     void load(const rapidjson::Value& record, Config* config);
@@ -79,6 +82,7 @@ private:
     void report(const Faults& faults, const std::string& where) const;
 
     std::string mEffect;
+    std::string mKind = "Effect";
     Form mForm;
     std::vector<EffectValue> mValues;
     size_t mRequired;

@@ -70,14 +70,9 @@ void WarpMesh::setUniforms(GLShader& shader, const RenderEffect& effect, GLTextu
         area = renderer->getSettings()->convertByResolutionRatio(area);
         offset = renderer->getSettings()->convertByResolutionRatio(offset);
     }
-    if (area != mProjectionSize) {
-        const float w = static_cast<float>(area.x), h = static_cast<float>(area.y);
-        mProjection.setOrtho(-w / 2, w / 2, h / 2, -h / 2, -1, 100);
-        mProjectionSize = area;
-    }
     shader.setUniform2f("offset", offset.x, -offset.y);
     shader.setUniform1f("flip", input.flipped ? -1.0f : 1.0f);
-    shader.setUniformMatrix4f("projection", &mProjection, 1);
+    shader.setUniformMatrix4f("projection", &mProjection.of(area), 1);
     shader.setUniform2f("viewPort", static_cast<float>(area.x), static_cast<float>(area.y));
 }
 
@@ -97,7 +92,7 @@ void WarpMesh::release() {
         mBuffers[i] = 0;
         mCounts[i] = 0;
     }
-    mProjectionSize = Vec2i();
+    mProjection.forget();
 }
 
 } // namespace Core

@@ -8,6 +8,7 @@
 #include "core/Mat4.h"
 #include "core/Vec2.h"
 #include "core/Vec2i.h"
+#include "effects/basic/AreaProjection.h"
 #include "engine/gl/GLTexture.h"
 #include "engine/render/PassProgram.h"
 
@@ -48,8 +49,7 @@ public:
 private:
     std::vector<uint32_t> mBuffers;
     std::vector<size_t> mCounts;
-    Mat4 mProjection;
-    Vec2i mProjectionSize;
+    AreaProjection mProjection;
 };
 
 } // namespace Core

@@ -191,10 +191,6 @@ void DirectionalBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
         t = settings->convertByResolutionRatio(t);
     }
     if (T.x <= 0 || T.y <= 0 || S.x <= 0 || S.y <= 0) return;
-    if (S != mProjectionSize) {
-        mProjection.setOrtho(-S.x / 2.0f, S.x / 2.0f, S.y / 2.0f, -S.y / 2.0f, -1, 100);
-        mProjectionSize = S;
-    }
     const float length = settings ? settings->convertByResolutionRatio(mLength) : mLength;
     const float e = static_cast<float>(std::lround(length * 0.5f));
     const float tx = static_cast<float>(T.x), ty = static_cast<float>(T.y);
@@ -208,7 +204,7 @@ void DirectionalBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     drawProgram(mProgram, {{"texture", input.id}},
                 [&](GLShader& shader) {
                     shader.setUniform2f("offset", t.x, -t.y);
-                    shader.setUniformMatrix4f("projection", &mProjection, 1);
+                    shader.setUniformMatrix4f("projection", &mProjection.of(S), 1);
                     shader.setUniform1f("flip", 1.0f);
                     shader.setUniform2f("texSize", static_cast<float>(S.x), static_cast<float>(S.y));
                     // The preview length over the preview size, so a preview

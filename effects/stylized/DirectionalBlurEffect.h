@@ -6,6 +6,7 @@
 
 #include "core/Mat4.h"
 #include "core/Vec2i.h"
+#include "effects/basic/AreaProjection.h"
 #include "effects/basic/EffectRows.h"
 #include "engine/render/RenderEffect.h"
 
@@ -49,8 +50,7 @@ private:
     PassQuad mCopyQuad{PassQuad::Fan};
     GLRenderDestination* mPremultiplied = nullptr;
     uint32_t mVertexBuffer = 0;
-    Mat4 mProjection;
-    Vec2i mProjectionSize;
+    AreaProjection mProjection;
     Vec2i mWarnedSize;
 };
 

@@ -118,30 +118,7 @@ int clampCells(int n) {
 DisplacementMap::DisplacementMap(RenderLayer* layer) : GeneralFullScreenEffect(layer) {}
 
 DisplacementMap::DisplacementMap(const DisplacementMap& other)
-    : GeneralFullScreenEffect(other),
-      mMapMode(other.mMapMode),
-      mBuiltMode(other.mBuiltMode),
-      mColumns(other.mColumns),
-      mRows(other.mRows),
-      mPatternOffset(other.mPatternOffset),
-      mPatternRotation(other.mPatternRotation),
-      mPatternBlur(other.mPatternBlur),
-      mPatternRandom(other.mPatternRandom),
-      mPatternSeed(other.mPatternSeed),
-      mColorSeed(other.mColorSeed),
-      mMapLayerId(other.mMapLayerId),
-      mMapChannel(other.mMapChannel),
-      mMapGamma(other.mMapGamma),
-      mInvertMap(other.mInvertMap),
-      mShowMap(other.mShowMap),
-      mReflect(other.mReflect),
-      mDisplaceOffset(other.mDisplaceOffset),
-      mDisplaceCenter(other.mDisplaceCenter),
-      mDisplaceScale(other.mDisplaceScale),
-      mDisplaceRotation(other.mDisplaceRotation),
-      mDisplaceAlpha(other.mDisplaceAlpha),
-      mEdgeType(other.mEdgeType),
-      mChromatic(other.mChromatic) {
+    : GeneralFullScreenEffect(other), mSettings(other.mSettings), mBuiltMode(other.mBuiltMode) {
     loadParams();
 }
 
@@ -158,47 +135,47 @@ void DisplacementMap::loadParams() {
 
 void DisplacementMap::prepareForFrame(const TimeUnit& time) {
     const long f = paramFrame(time);
-    GeneralEffectParam1::LoadParamValueForFrame(param(2), f, &mMapMode, true);
-    if (mMapMode == Layer) {
-        GeneralEffectParam1::LoadParamValueForFrame(param(16), f, &mMapLayerId);
-        GeneralEffectParam1::LoadParamValueForFrame(param(17), f, &mMapChannel, true);
-    } else if (mMapMode == Cells) {
-        GeneralEffectParam1::LoadParamValueForFrame(param(4), f, &mColumns, false);
-        GeneralEffectParam1::LoadParamValueForFrame(param(5), f, &mRows, false);
-        GeneralEffectParam1::LoadParamValueForFrame(param(6), f, &mPatternOffset.x, true);
-        GeneralEffectParam1::LoadParamValueForFrame(param(7), f, &mPatternOffset.y, true);
-        GeneralEffectParam1::LoadParamValueForFrame(param(8), f, &mPatternRotation, false);
-        GeneralEffectParam1::LoadParamValueForFrame(param(9), f, &mPatternBlur, true);
-        GeneralEffectParam1::LoadParamValueForFrame(param(10), f, &mPatternRandom.x, true);
-        GeneralEffectParam1::LoadParamValueForFrame(param(11), f, &mPatternRandom.y, true);
-        GeneralEffectParam1::LoadParamValueForFrame(param(12), f, &mPatternSeed, false);
-        GeneralEffectParam1::LoadParamValueForFrame(param(13), f, &mColorSeed, false);
-        if ((clampCells(mColumns) != mColumns || clampCells(mRows) != mRows) && !mLoggedGrid) {
-            androidLogW("VE_Displacement_Map: a grid of %d x %d cells is outside 1 .. %d; clamped", mColumns, mRows,
+    GeneralEffectParam1::LoadParamValueForFrame(param(2), f, &mSettings.mapMode, true);
+    if (mSettings.mapMode == Layer) {
+        GeneralEffectParam1::LoadParamValueForFrame(param(16), f, &mSettings.mapLayerId);
+        GeneralEffectParam1::LoadParamValueForFrame(param(17), f, &mSettings.mapChannel, true);
+    } else if (mSettings.mapMode == Cells) {
+        GeneralEffectParam1::LoadParamValueForFrame(param(4), f, &mSettings.columns, false);
+        GeneralEffectParam1::LoadParamValueForFrame(param(5), f, &mSettings.rows, false);
+        GeneralEffectParam1::LoadParamValueForFrame(param(6), f, &mSettings.patternOffset.x, true);
+        GeneralEffectParam1::LoadParamValueForFrame(param(7), f, &mSettings.patternOffset.y, true);
+        GeneralEffectParam1::LoadParamValueForFrame(param(8), f, &mSettings.patternRotation, false);
+        GeneralEffectParam1::LoadParamValueForFrame(param(9), f, &mSettings.patternBlur, true);
+        GeneralEffectParam1::LoadParamValueForFrame(param(10), f, &mSettings.patternRandom.x, true);
+        GeneralEffectParam1::LoadParamValueForFrame(param(11), f, &mSettings.patternRandom.y, true);
+        GeneralEffectParam1::LoadParamValueForFrame(param(12), f, &mSettings.patternSeed, false);
+        GeneralEffectParam1::LoadParamValueForFrame(param(13), f, &mSettings.colorSeed, false);
+        if ((clampCells(mSettings.columns) != mSettings.columns || clampCells(mSettings.rows) != mSettings.rows) && !mLoggedGrid) {
+            androidLogW("VE_Displacement_Map: a grid of %d x %d cells is outside 1 .. %d; clamped", mSettings.columns, mSettings.rows,
                         kMaxCells);
             mLoggedGrid = true;
         }
     }
-    GeneralEffectParam1::LoadParamValueForFrame(param(19), f, &mMapGamma, false);
-    GeneralEffectParam1::LoadParamValueForFrame(param(20), f, &mInvertMap);
-    GeneralEffectParam1::LoadParamValueForFrame(param(21), f, &mShowMap);
-    GeneralEffectParam1::LoadParamValueForFrame(param(24), f, &mReflect);
-    GeneralEffectParam1::LoadParamValueForFrame(param(25), f, &mDisplaceOffset.x, true);
-    GeneralEffectParam1::LoadParamValueForFrame(param(26), f, &mDisplaceOffset.y, true);
-    GeneralEffectParam1::LoadParamValueForFrame(param(27), f, &mDisplaceCenter.x, true);
-    GeneralEffectParam1::LoadParamValueForFrame(param(28), f, &mDisplaceCenter.y, true);
-    GeneralEffectParam1::LoadParamValueForFrame(param(29), f, &mDisplaceScale.x, true);
-    GeneralEffectParam1::LoadParamValueForFrame(param(30), f, &mDisplaceScale.y, true);
-    GeneralEffectParam1::LoadParamValueForFrame(param(31), f, &mDisplaceRotation, false);
-    GeneralEffectParam1::LoadParamValueForFrame(param(32), f, &mDisplaceAlpha, true);
-    GeneralEffectParam1::LoadParamValueForFrame(param(33), f, &mEdgeType, true);
-    GeneralEffectParam1::LoadParamValueForFrame(param(34), f, &mChromatic, true);
+    GeneralEffectParam1::LoadParamValueForFrame(param(19), f, &mSettings.mapGamma, false);
+    GeneralEffectParam1::LoadParamValueForFrame(param(20), f, &mSettings.invertMap);
+    GeneralEffectParam1::LoadParamValueForFrame(param(21), f, &mSettings.showMap);
+    GeneralEffectParam1::LoadParamValueForFrame(param(24), f, &mSettings.reflect);
+    GeneralEffectParam1::LoadParamValueForFrame(param(25), f, &mSettings.displaceOffset.x, true);
+    GeneralEffectParam1::LoadParamValueForFrame(param(26), f, &mSettings.displaceOffset.y, true);
+    GeneralEffectParam1::LoadParamValueForFrame(param(27), f, &mSettings.displaceCenter.x, true);
+    GeneralEffectParam1::LoadParamValueForFrame(param(28), f, &mSettings.displaceCenter.y, true);
+    GeneralEffectParam1::LoadParamValueForFrame(param(29), f, &mSettings.displaceScale.x, true);
+    GeneralEffectParam1::LoadParamValueForFrame(param(30), f, &mSettings.displaceScale.y, true);
+    GeneralEffectParam1::LoadParamValueForFrame(param(31), f, &mSettings.displaceRotation, false);
+    GeneralEffectParam1::LoadParamValueForFrame(param(32), f, &mSettings.displaceAlpha, true);
+    GeneralEffectParam1::LoadParamValueForFrame(param(33), f, &mSettings.edgeType, true);
+    GeneralEffectParam1::LoadParamValueForFrame(param(34), f, &mSettings.chromatic, true);
 
     // One program per mode, rebuilt when the mode changes.
-    const int mode = mMapMode == Cells || mMapMode == Layer ? mMapMode : -1;
-    if (mode < 0 && mLoggedMode != mMapMode) {
-        androidLogW("VE_Displacement_Map: map mode %d is not known; the picture is drawn as it is", mMapMode + 1);
-        mLoggedMode = mMapMode;
+    const int mode = mSettings.mapMode == Cells || mSettings.mapMode == Layer ? mSettings.mapMode : -1;
+    if (mode < 0 && mLoggedMode != mSettings.mapMode) {
+        androidLogW("VE_Displacement_Map: map mode %d is not known; the picture is drawn as it is", mSettings.mapMode + 1);
+        mLoggedMode = mSettings.mapMode;
     }
     if (mode != mBuiltMode) {
         mBuiltMode = mode;
@@ -208,10 +185,10 @@ void DisplacementMap::prepareForFrame(const TimeUnit& time) {
 }
 
 void DisplacementMap::generateSourceTime(const TimeUnit& time, std::map<std::string, std::vector<double>>& times) {
-    int mode = mMapMode;
+    int mode = mSettings.mapMode;
     GeneralEffectParam1::LoadParamValueForFrame(param(2), paramFrame(time), &mode, true);
     if (mode != Layer) return;
-    std::string id = mMapLayerId;
+    std::string id = mSettings.mapLayerId;
     GeneralEffectParam1::LoadParamValueForFrame(param(16), paramFrame(time), &id);
     RenderAVLayer* layer = dynamic_cast<RenderAVLayer*>(getLayerFromParam(id, time));
     if (!layer || (parent() && layer->layerID() == parent()->layerID())) return;
@@ -222,7 +199,7 @@ GLTexture DisplacementMap::mapTexture(GLTexture input, const TimeUnit& time) {
     RenderManager* renderer = manager();
     GLTexture empty = renderer ? renderer->defaultTexture() : GLTexture();
     if (isStandalone() || !parent()) return empty;
-    RenderLayer* layer = getLayerFromParam(mMapLayerId, time);
+    RenderLayer* layer = getLayerFromParam(mSettings.mapLayerId, time);
     if (!layer) return empty;
     if (layer == parent() && parent()->isAdjustmentLayer()) return input;
     RenderAVLayer* av = dynamic_cast<RenderAVLayer*>(layer);
@@ -249,27 +226,27 @@ void DisplacementMap::setUniforms(GLShader& shader, GLTexture) {
     const float kRadians = 0.017453292f;
     if (mBuiltMode == Layer) {
         shader.setUniform1f("m_flip", mMapFlipped ? -1.0f : 1.0f);
-        shader.setUniform1i("mapChannel", mMapChannel);
+        shader.setUniform1i("mapChannel", mSettings.mapChannel);
     } else {
-        shader.setUniform2f("columnsRows", float(clampCells(mColumns)), float(clampCells(mRows)));
-        shader.setUniform2f("patternOffset", mPatternOffset);
-        shader.setUniform1f("patternRotation", mPatternRotation * kRadians);
-        shader.setUniform1f("patternBlur", std::min(std::max(mPatternBlur, 0.0f), 1.0f));
-        shader.setUniform2f("patternRandom", mPatternRandom);
-        shader.setUniform1f("patternRandomSeed", mPatternSeed / 10000.0f);
-        shader.setUniform1f("colorRandomSeed", mColorSeed / 10000.0f);
+        shader.setUniform2f("columnsRows", float(clampCells(mSettings.columns)), float(clampCells(mSettings.rows)));
+        shader.setUniform2f("patternOffset", mSettings.patternOffset);
+        shader.setUniform1f("patternRotation", mSettings.patternRotation * kRadians);
+        shader.setUniform1f("patternBlur", std::min(std::max(mSettings.patternBlur, 0.0f), 1.0f));
+        shader.setUniform2f("patternRandom", mSettings.patternRandom);
+        shader.setUniform1f("patternRandomSeed", mSettings.patternSeed / 10000.0f);
+        shader.setUniform1f("colorRandomSeed", mSettings.colorSeed / 10000.0f);
     }
-    shader.setUniform1f("mapGamma", mMapGamma);
-    shader.setUniform1f("invertMap", mInvertMap ? 1.0f : 0.0f);
-    shader.setUniform1f("showMap", mShowMap ? 1.0f : 0.0f);
-    shader.setUniform1f("reflect", mReflect ? 1.0f : 0.0f);
-    shader.setUniform2f("displaceOffset", mDisplaceOffset);
-    shader.setUniform2f("displaceCenter", mDisplaceCenter);
-    shader.setUniform2f("displaceScale", mDisplaceScale);
-    shader.setUniform1f("displaceRotation", mDisplaceRotation * kRadians);
-    shader.setUniform1f("displaceAlpha", mDisplaceAlpha);
-    shader.setUniform1i("edgeType", mEdgeType);
-    shader.setUniform1f("chromaticAberration", mChromatic * 0.1f);
+    shader.setUniform1f("mapGamma", mSettings.mapGamma);
+    shader.setUniform1f("invertMap", mSettings.invertMap ? 1.0f : 0.0f);
+    shader.setUniform1f("showMap", mSettings.showMap ? 1.0f : 0.0f);
+    shader.setUniform1f("reflect", mSettings.reflect ? 1.0f : 0.0f);
+    shader.setUniform2f("displaceOffset", mSettings.displaceOffset);
+    shader.setUniform2f("displaceCenter", mSettings.displaceCenter);
+    shader.setUniform2f("displaceScale", mSettings.displaceScale);
+    shader.setUniform1f("displaceRotation", mSettings.displaceRotation * kRadians);
+    shader.setUniform1f("displaceAlpha", mSettings.displaceAlpha);
+    shader.setUniform1i("edgeType", mSettings.edgeType);
+    shader.setUniform1f("chromaticAberration", mSettings.chromatic * 0.1f);
     const Vec2 view = viewSize();
     shader.setUniform2f("viewPort", view.x, view.y);
 }

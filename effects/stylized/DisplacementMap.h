@@ -27,9 +27,9 @@ public:
     void prepareForFrame(const TimeUnit& time) override;
     void generateSourceTime(const TimeUnit& time, std::map<std::string, std::vector<double>>& times) override;
 
-    int mapMode() const { return mMapMode; }
-    int columns() const { return mColumns; }
-    int rows() const { return mRows; }
+    int mapMode() const { return mSettings.mapMode; }
+    int columns() const { return mSettings.columns; }
+    int rows() const { return mSettings.rows; }
 
     // The cells a map can have across or down: each is a shader loop step.
     static constexpr int kMaxCells = 4096;
@@ -49,31 +49,36 @@ private:
     static constexpr int kParamCount = 35;
     GeneralEffectParam1* mParams[kParamCount] = {};
 
-    int mMapMode = Cells;
+    // The settings, copied whole by the copy constructor; what the frame
+    // and the program keep besides them is the effect's own.
+    struct Settings {
+        int mapMode = Cells;
+        int columns = 30;
+        int rows = 30;
+        Vec2 patternOffset;
+        float patternRotation = 0;
+        float patternBlur = 0;
+        Vec2 patternRandom;
+        int patternSeed = 0;
+        int colorSeed = 0;
+        std::string mapLayerId;
+        int mapChannel = 0;
+        float mapGamma = 1;
+        bool invertMap = false;
+        bool showMap = false;
+        bool reflect = true;
+        Vec2 displaceOffset;
+        Vec2 displaceCenter;
+        Vec2 displaceScale;
+        float displaceRotation = 0;
+        float displaceAlpha = 0;
+        int edgeType = 0;
+        float chromatic = 0;
+    };
+    Settings mSettings;
     int mBuiltMode = Cells;
     int mLoggedMode = -1000;
-    int mColumns = 30;
-    int mRows = 30;
     bool mLoggedGrid = false;
-    Vec2 mPatternOffset;
-    float mPatternRotation = 0;
-    float mPatternBlur = 0;
-    Vec2 mPatternRandom;
-    int mPatternSeed = 0;
-    int mColorSeed = 0;
-    std::string mMapLayerId;
-    int mMapChannel = 0;
-    float mMapGamma = 1;
-    bool mInvertMap = false;
-    bool mShowMap = false;
-    bool mReflect = true;
-    Vec2 mDisplaceOffset;
-    Vec2 mDisplaceCenter;
-    Vec2 mDisplaceScale;
-    float mDisplaceRotation = 0;
-    float mDisplaceAlpha = 0;
-    int mEdgeType = 0;
-    float mChromatic = 0;
     bool mMapFlipped = false;
 };
 

@@ -85,15 +85,11 @@ void FaceLandmarkDisplay::drawSelf(GLTexture texture, const TimeUnit& time) {
     const LayerSizeExtendData& extend = mParent->layerSizeExtendData();
     const Vec2 offset = settings ? settings->convertByResolutionRatio(extend.offset) : extend.offset;
     const Vec2i view = settings ? settings->convertByResolutionRatio(extend.size) : extend.size;
-    if (!(view == mViewSize)) {
-        mProjection.setOrtho(-view.x / 2.0f, view.x / 2.0f, view.y / 2.0f, -view.y / 2.0f, -1.0f, 100.0f);
-        mViewSize = view;
-    }
     drawProgram(mPoints, {}, [&](GLShader& shader) {
         shader.setUniform1f("pointSize", mPointSize);
         shader.setUniform2f("offset", offset.x, -offset.y);
         shader.setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
-        shader.setUniformMatrix4f("projection", &mProjection, 1);
+        shader.setUniformMatrix4f("projection", &mProjection.of(view), 1);
         shader.setUniform2f("viewPort", static_cast<float>(view.x), static_cast<float>(view.y));
     }, [&](GLShader& shader) {
         gl->glBindBuffer(GL_ARRAY_BUFFER, mBuffer);

@@ -6,6 +6,7 @@
 
 #include "core/Mat4.h"
 #include "core/Vec2i.h"
+#include "effects/basic/AreaProjection.h"
 #include "engine/render/RenderEffect.h"
 
 #include <vector>
@@ -44,8 +45,7 @@ private:
     FullScreenRenderPass* mCopy;
     PassProgram mPoints{[this] { return pointSource(); }};
     uint32_t mBuffer = 0;
-    Mat4 mProjection;
-    Vec2i mViewSize;
+    AreaProjection mProjection;
 };
 
 } // namespace Core

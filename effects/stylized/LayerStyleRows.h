@@ -2,12 +2,14 @@
 // The per-frame rows of a layer style, read from its record's "data": one
 // row inline (an array of numbers) or a template data file holding an array
 // of rows. Row i belongs to frame i; frames before 0 take the first row and
-// frames past the end the last. Elements of a data file that are not arrays
-// are skipped, so the rows after them move one frame earlier. A row with
-// fewer numbers than the style reads, or an element that is not a number,
-// keeps the style's defaults for its frame, with one logged line per reading.
-// Element 0 of a row is the blend mode.
+// frames past the end the last. The rows are read by the effects' own row
+// reader, with its rule: an element that is not a row, a row with fewer
+// numbers than the style reads or an element that is not a number repeats
+// the row before (the style's defaults for the first), so later rows keep
+// their frames; each kind of fault is logged once per reading. Element 0 of
+// a row is the blend mode.
 
+#include "effects/basic/EffectRows.h"
 #include "engine/render/BlendMode.h"
 
 #include <rapidjson/document.h>
@@ -29,27 +31,23 @@ public:
 
     void load(const rapidjson::Value& record, Config* config);
 
-    size_t count() const { return mCount; }
-    size_t width() const { return mDefaults.size(); }
+    size_t count() const { return mRows.count(); }
+    size_t width() const { return mRows.width(); }
     // The row of a frame, width() floats; null without rows.
     const float* row(int64_t frame) const;
 
     // Element 0 of every row is the blend mode; a number that names no mode
-    // is read as Normal, logged.
+    // is read as Normal, logged when the rows are read.
     static BlendMode blendMode(const float* row);
 
     // Most rows one reading takes: a day at 60 fps.
-    static constexpr size_t kMaxRows = 60 * 60 * 60 * 24;
+    static constexpr size_t kMaxRows = EffectRows::kMaxRows;
 
 private:
-    // False when the row could not be read and the defaults stand in.
-    bool appendRow(const rapidjson::Value& row, size_t& unknownModes);
-    void report(size_t refused, size_t unknownModes, const std::string& where) const;
+    static bool knownMode(float mode) { return mode >= 0 && mode < kBlendModeCount; }
 
     std::string mStyle;
-    std::vector<float> mDefaults;
-    std::vector<float> mRows; // mCount rows of width() floats
-    size_t mCount = 0;
+    EffectRows mRows;
 };
 
 } // namespace Core

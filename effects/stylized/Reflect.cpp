@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/RenderSettings.h"
+#include "effects/basic/EffectFrame.h"
 #include "effects/basic/EffectJson.h"
 #include "engine/config/Config.h"
 #include "engine/gl/Driver.h"
@@ -310,7 +311,6 @@ void Reflect::computeVertex(const LayerSizeExtendData& data) {
     const float ratio = settings ? settings->convertByResolutionRatio(1.0f) : 1.0f;
     if (!mDirty && layout == mInputLayout && data.baseSize == mContentSize && ratio == mBuiltRatio) return;
     mBuiltRatio = ratio;
-    auto scaled = [settings](const Vec2& v) { return settings ? settings->convertByResolutionRatio(v) : v; };
     const Vec2 n(std::cos((mAngle - 90) * kRadians), std::sin((mAngle - 90) * kRadians));
     const Vec2 d(std::cos(mAngle * kRadians), std::sin(mAngle * kRadians));
     const float W = static_cast<float>(data.baseSize.x), H = static_cast<float>(data.baseSize.y);
@@ -335,7 +335,7 @@ void Reflect::computeVertex(const LayerSizeExtendData& data) {
     for (int i = 0; i < 4; ++i) {
         const Vec2& c = corners[i];
         const float u = (c.x + data.offset.x) / sw, v = 1 - (c.y + data.offset.y) / sh;
-        const Vec2 sc = scaled(c);
+        const Vec2 sc = EffectFrame::scaled(*this, c);
         const float source[4] = {sc.x, sc.y, u, v};
         std::copy(source, source + 4, mSourceQuad + 4 * i);
         const Vec2 q = c - mFloor;
@@ -347,7 +347,7 @@ void Reflect::computeVertex(const LayerSizeExtendData& data) {
         const Vec2 rr = w.dot(n) > 0 ? r - s : r + s;
         minX = std::min(minX, rr.x), minY = std::min(minY, rr.y);
         maxX = std::max(maxX, rr.x), maxY = std::max(maxY, rr.y);
-        const Vec2 sr = scaled(rr);
+        const Vec2 sr = EffectFrame::scaled(*this, rr);
         const float reflected[4] = {sr.x, sr.y, u, v};
         std::copy(reflected, reflected + 4, mReflectedQuad + 4 * i);
     }
@@ -384,22 +384,17 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
     OpenGLSuite* gl = Driver::GL();
     if (mQuadBuffer == 0) gl->glGenBuffers(1, &mQuadBuffer);
     const RenderSettings* settings = manager() ? manager()->getSettings() : nullptr;
-    auto scaledF = [settings](float v) { return settings ? settings->convertByResolutionRatio(v) : v; };
     const LayerSizeExtendData& data = layer->layerSizeExtendData();
     Vec2i S = settings ? settings->convertByResolutionRatio(data.size) : data.size;
     Rect bounds = mBounds;
     if (layer->isCollapse() || layer->isAdjustmentLayer())
         bounds = Rect(0, 0, static_cast<float>(data.size.x), static_cast<float>(data.size.y));
-    if (S != mProjectionSize) {
-        mProjection.setOrtho(-S.x / 2.0f, S.x / 2.0f, S.y / 2.0f, -S.y / 2.0f, -1, 100);
-        mProjectionSize = S;
-    }
     if (!mHasQuad) return;
-    const float box[4] = {scaledF(bounds.getLeft()), scaledF(bounds.getTop()), scaledF(bounds.getSize().x),
-                          scaledF(bounds.getSize().y)};
-    const Vec2 floorPoint(scaledF(mFloor.x), scaledF(mFloor.y));
-    const Vec2 sourceSize(scaledF(static_cast<float>(mContentSize.x)), scaledF(static_cast<float>(mContentSize.y)));
-    const float maxDist = scaledF(mMaxDistance);
+    const float box[4] = {EffectFrame::scaled(*this, bounds.getLeft()), EffectFrame::scaled(*this, bounds.getTop()), EffectFrame::scaled(*this, bounds.getSize().x),
+                          EffectFrame::scaled(*this, bounds.getSize().y)};
+    const Vec2 floorPoint(EffectFrame::scaled(*this, mFloor.x), EffectFrame::scaled(*this, mFloor.y));
+    const Vec2 sourceSize(EffectFrame::scaled(*this, static_cast<float>(mContentSize.x)), EffectFrame::scaled(*this, static_cast<float>(mContentSize.y)));
+    const float maxDist = EffectFrame::scaled(*this, mMaxDistance);
     const bool blur = blurOn();
     GLFrameBufferManager* buffers = layer->frameBufferManager();
     GLRenderDestination* a = blur ? pushOwnSized(buffers, mBlurA) : nullptr;
@@ -418,7 +413,7 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
     auto placing = [&](GLShader& shader) {
         shader.setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
         shader.setUniform4f("box", box[0], box[1], box[2], box[3]);
-        shader.setUniformMatrix4f("projection", &mProjection, 1);
+        shader.setUniformMatrix4f("projection", &mProjection.of(S), 1);
         shader.setUniform1f("angle", mAngle);
         shader.setUniform2f("floorPoint", floorPoint);
         shader.setUniform2f("sourceSize", sourceSize);

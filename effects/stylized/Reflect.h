@@ -15,6 +15,7 @@
 #include "core/Rect.h"
 #include "core/Vec2.h"
 #include "core/Vec2i.h"
+#include "effects/basic/AreaProjection.h"
 #include "effects/basic/KeyedTrack.h"
 #include "engine/render/PassProgram.h"
 #include "engine/render/PassQuad.h"
@@ -97,8 +98,7 @@ private:
     Rect mInputLayout;
     Vec2i mContentSize;
     float mBuiltRatio = 0;
-    Vec2i mProjectionSize;
-    Mat4 mProjection;
+    AreaProjection mProjection;
 
     PassProgram mReflection;
     PassProgram mBlur;

@@ -313,7 +313,7 @@ void SuperFrame::drawList(GLTexture texture, std::vector<float>& vertices, const
                 [&](GLShader& shader) {
                     shader.setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
                     shader.setUniform2f("viewPort", static_cast<float>(view.x), static_cast<float>(view.y));
-                    shader.setUniformMatrix4f("uxform", &mProjection, 1);
+                    shader.setUniformMatrix4f("uxform", &mProjection.of(mViewport), 1);
                 },
                 [&](GLShader& shader) {
                     gl->glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
@@ -403,10 +403,7 @@ void SuperFrame::drawSelf(GLTexture input, const TimeUnit& time) {
         frameRect = Rect((ax - s * contentSize.x) * 0.5f, (ay - s * contentSize.y) * 0.5f,
                          s * contentSize.x + ml + il + ir + mr, s * contentSize.y + mt + it + ib + mb);
     }
-    if (V != mViewport) {
-        mProjection.setOrtho(-V.x / 2.0f, V.x / 2.0f, V.y / 2.0f, -V.y / 2.0f, -1, 100);
-        mViewport = V;
-    }
+    mViewport = V;
     // Pictures that are not there (id 0) are not drawn.
     auto drawTheFrame = [&] {
         if (frame.id) drawFrame(frame, L, frameRect, frameSize);

@@ -11,6 +11,7 @@
 #include "core/Rect.h"
 #include "core/Vec2i.h"
 #include "core/Vec4.h"
+#include "effects/basic/AreaProjection.h"
 #include "effects/basic/KeyedTrack.h"
 #include "engine/render/PassProgram.h"
 #include "engine/render/RenderEffect.h"
@@ -72,7 +73,7 @@ private:
 
     PassProgram mProgram;
     uint32_t mVertexBuffer = 0;
-    Mat4 mProjection;
+    AreaProjection mProjection;
     Vec2i mViewport;
 };
 

@@ -273,10 +273,9 @@ void SuperPattern::prepareForFrame(const TimeUnit& time) {
         mTransition != mBuiltTransition)
         mRebuild = true;
     mBuiltClip = clip;
-    const RenderSettings* settings = manager() ? manager()->getSettings() : nullptr;
-    auto scaled = [settings](float v) { return settings ? settings->convertByResolutionRatio(v) : v; };
-    mScaledOffsetX = scaled(mOffsetX), mScaledOffsetY = scaled(mOffsetY), mScaledShift = scaled(mShift);
-    mScaledSpacingX = scaled(mSpacingX), mScaledSpacingY = scaled(mSpacingY);
+    mScaledOffsetX = EffectFrame::scaled(*this, mOffsetX), mScaledOffsetY = EffectFrame::scaled(*this, mOffsetY);
+    mScaledShift = EffectFrame::scaled(*this, mShift);
+    mScaledSpacingX = EffectFrame::scaled(*this, mSpacingX), mScaledSpacingY = EffectFrame::scaled(*this, mSpacingY);
     RenderEffect::prepareForFrame(time);
 }
 

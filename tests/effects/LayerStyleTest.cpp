@@ -226,24 +226,26 @@ TEST_F(LayerStyleTest, AtHalfPreviewSizeStrokeAndShadowAreScaled) {
 }
 
 // Rows: one per frame, the first before frame 0 and the last past the end;
-// a data-file element that is not a row is skipped; a short row keeps the
-// defaults for its frame and is logged.
-TEST_F(LayerStyleTest, RowsFollowTheFrameAndBrokenRowsKeepTheDefaults) {
+// a data-file element that is not a row and a short row each repeat the row
+// before, logged, so the rows after them keep their frames. Used to go
+// wrong: the styles had a reader of their own that skipped the element that
+// was not a row (the later rows moved a frame earlier) and gave a short row
+// the style's defaults.
+TEST_F(LayerStyleTest, RowsFollowTheFrameAndBrokenRowsRepeatTheRowBefore) {
     scene.reset(new TemplateScene);
     scene->addPicture("disc.png", disc());
     scene->writeData("overlay.json", R"([[0, 1,0,0,1], "not a row", [0, 0,1,0,1], [0, 0,0], [0, 0,0,1,1]])");
     LogRecorder log;
     scene->load(config(R"({"name":"solidFill/enabled","data":"overlay.json"})"), kSize, kSize);
-    EXPECT_EQ(log.count("hold fewer than 5 numbers"), 1u);
+    EXPECT_EQ(log.count("are not rows of numbers; each repeats the row before"), 1u);
+    EXPECT_EQ(log.count("hold fewer than 5 values; each repeats the row before"), 1u);
     struct Case {
         int64_t frame;
         Rgba8 inside;
     };
-    const Case kCases[] = {
-        {0, {255, 0, 0, 255}}, {1, {0, 255, 0, 255}},
-        // The short row: the overlay's default, opaque white.
-        {2, {255, 255, 255, 255}},
-        {3, {0, 0, 255, 255}}, {30, {0, 0, 255, 255}}};
+    const Case kCases[] = {{0, {255, 0, 0, 255}}, {1, {255, 0, 0, 255}},
+                           {2, {0, 255, 0, 255}},  {3, {0, 255, 0, 255}}, {4, {0, 0, 255, 255}},
+                           {30, {0, 0, 255, 255}}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.frame);
         EXPECT_TRUE(rgbaNear(at(scene->draw(c.frame), 32, 32), c.inside, kTolerance));
@@ -287,7 +289,7 @@ TEST_F(LayerStyleTest, UnknownBlendModesAndShortInlineRowsAreLoggedAndDrawSanely
     load(R"({"name":"frameFX/enabled","data":[99, 1,0,0,1, 4, 1]},
             {"name":"solidFill/enabled","data":[0, 1]})");
     EXPECT_EQ(log.count("name no blend mode"), 1u);
-    EXPECT_EQ(log.count("hold fewer than 5 numbers"), 1u);
+    EXPECT_EQ(log.count("hold fewer than 5 values"), 1u);
     Pixels out = scene->draw(0);
     // The overlay kept its default white; the stroke draws Normal.
     EXPECT_TRUE(rgbaNear(at(out, 32, 32), discColour(), kTolerance));

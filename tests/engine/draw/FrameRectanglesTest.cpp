@@ -64,8 +64,9 @@ Shape* triangle(float x, float y, float side) {
 
 // What goes first: a backdrop over the whole frame at frame 0 that then
 // slides off it, a small layer, or an opaque solid filling the frame (the
-// picture is opaque from there on: layers blend into it in place).
-enum class First { Backdrop, SmallLayer, OpaqueSolid };
+// picture is opaque from there on: layers blend into it in place), or the
+// same solid at 60 % opacity (it is not).
+enum class First { Backdrop, SmallLayer, OpaqueSolid, FadedSolid };
 
 // Mattes (one with its own mask), masks, Multiply, partial opacity, a
 // nested and a collapsed composition, and a 3D batch, peeled, moving a
@@ -97,6 +98,7 @@ void buildScene(DrawScene& scene, First first) {
     std::vector<RenderAVLayer*> moving;
     if (first == First::Backdrop) moving.push_back(scene.addLayer("backdrop", 0, 0));
     if (first == First::OpaqueSolid) scene.addLayer("fill", 0, 0);
+    if (first == First::FadedSolid) scene.addLayer("fill", 0, 0)->setAlphaAtTime(0.6f, 0);
     moving.push_back(scene.addLayer("red", 5, 4));
     moving.back()->setAlphaAtTime(0.6f, 0);
     RenderAVLayer* multiply = scene.addLayer("picture", 20, 10);
@@ -164,6 +166,7 @@ TEST_F(FrameRectanglesTest, OptimisedFramesMatchWholeFrameDrawingByteForByte) {
         {"small layer first, opaque background", First::SmallLayer, Color(0.9f, 0.85f, 0.2f, 1)},
         // Not painted at all: the first layer fills the frame.
         {"opaque solid first, opaque background", First::OpaqueSolid, Color(0.9f, 0.85f, 0.2f, 1)},
+        {"faded solid first, opaque background", First::FadedSolid, Color(0.9f, 0.85f, 0.2f, 1)},
         {"small layer first, translucent background", First::SmallLayer, Color(0.2f, 0.4f, 0.9f, 0.5f)},
     };
     for (const Case& c : kCases) {

@@ -1,0 +1,74 @@
+// A media track's mask edited from a host thread while the GL thread draws:
+// the frame only tries the mask lock, so no edit blocks a frame and the mask
+// the last edit left is the one drawn. Run under ThreadSanitizer.
+
+#include "../EditScene.h"
+#include "edit/ZKVEMediaTrack.h"
+#include "edit/ZKVEResource.h"
+#include "edit/ZKVEShape.h"
+#include "edit/ZKVETrackGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace ZKEdit;
+using namespace edittest;
+
+namespace {
+
+class MaskThreads : public zktest::GLTest {
+protected:
+    MaskThreads() : zktest::GLTest(160, 120) {}
+    void SetUp() override {
+        zktest::GLTest::SetUp();
+        ASSERT_TRUE(makeScene());
+    }
+};
+
+} // namespace
+
+TEST_F(MaskThreads, MaskEditsFromAHostThreadNeverBlockAFrame) {
+    ZKVEEditManager edit(ZKVEOptions(160, 120), false, 0, 0);
+    edit.setGLContext(glContext()->context());
+    edit.setDurationInFrame(30);
+    ZKVEMediaTrack* t = edit.createMediaTrack(ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, scene("red.png")), 1.0, nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(edit.addGroupAtIndex(-1)->addTrack(t, 0));
+    t->setTrackPosition(80, 60);
+    const int w = t->trackWidth();
+    const int h = t->trackHeight();
+    ASSERT_GT(w, 8);
+
+    std::atomic<bool> done{false};
+    std::thread host([&]() {
+        for (int i = 0; i < 200; ++i) {
+            ZKVEShape shape;
+            shape.ellipse(w * 0.5f, h * 0.5f, w * 0.25f + (i % 5), h * 0.25f);
+            t->setMaskShape(shape);
+            if (i % 3 == 0) t->removeMaskShape();
+        }
+        // The last edit: a small ellipse in the middle.
+        ZKVEShape last;
+        last.ellipse(w * 0.5f, h * 0.5f, w * 0.25f, h * 0.25f);
+        t->setMaskShape(last);
+        done = true;
+    });
+    long frame = 0;
+    while (!done) {
+        edit.setCurrentFrame(frame++ % 30);
+        edit.draw();
+    }
+    host.join();
+    // A frame or two later every edit is drawn.
+    for (int i = 0; i < 2; ++i) {
+        edit.setCurrentFrame(0);
+        edit.draw();
+    }
+    zktest::Pixels p = readFrame(160, 120);
+    EXPECT_TRUE(zktest::rgbaNear(p.at(80, 60), {255, 0, 0, 255}, 2));
+    // The corner of the track lies outside the ellipse: the background shows.
+    EXPECT_TRUE(zktest::rgbaNear(p.at(80 - w / 2 + 1, 60 - h / 2 + 1), {0, 0, 0, 255}, 2));
+    EXPECT_TRUE(t->hasMask());
+}
