@@ -90,14 +90,7 @@ void BezierWarpEffect::loadFromJson(const rapidjson::Value& value, Config* confi
     // "data" is an object whose "corner" is the row or a data-file name.
     const rapidjson::Value* data = Json::member(value, "data");
     const rapidjson::Value* corner = data && data->IsObject() ? Json::member(*data, "corner") : nullptr;
-    if (!corner) {
-        androidLogW("Effect VE_Bezier_Warp: no data.corner; the layer is drawn without the warp");
-        return;
-    }
-    const size_t before = mRows.count();
-    mRows.loadValue(*corner, config);
-    if (corner->IsString() && mRows.count() == before)
-        androidLogW("Effect VE_Bezier_Warp: data file %s gave no rows", corner->GetString());
+    mRows.loadOrLog(corner, config, "data.corner", "the layer is drawn without the warp");
 }
 
 long BezierWarpEffect::parameterFrame(const TimeUnit& time) const {

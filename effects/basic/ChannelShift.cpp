@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "core/Log.h"
+#include "effects/basic/EffectJson.h"
 #include "core/RenderSettings.h"
 #include "core/Vec2.h"
 #include "effects/basic/EffectRows.h"
@@ -69,11 +70,7 @@ ChannelShift::~ChannelShift() = default;
 void ChannelShift::loadFromJson(const rapidjson::Value& value, Config* config) {
     mAnimated = false;
     const rapidjson::Value* data = Json::member(value, "data");
-    if (data && data->IsArray()) {
-        // A short row keeps the values it does not reach.
-        if (Json::size(*data) < 9)
-            androidLogW("Effect VE_Channel_Shift: data holds %zu of its 9 values; the rest keep their defaults",
-                        Json::size(*data));
+    if (EffectJson::inlineRow(data, "VE_Channel_Shift", 9)) {
         mOrder = Json::intAt(*data, 0, mOrder);
         mAngle = Json::floatAt(*data, 1, mAngle);
         mDistance = Json::floatAt(*data, 2, mDistance);

@@ -83,15 +83,7 @@ CornerPinEffect::~CornerPinEffect() {
 }
 
 void CornerPinEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
-    const rapidjson::Value* data = Json::member(value, "data");
-    if (!data) {
-        androidLogW("Effect %s: no data; it keeps its defaults", "VE_Corner_Pin");
-        return;
-    }
-    const size_t before = mRows.count();
-    mRows.loadValue(*data, config);
-    if (data->IsString() && mRows.count() == before)
-        androidLogW("Effect %s: data file %s gave no rows", "VE_Corner_Pin", data->GetString());
+    mRows.loadOrLog(Json::member(value, "data"), config, "data", "it keeps its defaults");
 }
 
 long CornerPinEffect::parameterFrame(const TimeUnit& time) const {

@@ -57,6 +57,17 @@ void EffectRows::loadValue(const rapidjson::Value& data, Config* config) {
     report(faults, name);
 }
 
+void EffectRows::loadOrLog(const rapidjson::Value* data, Config* config, const char* what, const char* without) {
+    if (!data) {
+        androidLogW("%s %s: no %s; %s", mKind.c_str(), mEffect.c_str(), what, without);
+        return;
+    }
+    const size_t before = mCount;
+    loadValue(*data, config);
+    if (data->IsString() && mCount == before)
+        androidLogW("%s %s: data file %s gave no rows", mKind.c_str(), mEffect.c_str(), data->GetString());
+}
+
 void EffectRows::add(const float* values) {
     for (size_t k = 0; k < width(); ++k) mRows.push_back(std::min(std::max(values[k], mValues[k].min), mValues[k].max));
     ++mCount;

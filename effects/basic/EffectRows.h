@@ -52,6 +52,10 @@ public:
     void load(const rapidjson::Value& record, Config* config);
     // Appends the rows of one value that is written inline or names a data file.
     void loadValue(const rapidjson::Value& data, Config* config);
+    // The effect record's data (or the value a record keeps in its place):
+    // none logs "no <what>; <without>", and a data file that gives no rows is
+    // logged; otherwise as loadValue.
+    void loadOrLog(const rapidjson::Value* data, Config* config, const char* what, const char* without);
     // Appends one row given by code (width() values), clamped into range.
     void add(const float* values);
 

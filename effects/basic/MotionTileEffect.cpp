@@ -79,15 +79,7 @@ float MotionTileEffect::offsetPhase(float phaseDegrees) {
 }
 
 void MotionTileEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
-    const rapidjson::Value* data = Json::member(value, "data");
-    if (!data) {
-        androidLogW("Effect %s: no data; it keeps its defaults", "ADBE Tile");
-        return;
-    }
-    const size_t before = mRows.count();
-    mRows.loadValue(*data, config);
-    if (data->IsString() && mRows.count() == before)
-        androidLogW("Effect %s: data file %s gave no rows", "ADBE Tile", data->GetString());
+    mRows.loadOrLog(Json::member(value, "data"), config, "data", "it keeps its defaults");
 }
 
 long MotionTileEffect::parameterFrame(const TimeUnit& time) const {

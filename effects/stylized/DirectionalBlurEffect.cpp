@@ -120,15 +120,7 @@ GLTexture DirectionalBlurEffect::premultiplied(GLTexture texture, const Vec2i& s
 }
 
 void DirectionalBlurEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
-    const rapidjson::Value* data = Json::member(value, "data");
-    if (!data) {
-        androidLogW("Effect ADBE Motion Blur: no data; the layer is not blurred");
-        return;
-    }
-    const size_t before = mRows.count();
-    mRows.loadValue(*data, config);
-    if (data->IsString() && mRows.count() == before)
-        androidLogW("Effect ADBE Motion Blur: data file %s gave no rows", data->GetString());
+    mRows.loadOrLog(Json::member(value, "data"), config, "data", "the layer is not blurred");
 }
 
 void DirectionalBlurEffect::pickRow(int64_t frame) {

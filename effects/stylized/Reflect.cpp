@@ -214,12 +214,8 @@ Reflect::~Reflect() {
 void Reflect::loadFromJson(const rapidjson::Value& value, Config* config) {
     mAnimated = false;
     const rapidjson::Value* data = Json::member(value, "data");
-    if (data && data->IsArray()) {
+    if (EffectJson::inlineRow(data, "VIDEOCOPILOT VCReflect", 16)) {
         const rapidjson::Value& a = *data;
-        // A short row keeps the defaults for the positions it does not reach.
-        if (Json::size(a) < 16)
-            androidLogW("Effect VIDEOCOPILOT VCReflect: data holds %zu of its 16 values; the rest keep their defaults",
-                        Json::size(a));
         mFloor = Vec2(Json::floatAt(a, 0, mFloor.x), Json::floatAt(a, 1, mFloor.y));
         mAngle = Json::floatAt(a, 2, mAngle);
         mDistance = Json::floatAt(a, 3, mDistance);

@@ -111,11 +111,8 @@ void SuperFrame::clampCurrent() {
 void SuperFrame::loadFromJson(const rapidjson::Value& value, Config* config) {
     mAnimated = false;
     const rapidjson::Value* data = Json::member(value, "data");
-    if (data && data->IsArray()) {
+    if (EffectJson::inlineRow(data, kName, 13)) {
         const rapidjson::Value& a = *data;
-        // A short row keeps the values it does not reach.
-        if (Json::size(a) < 13)
-            androidLogW("Effect %s: data holds %zu of its 13 values; the rest keep their defaults", kName, Json::size(a));
         mFrameScaleKind = Json::intAt(a, 0, mFrameScaleKind);
         mFrameId = Json::stringAt(a, 1, mFrameId);
         mContentId = Json::stringAt(a, 2, mContentId);

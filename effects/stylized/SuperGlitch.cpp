@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "effects/basic/EffectFrame.h"
+#include "effects/basic/EffectJson.h"
 #include "engine/config/Config.h"
 #include "engine/gl/GLShader.h"
 
@@ -120,8 +121,7 @@ void SuperGlitch::loadFromJson(const rapidjson::Value& value, Config* config) {
     mAnimated = false;
     const rapidjson::Value* data = Json::member(value, "data");
     if (!data) return;
-    if (data->IsArray()) {
-        if (data->Size() < 2) androidLogW("VE_Super_Glitch: data holds %u of [type, speed]", data->Size());
+    if (EffectJson::inlineRow(data, "VE_Super_Glitch", 2)) {
         setType(Json::intAt(*data, 0, mType));
         mSpeed = static_cast<float>(Json::doubleAt(*data, 1, mSpeed));
         return;

@@ -122,10 +122,8 @@ SuperMosaic::~SuperMosaic() = default;
 void SuperMosaic::loadFromJson(const rapidjson::Value& value, Config* config) {
     mAnimated = false;
     const rapidjson::Value* data = Json::member(value, "data");
-    if (data && data->IsArray()) {
+    if (EffectJson::inlineRow(data, kName, 13)) {
         const rapidjson::Value& a = *data;
-        if (Json::size(a) < 13)
-            androidLogW("Effect %s: data holds %zu of its 13 values; the rest keep their defaults", kName, Json::size(a));
         // Whole numbers of any size, saturated: a template's 1e300 is no int.
         auto intAt = [&a](size_t i, int fallback) {
             if (const rapidjson::Value* v = Json::at(a, i)) readInteger(*v, fallback);

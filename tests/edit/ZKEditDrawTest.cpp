@@ -476,3 +476,38 @@ TEST_F(EditDraw, WithTheFrameCacheTheClipStillPlaysFrameByFrame) {
         EXPECT_TRUE(zktest::rgbaNear(p.at(115, 100), kGreen, kTolerance));
     }
 }
+
+TEST_F(EditDraw, BackgroundReadBracketAndTheEmptyAudioSlot) {
+    // Without a host output the finished frame stays in the edit's own
+    // destination, which the read bracket makes current.
+    ZKVEEditManager edit(ZKVEOptions(kW, kH), false, 0, -1);
+    edit.setGLContext(glContext()->context());
+    edit.setDurationInFrame(30);
+    edit.setBackgroundColor(ZKVEColor{0, 0, 1, 1});
+    ZKVEMediaTrack* red = track(edit, "red.png");
+    ASSERT_NE(red, nullptr);
+    red->setTrackPosition(50, 50);
+    edit.addGroupAtIndex(-1)->addTrack(red, 0);
+    edit.draw();
+    edit.beginReadContent();
+    std::vector<uint8_t> rgba(size_t(kW) * kH * 4);
+    ZKVideoEngine::Core::Driver::GL()->glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    edit.endReadContent();
+    auto at = [&](int x, int y) {
+        // Rows bottom first; composition space is top first.
+        const uint8_t* p = &rgba[(size_t(kH - 1 - y) * kW + x) * 4];
+        return rgb(p[0], p[1], p[2]);
+    };
+    const bool upright = zktest::rgbaNear(at(50, 50), kRed, kTolerance);
+    const bool flipped = zktest::rgbaNear(at(50, kH - 1 - 50), kRed, kTolerance);
+    EXPECT_TRUE(upright || flipped);
+    EXPECT_TRUE(zktest::rgbaNear(at(200, 200), kBlue, kTolerance));
+
+    // The edit's audio manager is not part of it yet: no audio tracks.
+    EXPECT_EQ(edit.audioManager(), nullptr);
+    ZKVE_ERROR_CODE code = ZKVE_ERROR_NONE;
+    EXPECT_EQ(edit.createAudioTrack(ZKVEResource(ZKVE_RESOURCE_AUDIO_FILE, scene("tone.wav")), &code), nullptr);
+    EXPECT_EQ(code, ZKVE_ERROR_AUDIO_DISABLED);
+    EXPECT_EQ(edit.createTextTrack(1.0, &code), nullptr);
+    EXPECT_EQ(code, ZKVE_ERROR_FAILED);
+}
