@@ -52,6 +52,7 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl*
     const ZKVEResource* from = source->resource();
     setResource(from ? ZKVEResource(*from) : ZKVEResource(), source->trackDuration(), nullptr);
     if (source->mPlayback) setPlayback(true);
+    copyTransition(*source);
     ZKRenderTrackImpl::setLoop(source->loop());
     applyLoopToSource();
     if (source->hasCrop()) {
