@@ -52,6 +52,7 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl*
     const ZKVEResource* from = source->resource();
     setResource(from ? ZKVEResource(*from) : ZKVEResource(), source->trackDuration(), nullptr);
     if (source->mPlayback) setPlayback(true);
+    copyTransition(*source);
     ZKRenderTrackImpl::setLoop(source->loop());
     applyLoopToSource();
     if (source->hasCrop()) {
@@ -271,8 +272,10 @@ void ZKMediaTrackImpl::unprepare() { ZKRenderTrackImpl::unprepare(); }
 
 void ZKMediaTrackImpl::markTrackContentChanged() {
     ZKRenderTrackImpl::markTrackContentChanged();
-    std::lock_guard<std::mutex> lock(mMaskMutex);
-    if (mMaskShape) {
+    // Called from the frame too, which only tries the mask lock: while an edit
+    // holds it, the mask is rebuilt anyway.
+    std::unique_lock<std::mutex> lock(mMaskMutex, std::try_to_lock);
+    if (!lock.owns_lock() || mMaskShape) {
         removeMaskRender();
         mMaskShapeDirty = true;
     }

@@ -11,6 +11,7 @@
 
 #include "core/Affine.h"
 #include "edit/ZKRenderTrackImpl.h"
+#include "edit/effects/ZKTransitionSlot.h"
 #include "edit/ZKVEMediaTrack.h"
 
 #include <atomic>
@@ -29,13 +30,14 @@ class ZKPackage;
 class ZKVEShape;
 class ZKVideoSequenceDelegate;
 
-class ZKMediaTrackImpl : public virtual ZKVEMediaTrack, public ZKRenderTrackImpl {
+class ZKMediaTrackImpl : public virtual ZKVEMediaTrack, public ZKRenderTrackImpl, public ZKTransitionSlot {
 public:
     // duration 0 takes the content's own. The track is not valid when the
     // resource was refused; code says why.
     ZKMediaTrackImpl(ZKCompositeImpl* composite, const ZKVEResource& resource, double duration,
                      ZKVE_ERROR_CODE* code = nullptr);
-    // For clone(): the source's resource, playback, loop, crop and mask.
+    // For clone(): the source's resource, playback, loop, crop, mask and
+    // transition.
     ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl* source);
     // GL thread.
     ~ZKMediaTrackImpl() override;

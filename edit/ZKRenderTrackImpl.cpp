@@ -288,14 +288,34 @@ bool ZKRenderTrackImpl::trackHitTest(float x, float y) {
 
 void ZKRenderTrackImpl::updateTrackTransformToLayer() {
     ZKTrackEffectManager* trackAnimations = existingManager(ZKTrackEffectKind::TrackAnimation);
-    bool linkedMode = trackAnimations && mTrackAnimationActive;
-    Vec2 anchor = trackAnchorPoint();
+    const bool linkedMode = trackAnimations && mTrackAnimationActive;
+    // A keyframe store cleared on another thread writes its value into the
+    // static properties under the keyframe lock: read them under it too.
+    Vec2 position;
+    Vec2 scale;
+    float rotation;
+    float opacity;
+    bool hFlip;
+    bool vFlip;
+    bool dirty;
+    {
+        std::lock_guard<std::mutex> lock(mKeyframeMutex);
+        position = mPosition;
+        scale = mScale;
+        rotation = mRotation;
+        opacity = mOpacity;
+        hFlip = mHorizontalFlip;
+        vFlip = mVerticalFlip;
+        dirty = mTransformDirty;
+        mTransformDirty = false;
+    }
+    const Vec2 anchor = trackAnchorPoint();
     auto localMatrix = [&]() {
         Mat4 m = Mat4::identity();
         m.translate(-anchor.x, -anchor.y, 0);
-        if (mHorizontalFlip || mVerticalFlip) {
+        if (hFlip || vFlip) {
             Mat4 s = Mat4::identity();
-            s.scale(mHorizontalFlip ? -1.f : 1.f, mVerticalFlip ? -1.f : 1.f, 1.f);
+            s.scale(hFlip ? -1.f : 1.f, vFlip ? -1.f : 1.f, 1.f);
             m = s * m;
         }
         setLayerLocalAETransform(m);
@@ -303,44 +323,38 @@ void ZKRenderTrackImpl::updateTrackTransformToLayer() {
     if (!linkedMode) {
         if (mLinked) {
             setLinkedLayerID("");
-            mTransformDirty = true;
             mLinked = false;
-        } else if (!mTransformDirty) {
+        } else if (!dirty) {
             return;
         }
         localMatrix();
         setAnchorAtTime(Vec3(0, 0, 0), 0);
-        setPositionAtTime(Vec3(mPosition.x, mPosition.y, 0), 0);
-        setScaleAtTime(Vec3(mScale.x, mScale.y, 1), 0);
-        setRotationAtTime(Vec3(0, 0, mRotation), 0);
-        setAlphaAtTime(mOpacity, 0);
-        mTransformDirty = false;
+        setPositionAtTime(Vec3(position.x, position.y, 0), 0);
+        setScaleAtTime(Vec3(scale.x, scale.y, 1), 0);
+        setRotationAtTime(Vec3(0, 0, rotation), 0);
+        setAlphaAtTime(opacity, 0);
         return;
     }
     RenderLayer* animate = trackAnimations->animateLayer();
     RenderLayer* parent = trackAnimations->parentLayer();
-    bool update = true;
     if (!mLinked) {
         setLinkedLayerID(animate ? animate->layerID() : std::string());
-        mTransformDirty = true;
         mLinked = true;
-    } else if (!mTransformDirty) {
-        update = false;
+        dirty = true;
     }
-    if (update) {
+    if (dirty) {
         localMatrix();
         setAnchorAtTime(Vec3(0, 0, 0), 0);
         setPositionAtTime(Vec3(0, 0, 0), 0);
-        setRotationAtTime(Vec3(0, 0, mRotation), 0);
+        setRotationAtTime(Vec3(0, 0, rotation), 0);
         setScaleAtTime(Vec3(1, 1, 1), 0);
         if (parent) {
             parent->setAnchorAtTime(Vec3(0, 0, 0), 0);
-            parent->setScaleAtTime(Vec3(mScale.x, mScale.y, 1), 0);
-            parent->setPositionAtTime(Vec3(mPosition.x, mPosition.y, 0), 0);
+            parent->setScaleAtTime(Vec3(scale.x, scale.y, 1), 0);
+            parent->setPositionAtTime(Vec3(position.x, position.y, 0), 0);
         }
-        mTransformDirty = false;
     }
-    float a = mOpacity * (animate ? animate->getAlpha(0) : 1.f);
+    const float a = opacity * (animate ? animate->getAlpha(0) : 1.f);
     if (std::fabs(a - getAlpha(0)) > kChangeThreshold) setAlphaAtTime(a, 0);
 }
 
@@ -355,64 +369,99 @@ long ZKRenderTrackImpl::keyOf(long localMs) {
     return static_cast<long>(key);
 }
 
+// The slots are read and set under the keyframe mutex, so a keyframe added
+// or cleared on another thread never meets the frame's evaluation half-way;
+// each store's own lock is taken after it.
+ZKKeyframeManagerImpl* ZKRenderTrackImpl::storeFor(ZKVEKeyframeType type) {
+    ZKKeyframeManagerImpl* store = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mKeyframeMutex);
+        store = mKeyframes[type];
+    }
+    if (store) return store;
+    // Made outside the lock, published under it.
+    auto* made = new ZKKeyframeManagerImpl(this);
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    if (!mKeyframes[type]) {
+        mKeyframes[type] = made;
+        return made;
+    }
+    delete made;
+    return mKeyframes[type];
+}
+
 bool ZKRenderTrackImpl::addKeyframeData(ZKVEKeyframeType type, long time, const ZKVEVariant& value,
                                         ZKVEProgressInterpolatorType easing) {
     if (easing == ZKVE_INTERPOLATOR_PATH || !valueFits(type, value)) return false;
-    if (!mKeyframes[type]) mKeyframes[type] = new ZKKeyframeManagerImpl(this);
-    mKeyframes[type]->addKeyframe(keyOf(time), value, easing);
+    const long key = keyOf(time);
+    storeFor(type);
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    if (mKeyframes[type]) mKeyframes[type]->addKeyframe(key, value, easing);
     return true;
 }
 
 bool ZKRenderTrackImpl::addKeyframeData(ZKVEKeyframeType type, long time, const ZKVEVariant& value,
                                         const ZKVESegmentPath& path) {
     if (!valueFits(type, value)) return false;
-    if (!mKeyframes[type]) mKeyframes[type] = new ZKKeyframeManagerImpl(this);
-    mKeyframes[type]->addKeyframe(keyOf(time), value, path);
+    const long key = keyOf(time);
+    storeFor(type);
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    if (mKeyframes[type]) mKeyframes[type]->addKeyframe(key, value, path);
     return true;
 }
 
 bool ZKRenderTrackImpl::setKeyframeData(ZKVEKeyframeType type, long time, const ZKVEVariant& value) {
-    if (!valueFits(type, value) || !mKeyframes[type]) return false;
-    return mKeyframes[type]->setKeyframeData(keyOf(time), value);
+    if (!valueFits(type, value)) return false;
+    const long key = keyOf(time);
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    return mKeyframes[type] ? mKeyframes[type]->setKeyframeData(key, value) : false;
 }
 
 bool ZKRenderTrackImpl::setKeyframeInterpolator(ZKVEKeyframeType type, long key,
                                                 ZKVEProgressInterpolatorType easing) {
-    if (!validKeyframeType(type) || easing == ZKVE_INTERPOLATOR_PATH || !mKeyframes[type]) return false;
-    return mKeyframes[type]->setKeyframeInterpolator(key, easing);
+    if (!validKeyframeType(type) || easing == ZKVE_INTERPOLATOR_PATH) return false;
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    return mKeyframes[type] ? mKeyframes[type]->setKeyframeInterpolator(key, easing) : false;
 }
 
 bool ZKRenderTrackImpl::setKeyframeInterpolator(ZKVEKeyframeType type, long key, const ZKVESegmentPath& path) {
-    if (!validKeyframeType(type) || !mKeyframes[type]) return false;
-    return mKeyframes[type]->setKeyframeInterpolator(key, path);
+    if (!validKeyframeType(type)) return false;
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    return mKeyframes[type] ? mKeyframes[type]->setKeyframeInterpolator(key, path) : false;
 }
 
 double ZKRenderTrackImpl::keyframeInterpolateRatio(ZKVEKeyframeType type, long key, ZKVEVariant& from,
                                                    ZKVEVariant& to) {
-    if (!validKeyframeType(type) || !mKeyframes[type]) return 0;
-    return mKeyframes[type]->keyframeInterpolateRatio(key, from, to);
+    if (!validKeyframeType(type)) return 0;
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    return mKeyframes[type] ? mKeyframes[type]->keyframeInterpolateRatio(key, from, to) : 0;
 }
 
 void ZKRenderTrackImpl::removeKeyframeData(ZKVEKeyframeType type, long time) {
-    if (!validKeyframeType(type) || !mKeyframes[type]) return;
-    long key = keyOf(time);
-    ZKKeyframeManagerImpl* store = mKeyframes[type];
-    if (store->keyframeSize() == 1 && store->hasKeyframe(key)) {
-        clearKeyFrames(type);
-        return;
+    if (!validKeyframeType(type)) return;
+    const long key = keyOf(time);
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(mKeyframeMutex);
+        ZKKeyframeManagerImpl* store = mKeyframes[type];
+        if (!store) return;
+        last = store->keyframeSize() == 1 && store->hasKeyframe(key);
+        if (!last) store->removeKeyframe(key);
     }
-    std::lock_guard<std::mutex> lock(mKeyframeMutex);
-    store->removeKeyframe(key);
+    // The only keyframe goes with its store; its value stays as the static one.
+    if (last) clearKeyFrames(type);
 }
 
 size_t ZKRenderTrackImpl::keyframeSize(ZKVEKeyframeType type) {
-    if (!validKeyframeType(type) || !mKeyframes[type]) return 0;
-    return mKeyframes[type]->keyframeSize();
+    if (!validKeyframeType(type)) return 0;
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    return mKeyframes[type] ? mKeyframes[type]->keyframeSize() : 0;
 }
 
 std::map<long, ZKVEKeyFrameData> ZKRenderTrackImpl::keyframes(ZKVEKeyframeType type) {
-    if (!validKeyframeType(type) || !mKeyframes[type]) return {};
-    return mKeyframes[type]->keyframes();
+    if (!validKeyframeType(type)) return {};
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    return mKeyframes[type] ? mKeyframes[type]->keyframes() : std::map<long, ZKVEKeyFrameData>();
 }
 
 void ZKRenderTrackImpl::clearKeyFrames(ZKVEKeyframeType type) {

@@ -206,6 +206,7 @@ protected:
     void runOnGLThread(const std::function<void()>& task);
 
 private:
+    ZKKeyframeManagerImpl* storeFor(ZKVEKeyframeType type);
     ZKTrackEffectManager* manager(ZKTrackEffectKind kind);
     ZKVETrackEffect* addEffect(ZKTrackEffectKind kind, const ZKVEResource* resource, int requiredType,
                                int genericKind, double duration, int index, ZKVE_ERROR_CODE* code);

@@ -347,7 +347,8 @@ public:
     int draws = 0;
 };
 
-class HandingTrack : public ZKMediaTrackImpl, public ZKTransitionHolder {
+// Media tracks hold a transition slot; this one answers with the stand-in.
+class HandingTrack : public ZKMediaTrackImpl {
 public:
     HandingTrack(ZKCompositeImpl* composite, const ZKVEResource& resource, ZKCompositeTransition* transition)
         : ZKMediaTrackImpl(composite, resource, 1.0), mTransition(transition) {}

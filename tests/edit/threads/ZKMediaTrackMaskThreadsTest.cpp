@@ -72,3 +72,45 @@ TEST_F(MaskThreads, MaskEditsFromAHostThreadNeverBlockAFrame) {
     EXPECT_TRUE(zktest::rgbaNear(p.at(80 - w / 2 + 1, 60 - h / 2 + 1), {0, 0, 0, 255}, 2));
     EXPECT_TRUE(t->hasMask());
 }
+
+// Keyframes added, removed and cleared from a host thread while frames draw:
+// the frame's evaluation and the edits take the track's keyframe lock in turn.
+TEST_F(MaskThreads, KeyframeEditsFromAHostThreadWhileFramesDraw) {
+    ZKVEEditManager edit(ZKVEOptions(160, 120), false, 0, 0);
+    edit.setGLContext(glContext()->context());
+    edit.setDurationInFrame(30);
+    ZKVEMediaTrack* t = edit.createMediaTrack(ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, scene("red.png")), 1.0, nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(edit.addGroupAtIndex(-1)->addTrack(t, 0));
+
+    std::atomic<bool> done{false};
+    std::thread host([&]() {
+        for (int i = 0; i < 300; ++i) {
+            const auto type = static_cast<ZKVEKeyframeType>(i % 4);
+            const bool number = type == ZKVE_KEYFRAME_OPACITY || type == ZKVE_KEYFRAME_ROTATION;
+            const ZKVEVariant v = number ? ZKVEVariant(1.0f) : ZKVEVariant(ZKVEVec2{80, 60});
+            t->addKeyframeData(type, i % 7 * 100, v, ZKVE_INTERPOLATOR_LINEAR);
+            if (i % 5 == 0) t->removeKeyframeData(type, i % 7 * 100);
+            if (i % 11 == 0) t->clearKeyFrames(type);
+        }
+        for (int k = 0; k < 4; ++k) t->clearKeyFrames(static_cast<ZKVEKeyframeType>(k));
+        done = true;
+    });
+    long frame = 0;
+    while (!done) {
+        edit.setCurrentFrame(frame++ % 30);
+        edit.draw();
+    }
+    host.join();
+    // The static transform is the GL thread's: fully opaque in the middle,
+    // unturned, at scale 1.
+    t->setTrackOpacity(1);
+    t->setTrackRotation(0);
+    t->setTrackScale(1, 1);
+    t->setTrackPosition(80, 60);
+    edit.setCurrentFrame(0);
+    edit.draw();
+    zktest::Pixels p = readFrame(160, 120);
+    EXPECT_TRUE(zktest::rgbaNear(p.at(80, 60), {255, 0, 0, 255}, 2));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(t->keyframeSize(static_cast<ZKVEKeyframeType>(k)), 0u);
+}
