@@ -164,6 +164,8 @@ private:
     void makeComp(int width, int height, double fps, long durationInFrames, const std::string& name);
     // Files a new track; it joins no group.
     void fileTrack(ZKVETrack* track);
+    // Takes an audio track out of the edit's mix and deletes it.
+    void dropAudioTrack(ZKVETrack* track);
     // Frees a picture track on the GL thread, before its next frame.
     void deleteLater(ZKVETrack* track);
     std::vector<ZKVETrack*> hitTracks(float x, float y, int type, bool all);

@@ -4,9 +4,12 @@
 
 #include "edit/ZKCompositeImpl.h"
 
+#include "core/Json.h"
 #include "core/Log.h"
 #include "core/TimeUnit.h"
 #include "core/VeSeconds.h"
+#include "edit/ZKAudioManagerImpl.h"
+#include "edit/ZKAudioTrackImpl.h"
 #include "edit/ZKCompositeTransition.h"
 #include "edit/ZKEditManagerInternal.h"
 #include "edit/ZKMediaTrackImpl.h"
@@ -168,17 +171,38 @@ ZKVEAudioTrack* ZKCompositeImpl::createAudioTrack(const ZKVEResource& resource, 
     return createAudioTrack(resource, 0, code);
 }
 
-ZKVEAudioTrack* ZKCompositeImpl::createAudioTrack(const ZKVEResource&, double, ZKVE_ERROR_CODE* code) {
-    // Without an audio manager (audio off, or none yet) there are no audio tracks.
-    if (code) *code = ZKVE_ERROR_AUDIO_DISABLED;
-    return nullptr;
+ZKVEAudioTrack* ZKCompositeImpl::createAudioTrack(const ZKVEResource& resource, double duration,
+                                                  ZKVE_ERROR_CODE* code) {
+    ZKAudioManagerImpl* audio = mManager ? mManager->audioManagerImpl() : nullptr;
+    // Without an audio manager (audio off) there are no audio tracks.
+    if (audio == nullptr) {
+        if (code) *code = ZKVE_ERROR_AUDIO_DISABLED;
+        return nullptr;
+    }
+    ZKAudioTrackImpl* track = audio->addAudioTrack(this, resource, duration, code);
+    if (track != nullptr) fileTrack(track);
+    return track;
 }
 
 ZKVETrack* ZKCompositeImpl::createTrackFromJson(const rapidjson::Value& record, ZKVE_ERROR_CODE* code) {
-    // Track records are read with the project document; none is readable yet.
-    (void)record;
+    int type = -1;
+    Json::readInt(record, "type", type);
+    ZKAudioManagerImpl* audio = mManager ? mManager->audioManagerImpl() : nullptr;
+    if (type == ZKVE_TRACK_AUDIO && audio != nullptr) {
+        ZKAudioTrackImpl* track = audio->addTrackFromJson(this, record, code);
+        if (track != nullptr) fileTrack(track);
+        return track;
+    }
+    // The other track records are read with the project document; none is readable yet.
     if (code) *code = ZKVE_ERROR_FAILED;
     return nullptr;
+}
+
+void ZKCompositeImpl::dropAudioTrack(ZKVETrack* track) {
+    ZKAudioManagerImpl* audio = mManager ? mManager->audioManagerImpl() : nullptr;
+    if (audio != nullptr) audio->removeTrack(track->trackId());
+    // No drawing reaches an audio track: it goes at once.
+    delete track;
 }
 
 // ---- deletion and copies ----
@@ -193,6 +217,10 @@ void ZKCompositeImpl::deleteTrack(const std::string& id) {
         if (owner) owner->removeTrack(id);
     }
     mTracks.erase(it);
+    if (doomed->trackType() == ZKVE_TRACK_AUDIO) {
+        dropAudioTrack(doomed);
+        return;
+    }
     // The GL thread may be drawing it now; it goes before the next frame.
     deleteLater(doomed);
 }
@@ -200,7 +228,7 @@ void ZKCompositeImpl::deleteTrack(const std::string& id) {
 ZKVETrack* ZKCompositeImpl::cloneTrack(const std::string& id) {
     auto it = mTracks.find(id);
     if (it == mTracks.end()) return nullptr;
-    if (it->second->trackType() == ZKVE_TRACK_AUDIO) return nullptr;
+    if (it->second->trackType() == ZKVE_TRACK_AUDIO) return cloneTrack(it->second);
     auto* render = dynamic_cast<ZKRenderTrackImpl*>(it->second);
     ZKRenderTrackImpl* copy = render ? render->clone() : nullptr;
     if (copy == nullptr) return nullptr;
@@ -215,6 +243,12 @@ ZKVETrack* ZKCompositeImpl::cloneTrack(ZKVETrack* source) {
     case ZKVE_TRACK_MEDIA:
         if (auto* media = dynamic_cast<ZKMediaTrackImpl*>(source)) copy = new ZKMediaTrackImpl(this, media);
         break;
+    case ZKVE_TRACK_AUDIO: {
+        ZKAudioManagerImpl* audio = mManager ? mManager->audioManagerImpl() : nullptr;
+        auto* sound = dynamic_cast<ZKAudioTrackImpl*>(source);
+        if (audio != nullptr && sound != nullptr) copy = audio->addTrackByCopy(this, sound, nullptr);
+        break;
+    }
     default:
         break;
     }
@@ -303,6 +337,8 @@ void ZKCompositeImpl::generateSourceTime(const TimeUnit& time, std::map<std::str
 void ZKCompositeImpl::updateTracksAudio(bool toNested) {
     for (auto& entry : mTracks) {
         ZKVETrack* track = entry.second;
+        // Audio tracks take the new placement at the next push.
+        if (auto* sound = dynamic_cast<ZKAudioTrackImpl*>(track)) sound->markDirty();
         ZKCompositeImpl* shown = shownComposite(mManager, track);
         if (shown == nullptr) continue;
         if (!toNested) {
@@ -343,7 +379,12 @@ void ZKCompositeImpl::releaseTracks() {
     for (ZKVETrackGroup* g : groups) delete g;
     std::map<std::string, ZKVETrack*> doomed;
     doomed.swap(mTracks);
-    for (auto& entry : doomed) delete entry.second;
+    for (auto& entry : doomed) {
+        if (entry.second->trackType() == ZKVE_TRACK_AUDIO)
+            dropAudioTrack(entry.second);
+        else
+            delete entry.second;
+    }
 }
 
 void ZKCompositeImpl::clear() {

@@ -6,6 +6,7 @@
 #include "core/TimeUnit.h"
 #include "core/VeSeconds.h"
 #include "edit/VeEditRender.h"
+#include "edit/ZKAudioManagerImpl.h"
 #include "edit/ZKTimeSeekPredictor.h"
 #include "engine/config/Config.h"
 #include "engine/gl/GLFrameBufferManager.h"
@@ -47,6 +48,8 @@ ZKEditManagerInternal::ZKEditManagerInternal(const ZKVEOptions& options, const s
 }
 
 ZKEditManagerInternal::~ZKEditManagerInternal() {
+    // The output player stops pulling before the tracks go.
+    if (mAudioManager != nullptr) mAudioManager->bindPlayer(nullptr);
     clean();
     delete mAudioManager;
     mAudioManager = nullptr;
@@ -59,11 +62,13 @@ ZKEditManagerInternal::~ZKEditManagerInternal() {
 
 RenderManager* ZKEditManagerInternal::render() const { return mRenderer; }
 
-ZKVEAudioManager* ZKEditManagerInternal::audioManager() {
-    // The edit's own audio manager is not part of the edit yet: the slot
-    // stays empty, and audio tracks are refused as with audio off.
-    return nullptr;
+ZKAudioManagerImpl* ZKEditManagerInternal::audioManagerImpl() {
+    // Made on first use; with audio off there is none and audio tracks are refused.
+    if (mAudioManager == nullptr && mOptions.audioManagerEnabled()) mAudioManager = new ZKAudioManagerImpl(this);
+    return mAudioManager;
 }
+
+ZKVEAudioManager* ZKEditManagerInternal::audioManager() { return audioManagerImpl(); }
 
 bool ZKEditManagerInternal::sizeAllowed(int width, int height) const {
     return width > 0 && height > 0 && RenderManager::sizeInRange(width, height);

@@ -50,9 +50,8 @@ public:
     void setFacade(ZKVEEditManager* facade) { mFacade = facade; }
     ZKVideoEngine::Core::RenderManager* render() const;
     ZKVEOptions* options() { return &mOptions; }
-    // The edit's audio manager; none yet (the edit's sound comes later), so
-    // audio tracks are refused as with audio off.
-    ZKAudioManagerImpl* audioManagerImpl() { return mAudioManager; }
+    // The edit's audio manager, made on first use; null with audio off.
+    ZKAudioManagerImpl* audioManagerImpl();
     ZKVEAudioManager* audioManager();
     ZKTimeSeekPredictor* seekPredictor() const { return mSeekPredictor; }
     // The size recorded in the last loaded project document (0 before).

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Unique.h"
 #include "core/VeSeconds.h"
+#include "edit/ZKAudioTrackImpl.h"
 #include "edit/ZKCompositeImpl.h"
 #include "edit/ZKRenderTrackImpl.h"
 #include "edit/ZKVETrack.h"
@@ -18,10 +19,12 @@ namespace {
 
 void joinGroup(ZKVETrack* track, const std::string& id) {
     if (auto* render = dynamic_cast<ZKRenderTrackImpl*>(track)) render->addToGroup(id);
+    if (auto* sound = dynamic_cast<ZKAudioTrackImpl*>(track)) sound->addToGroup(id);
 }
 
 void leaveGroup(ZKVETrack* track) {
     if (auto* render = dynamic_cast<ZKRenderTrackImpl*>(track)) render->removeFromGroup();
+    if (auto* sound = dynamic_cast<ZKAudioTrackImpl*>(track)) sound->removeFromGroup();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Fuzzes the edit model's readers of saved and downloaded text: the variant
-// text form, package records, keyframe, spring, path and shape records, video
-// sequence descriptions, and the package probes reading a folder's
-// config.json.
+// text form, package records, composite records (with their groups), keyframe,
+// spring, path and shape records, video sequence descriptions, and the package
+// probes reading a folder's config.json.
 
 #include "core/Json.h"
 #include "edit/ZKAudioFilePackage.h"
@@ -45,7 +45,26 @@ std::string written(F&& write) {
     return buffer.GetString();
 }
 
+// A composite record read, written and read again; both copies are freed the
+// way the edit frees them, through the queue the GL thread empties.
+void compositeRecord(const rapidjson::Value& doc) {
+    ZKVE_ERROR_CODE code = ZKVE_ERROR_NONE;
+    ZKCompositeImpl* composite = gManager->createCompositeFromJson(doc, &code);
+    if (!composite) return;
+    const std::string id = composite->uuid();
+    const std::string text = written([&](ZKJsonWriter& w) { composite->toJson(w); });
+    gManager->deleteComposite(id);
+    gManager->forceClearContextSafeTasks();
+    rapidjson::Document again;
+    if (!Json::parse(text, again)) abort();
+    if (ZKCompositeImpl* copy = gManager->createCompositeFromJson(again, &code)) {
+        gManager->deleteComposite(copy->uuid());
+        gManager->forceClearContextSafeTasks();
+    }
+}
+
 void records(const rapidjson::Value& doc) {
+    compositeRecord(doc);
     const ZKVEResource resource = ZKPackage::createResourceFromJson(doc, gManager);
     std::unique_ptr<ZKPackage> package(ZKPackage::createPackageFromResource(resource, gManager));
     if (package) written([&](ZKJsonWriter& w) { package->toJson(w); });

@@ -3,6 +3,8 @@
 
 #include "EditScene.h"
 #include "edit/ZKCompositeTransition.h"
+#include "edit/ZKVEAudioManager.h"
+#include "edit/ZKVEAudioTrack.h"
 #include "edit/ZKEditManagerInternal.h"
 #include "edit/ZKMediaTrackImpl.h"
 #include "edit/ZKVEMediaTrack.h"
@@ -477,7 +479,7 @@ TEST_F(EditDraw, WithTheFrameCacheTheClipStillPlaysFrameByFrame) {
     }
 }
 
-TEST_F(EditDraw, BackgroundReadBracketAndTheEmptyAudioSlot) {
+TEST_F(EditDraw, BackgroundReadBracketAndTheAudioSlot) {
     // Without a host output the finished frame stays in the edit's own
     // destination, which the read bracket makes current.
     ZKVEEditManager edit(ZKVEOptions(kW, kH), false, 0, -1);
@@ -503,11 +505,15 @@ TEST_F(EditDraw, BackgroundReadBracketAndTheEmptyAudioSlot) {
     EXPECT_TRUE(upright || flipped);
     EXPECT_TRUE(zktest::rgbaNear(at(200, 200), kBlue, kTolerance));
 
-    // The edit's audio manager is not part of it yet: no audio tracks.
-    EXPECT_EQ(edit.audioManager(), nullptr);
-    ZKVE_ERROR_CODE code = ZKVE_ERROR_NONE;
-    EXPECT_EQ(edit.createAudioTrack(ZKVEResource(ZKVE_RESOURCE_AUDIO_FILE, scene("tone.wav")), &code), nullptr);
-    EXPECT_EQ(code, ZKVE_ERROR_AUDIO_DISABLED);
+    // Audio is on by default: the edit's audio manager is made on first use
+    // and takes the edit's audio tracks.
+    EXPECT_NE(edit.audioManager(), nullptr);
+    ZKVE_ERROR_CODE code = ZKVE_ERROR_FAILED;
+    ZKVEAudioTrack* sound = edit.createAudioTrack(ZKVEResource(ZKVE_RESOURCE_AUDIO_FILE, scene("tone.wav")), &code);
+    EXPECT_NE(sound, nullptr);
+    EXPECT_EQ(code, ZKVE_ERROR_NONE);
+    if (sound) edit.deleteTrack(sound->trackId());
+    EXPECT_TRUE(edit.audioManager()->tracks().empty());
     EXPECT_EQ(edit.createTextTrack(1.0, &code), nullptr);
     EXPECT_EQ(code, ZKVE_ERROR_FAILED);
 }

@@ -23,6 +23,12 @@ ff -i clip.mp4 -c copy -f h264 noduration.h264
 ff -f lavfi -i "testsrc=s=24x16:r=10:d=1" -f gif anim.gif
 # 2 s of 8000 Hz mono.
 ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2" -c:a pcm_s16le tone.wav
+# The edit's sound: 10 s of stereo 44100 Hz with a 50 ms 1 kHz beep at every
+# whole second; a 2 s clip with a sound of its own; an MP4 cut after its first bytes.
+ff -f lavfi -i "aevalsrc=exprs='if(lt(mod(t\,1)\,0.05)\,0.5*sin(2*PI*1000*t)\,0)':s=44100:d=10:c=stereo" -c:a pcm_s16le beeps.wav
+ff -f lavfi -i "testsrc=s=64x48:r=30:d=2" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2" \
+    "${x264[@]}" -c:a aac -ac 2 -shortest clipsound.mp4
+head -c 300 clipsound.mp4 > corrupt.m4a && head -c 2000 /dev/urandom >> corrupt.m4a
 # 32x16 JPEG with an Exif APP1 segment right after SOI holding only the
 # orientation tag 6 (a quarter turn clockwise; big-endian TIFF, IFD0 with one
 # SHORT entry 0x0112), so it shows 16 wide and 32 high.
