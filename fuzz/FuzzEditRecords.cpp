@@ -1,10 +1,11 @@
 // Fuzzes the edit model's readers of saved and downloaded text: the variant
 // text form, package records, composite records (with their groups), keyframe,
-// spring, path and shape records, video sequence descriptions, and the package
-// probes reading a folder's config.json.
+// spring, path and shape records, audio-track records, video sequence
+// descriptions, and the package probes reading a folder's config.json.
 
 #include "core/Json.h"
 #include "edit/ZKAudioFilePackage.h"
+#include "edit/ZKAudioTrackImpl.h"
 #include "edit/ZKEditManagerInternal.h"
 #include "edit/ZKMediaFilePackage.h"
 #include "edit/ZKPackage.h"
@@ -61,6 +62,17 @@ void compositeRecord(const rapidjson::Value& doc) {
         gManager->deleteComposite(copy->uuid());
         gManager->forceClearContextSafeTasks();
     }
+}
+
+// An audio-track record read, written and read again, outside any mix.
+void audioRecord(const rapidjson::Value& doc) {
+    ZKAudioTrackImpl track(nullptr, doc);
+    const std::string text = written([&](ZKJsonWriter& w) { track.toJson(w); });
+    rapidjson::Document again;
+    if (!Json::parse(text, again)) abort();
+    ZKAudioTrackImpl copy(nullptr, again);
+    copy.setSpeed(copy.speed() * 2);
+    copy.moveToTime(copy.trackDisplayTime() + 1);
 }
 
 void records(const rapidjson::Value& doc) {
@@ -123,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // probed, so no input makes the probe read a device or a stranger's file.
     if (text.find('/') == std::string::npos) {
         ZKMediaFilePackage sequence(text);
+        if (doc.IsObject()) audioRecord(doc);
     }
 
     {
