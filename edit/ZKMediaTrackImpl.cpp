@@ -3,9 +3,12 @@
 #include "core/Log.h"
 #include "core/RenderSettings.h"
 #include "core/Unique.h"
+#include "edit/ZKAudioManagerImpl.h"
+#include "edit/ZKAudioTrackImpl.h"
 #include "edit/ZKCompositeImpl.h"
 #include "edit/ZKCompositePackage.h"
 #include "edit/ZKEditManagerInternal.h"
+#include "edit/ZKMediaAudio.h"
 #include "edit/ZKMediaFilePackage.h"
 #include "edit/ZKPackage.h"
 #include "edit/ZKTexturePackage.h"
@@ -75,6 +78,7 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl*
 }
 
 ZKMediaTrackImpl::~ZKMediaTrackImpl() {
+    dropAudio();
     RenderManager* r = renderer();
     if (mMediaSource) {
         if (mSource == mMediaSource) RenderAVLayer::removeSource();
@@ -189,9 +193,57 @@ bool ZKMediaTrackImpl::setResource(const ZKVEResource& resource, double duration
     setOffsetTime(0);
     setDuration(duration);
 
+    registerAudio();
     markTrackContentChanged();
     setCode(code, ZKVE_ERROR_NONE);
     return true;
+}
+
+// ---- the sound ----
+
+void ZKMediaTrackImpl::dropAudio() {
+    if (mMediaAudio == nullptr) return;
+    ZKEditManagerInternal* edit = mComposite ? mComposite->internalEditManager() : nullptr;
+    ZKAudioManagerImpl* audio = edit ? edit->audioManagerImpl() : nullptr;
+    if (audio) audio->removeTrack(mMediaAudio->audioTrack()->trackId());
+    delete mMediaAudio;
+    mMediaAudio = nullptr;
+}
+
+void ZKMediaTrackImpl::registerAudio() {
+    dropAudio();
+    ZKEditManagerInternal* edit = mComposite ? mComposite->internalEditManager() : nullptr;
+    ZKAudioManagerImpl* audio = edit ? edit->audioManagerImpl() : nullptr;
+    if (audio == nullptr || mPackage == nullptr) return;
+    const ZKVEResource& resource = mPackage->resource();
+    ZKAudioTrackImpl* sound = nullptr;
+    if (resource.fileType() == ZKVE_MEDIA_FILE_VIDEO) {
+        const ZKVEResource file(ZKVE_RESOURCE_AUDIO_FILE, resource.resourcePath());
+        // A video without sound has no audio resource: no media audio, and no error line.
+        if (file.isValid()) sound = audio->addAudioTrack(mComposite, file, trackDuration(), nullptr);
+    } else if (resource.fileType() == ZKVE_MEDIA_FILE_VIDEO_SEQUENCE) {
+        sound = audio->addAudioTrack(mComposite, resource, trackDuration(), nullptr);
+    }
+    if (sound == nullptr) return;
+    if (!sound->isValid()) {
+        audio->removeTrack(sound->trackId());
+        delete sound;
+        return;
+    }
+    mMediaAudio = new ZKMediaAudio(sound);
+    updateAudio();
+}
+
+void ZKMediaTrackImpl::updateAudio() {
+    if (mMediaAudio == nullptr) return;
+    ZKAudioTrackImpl* sound = mMediaAudio->audioTrack();
+    // No freeze frames yet: a grouped, enabled track sounds.
+    sound->setInternalEnable(!groupId().empty() && enabled());
+    sound->setSpeedInternal(float(mSpeed), false);
+    sound->setLoop(loop());
+    sound->setStartTime(trackStartTime());
+    sound->setOffsetTime(trackOffsetTime());
+    sound->setDuration(trackDuration());
 }
 
 void ZKMediaTrackImpl::dropMediaSource() {
@@ -258,16 +310,29 @@ void ZKMediaTrackImpl::applyLoopToSource() {
 void ZKMediaTrackImpl::setEnable(bool enable) {
     ZKRenderTrackImpl::setEnable(enable);
     if (mPackage && mPackage->resourceData()->resourceType == ZKVE_RESOURCE_COMPOSITE) updateTimeLine();
+    else updateAudio();
 }
 
 void ZKMediaTrackImpl::setLoop(bool loop) {
     ZKRenderTrackImpl::setLoop(loop);
     applyLoopToSource();
+    updateAudio();
 }
 
-void ZKMediaTrackImpl::addToGroup(const std::string& id) { ZKRenderTrackImpl::addToGroup(id); }
-void ZKMediaTrackImpl::removeFromGroup() { ZKRenderTrackImpl::removeFromGroup(); }
-void ZKMediaTrackImpl::updateTimeLine() { ZKRenderTrackImpl::updateTimeLine(); }
+void ZKMediaTrackImpl::addToGroup(const std::string& id) {
+    ZKRenderTrackImpl::addToGroup(id);
+    updateAudio();
+}
+
+void ZKMediaTrackImpl::removeFromGroup() {
+    ZKRenderTrackImpl::removeFromGroup();
+    updateAudio();
+}
+
+void ZKMediaTrackImpl::updateTimeLine() {
+    ZKRenderTrackImpl::updateTimeLine();
+    updateAudio();
+}
 void ZKMediaTrackImpl::unprepare() { ZKRenderTrackImpl::unprepare(); }
 
 void ZKMediaTrackImpl::markTrackContentChanged() {

@@ -26,6 +26,7 @@ class GLRenderDestination;
 
 namespace ZKEdit {
 
+class ZKMediaAudio;
 class ZKPackage;
 class ZKVEShape;
 class ZKVideoSequenceDelegate;
@@ -93,7 +94,16 @@ public:
     ZKRenderTrackImpl* clone() override;
     double averageSpeed() override { return mSpeed; }
 
+    // The sound of a video or a video sequence, registered with the edit's
+    // audio manager; null without sound or with audio off.
+    ZKMediaAudio* mediaAudio() const { return mMediaAudio; }
+    // Pushes the track's timing, speed, loop and switches into its sound:
+    // silent while frozen, outside any group or disabled.
+    void updateAudio();
+
 private:
+    void registerAudio();
+    void dropAudio();
     void crop();
     void applyLoopToSource();
     void dropMediaSource();
@@ -101,6 +111,7 @@ private:
     double contentDuration(const ZKPackage* package) const;
 
     ZKPackage* mPackage = nullptr;
+    ZKMediaAudio* mMediaAudio = nullptr;
     ZKVideoSequenceDelegate* mSequenceDelegate = nullptr;
     // Constant until speed changes join the track.
     double mSpeed = 1.0;
