@@ -49,8 +49,10 @@ ZKPackageRender* createPackageRender(ZKConfigBasedPackage* package, RenderManage
             render->compNames.push_back(comp->name());
             render->comps.push_back(comp);
         }
+        if (kind.readKeys) kind.readKeys(doc, config);
     }
     render->sourceIds = RenderManager::loadTemplateAsset(renderer, config);
+    if (kind.replacePlaceholder) kind.replacePlaceholder(render);
 
     render->layer = new RenderAVLayer(kind.layerParent);
     layOutPackageLayer(render, package, trackWidth, trackHeight, kind);

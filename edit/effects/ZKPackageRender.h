@@ -9,6 +9,8 @@
 
 #include "core/Vec3.h"
 
+#include <rapidjson/document.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +53,11 @@ struct ZKPackageRenderKind {
     ZKVideoEngine::Core::RenderComp* layerParent;
     // The layer's scale from the package's size (W, H) and the track's (w, h).
     std::function<ZKVideoEngine::Core::Vec3(float W, float H, float w, float h)> scale;
+    // Reads the kind's own keys from the parsed configuration (optional).
+    std::function<void(const rapidjson::Value& root, ZKVideoEngine::Core::Config* config)> readKeys;
+    // Puts the kind's picture source in the placeholder's place once the
+    // assets are loaded (optional).
+    std::function<void(ZKPackageRender* render)> replacePlaceholder;
 };
 
 // Null, with the kind's error line, when the package's template is missing,

@@ -5,6 +5,7 @@
 #include "edit/effects/ZKFilterManager.h"
 #include "edit/effects/ZKGenericEffectManager.h"
 #include "edit/effects/ZKTrackEffectManager.h"
+#include "edit/effects/ZKVideoEffectManager.h"
 
 namespace ZKEdit {
 
@@ -30,6 +31,7 @@ struct KindRow {
 const KindRow kKinds[] = {
     {ZKTrackEffectKind::Generic, makeList<ZKGenericEffectManager>, copyList<ZKGenericEffectManager>},
     {ZKTrackEffectKind::Filter, makeList<ZKFilterManager>, copyList<ZKFilterManager>},
+    {ZKTrackEffectKind::VideoEffect, makeList<ZKVideoEffectManager>, copyList<ZKVideoEffectManager>},
 };
 
 struct Registration {

@@ -105,7 +105,12 @@ public:
     virtual ZKVEResource* resource() { return nullptr; }
 };
 
-class ZKVEVideoEffect : public virtual ZKVEBaseEffect {};
+class ZKVEVideoEffect : public virtual ZKVEBaseEffect {
+public:
+    virtual bool setResource(const ZKVEResource&, ZKVE_ERROR_CODE*) { return false; }
+    // Null without package; not the caller's.
+    virtual ZKVEResource* resource() { return nullptr; }
+};
 class ZKVEAnimationEffect : public virtual ZKVEBaseEffect {};
 class ZKVETrackAnimationEffect : public virtual ZKVEBaseEffect {};
 
