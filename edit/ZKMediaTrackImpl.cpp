@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/RenderSettings.h"
+#include "core/TimeRemapper.h"
 #include "core/Unique.h"
 #include "edit/ZKAudioManagerImpl.h"
 #include "edit/ZKAudioTrackImpl.h"
@@ -27,6 +28,7 @@
 #include "media/AVSource.h"
 #include "media/ColorFormat.h"
 #include "media/VideoSequenceData.h"
+#include "shape/Path.h"
 #include "shape/Shape.h"
 
 #include <algorithm>
@@ -79,6 +81,8 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl*
 
 ZKMediaTrackImpl::~ZKMediaTrackImpl() {
     dropAudio();
+    delete mSpeedCurve;
+    mSpeedCurve = nullptr;
     RenderManager* r = renderer();
     if (mMediaSource) {
         if (mSource == mMediaSource) RenderAVLayer::removeSource();
@@ -209,12 +213,96 @@ bool ZKMediaTrackImpl::setSpeed(double s) {
     }
     const double inPoint = trackDisplayTime();
     const double raw = trackDuration() * mSpeed;
+    if (mSpeedCurve != nullptr) {
+        delete mSpeedCurve;
+        mSpeedCurve = nullptr;
+        if (mSpeedMode == 2) mCurveRatio = 1.0;
+        // The curve's remapper goes at the next frame; a freeze set with the
+        // curve takes its place instead of the curve's lingering on.
+        mRemapPending = true;
+    }
+    mSpeedMode |= 1;
     mSpeed = s;
     setStretch(1.0 / s);
     moveToTime(inPoint);
     setDuration(raw / s);
     updateAudio();
     return true;
+}
+
+double ZKMediaTrackImpl::frameRateForRemap() const {
+    RenderComp* comp = mComposite ? mComposite->renderComp() : nullptr;
+    const double fps = comp ? comp->frameRate() : 0;
+    return fps > 0 ? fps : 30.0;
+}
+
+bool ZKMediaTrackImpl::setSpeedByCurve(const ZKVESegmentPath& curve, double ratio) {
+    if (curve.empty() || mPackage == nullptr || !std::isfinite(ratio)) {
+        androidLogE("media track: speed curve refused (empty, no content or ratio %f)", ratio);
+        return false;
+    }
+    Path* path = ZKUtilTools::ConvertZKPathToVePath(curve);
+    const double raw = trackDuration() * mSpeed;
+    const double m = path ? TimeRemapper::MapDurationWithStretchCurve(path, ratio, raw, frameRateForRemap()) : 0;
+    // A curve under which the content lasts no time would make its average speed 0/0.
+    if (!(raw > 0) || !(m > 0) || !std::isfinite(m)) {
+        androidLogE("media track: speed curve refused, the content would play in %f s", m);
+        delete path;
+        return false;
+    }
+    const double inPoint = trackDisplayTime();
+    delete mSpeedCurve;
+    mSpeedCurve = path;
+    mCurveRatio = ratio;
+    mSpeedMode = (mSpeedMode & 4) | 2;
+    mSpeed = raw / m;
+    setStretch(1.0 / mSpeed);
+    moveToTime(inPoint);
+    setDuration(raw / mSpeed);
+    updateAudio();
+    mRemapPending = true;
+    return true;
+}
+
+ZKVESegmentPath ZKMediaTrackImpl::speedCurvePath() const {
+    return mSpeedCurve ? ZKUtilTools::ConvertVePathToZKPath(*mSpeedCurve) : ZKVESegmentPath();
+}
+
+bool ZKMediaTrackImpl::setFreezeTime(double t) {
+    if (!(t >= 0) || !std::isfinite(t) || mPackage == nullptr) {
+        androidLogE("media track: freeze time %f refused", t);
+        return false;
+    }
+    mRemapPending = true;
+    mSpeedMode |= 4;
+    mFreezeTime = std::min(mSpeed * t, mPackage->resourceData()->duration);
+    updateAudio();
+    return true;
+}
+
+void ZKMediaTrackImpl::cancelFreeze() {
+    mRemapPending = true;
+    mFreezeTime = -1.0;
+    mSpeedMode &= ~4;
+    updateAudio();
+}
+
+void ZKMediaTrackImpl::updateSpeedCurveData() {
+    if (!mRemapPending) return;
+    mRemapPending = false;
+    // The layer keeps its own copy of what it is given.
+    TimeRemapper remapper(frameRateForRemap());
+    if (mSpeedCurve != nullptr) {
+        const double duration = mPackage ? mPackage->resourceData()->duration : 0;
+        remapper.updateTimeStretchCurve(*mSpeedCurve, mCurveRatio, trackDuration() * mSpeed,
+                                        trackOffsetTime() * mSpeed, duration);
+        setTimeReMapper(&remapper);
+    } else if (hasFreeze()) {
+        remapper.freezeFrame(mFreezeTime);
+        setTimeReMapper(&remapper);
+    } else {
+        setTimeReMapper(nullptr);
+    }
 }
 
 // ---- the sound ----
@@ -255,8 +343,8 @@ void ZKMediaTrackImpl::registerAudio() {
 void ZKMediaTrackImpl::updateAudio() {
     if (mMediaAudio == nullptr) return;
     ZKAudioTrackImpl* sound = mMediaAudio->audioTrack();
-    // No freeze frames yet: a grouped, enabled track sounds.
-    sound->setInternalEnable(!groupId().empty() && enabled());
+    // A frozen track, one outside any group and a disabled one are silent.
+    sound->setInternalEnable(!hasFreeze() && !groupId().empty() && enabled());
     sound->setSpeedInternal(float(mSpeed), false);
     sound->setLoop(loop());
     sound->setStartTime(trackStartTime());
@@ -350,6 +438,7 @@ void ZKMediaTrackImpl::removeFromGroup() {
 void ZKMediaTrackImpl::updateTimeLine() {
     ZKRenderTrackImpl::updateTimeLine();
     placeNestedAudio();
+    if (mSpeedCurve != nullptr) mRemapPending = true;
     updateAudio();
 }
 
@@ -509,6 +598,7 @@ void ZKMediaTrackImpl::setMaskTransform(const ZKVEAffine& transform) {
 // ---- per frame ----
 
 void ZKMediaTrackImpl::preparePropertyForFrame(const TimeUnit& time) {
+    updateSpeedCurveData();
     if (mPackage && mPackage->resourceData()->resourceType == ZKVE_RESOURCE_COMPOSITE) {
         ZKCompositeImpl* comp = static_cast<ZKCompositePackage*>(mPackage)->composite();
         if (comp && comp->renderComp()) comp->renderComp()->markContentDirty(true);
@@ -550,6 +640,7 @@ void ZKMediaTrackImpl::preparePropertyForFrame(const TimeUnit& time) {
 }
 
 void ZKMediaTrackImpl::generateSourceTime(const TimeUnit& time, SourceTimes& times) {
+    updateSpeedCurveData();
     if (!mMediaSource) return;
     mMediaSource->generateSourceTime(this, parentTimeToSourceTime(time), times);
     ZKRenderTrackImpl::generateSourceTime(time, times);

@@ -21,6 +21,7 @@ namespace ZKVideoEngine {
 namespace Core {
 class AEBlendPass;
 class GLRenderDestination;
+class Path;
 } // namespace Core
 } // namespace ZKVideoEngine
 
@@ -99,6 +100,24 @@ public:
     // unless s is a positive finite number.
     bool setSpeed(double s);
     double speed() const { return mSpeed; }
+    // A speed that follows the curve (y: the speed along the content, with
+    // speeds above 1 scaled by ratio); the average speed becomes the track's.
+    // Refused (logged, nothing changed) for an empty curve, a track without
+    // content, or a curve under which the content plays in no time.
+    bool setSpeedByCurve(const ZKVESegmentPath& curve, double ratio);
+    bool hasSpeedCurve() const { return mSpeedCurve != nullptr; }
+    ZKVESegmentPath speedCurvePath() const;
+    double speedCurveRatio() const { return mCurveRatio; }
+    // Shows one source instant (t timeline seconds into the content) for the
+    // whole track, silencing its sound; refused for t < 0 or without content.
+    bool setFreezeTime(double t);
+    void cancelFreeze();
+    bool hasFreeze() const { return mFreezeTime >= -1e-6; }
+    // Timeline seconds; -1 without a freeze.
+    double freezeTime() const { return hasFreeze() ? mFreezeTime / mSpeed : -1.0; }
+    // GL thread, before a frame: installs the layer's time remapper for the
+    // curve, else the freeze, else none, when one of them changed.
+    void updateSpeedCurveData();
 
     // The sound of a video or a video sequence, registered with the edit's
     // audio manager; null without sound or with audio off.
@@ -111,6 +130,7 @@ private:
     void registerAudio();
     // Hands a shown composite the place of its sound on the root timeline.
     void placeNestedAudio();
+    double frameRateForRemap() const;
     void dropAudio();
     void crop();
     void applyLoopToSource();
@@ -122,6 +142,13 @@ private:
     ZKMediaAudio* mMediaAudio = nullptr;
     ZKVideoSequenceDelegate* mSequenceDelegate = nullptr;
     double mSpeed = 1.0;
+    double mCurveRatio = 1.0;
+    ZKVideoEngine::Core::Path* mSpeedCurve = nullptr;
+    bool mRemapPending = false;
+    // 1 constant speed, 2 speed curve, 4 freeze.
+    int mSpeedMode = 1;
+    // Source seconds; -1: none.
+    double mFreezeTime = -1.0;
     bool mPlayback = false;
     bool mCropSet = false;
     ZKVideoEngine::Core::AEBlendPass* mCropPass = nullptr;

@@ -12,6 +12,7 @@
 #include "edit/ZKMediaTrackImpl.h"
 #include "edit/ZKVEAudioTrack.h"
 #include "edit/ZKVETrackGroup.h"
+#include "core/TimeRemapper.h"
 
 #include "support/LogRecorder.h"
 
@@ -191,4 +192,85 @@ TEST_F(MediaAudio, ANestedCompositesSoundIsPlacedAndSpedUpByTheTrackShowingIt) {
     ASSERT_EQ(onsets.size(), 4u);
     for (size_t k = 0; k < onsets.size(); ++k) EXPECT_NEAR(onsets[k], 10 + 0.5 * k, block) << k;
     EXPECT_LT(lastLoud, 12 + block);
+}
+
+TEST_F(MediaAudio, FreezeHoldsOneInstantAndSilencesTheSound) {
+    TrackEdit e;
+    ZKMediaTrackImpl t(e.root(), ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, fixture("beepclip.mov")), 0);
+    ASSERT_NE(t.mediaAudio(), nullptr);
+    t.addToGroup("g");
+    ZKAudioTrackImpl* sound = t.mediaAudio()->audioTrack();
+    EXPECT_FALSE(t.hasFreeze());
+    EXPECT_EQ(t.freezeTime(), -1.0);
+
+    {
+        zktest::LogRecorder log;
+        EXPECT_FALSE(t.setFreezeTime(-0.5));
+        EXPECT_FALSE(t.setFreezeTime(NAN));
+        EXPECT_FALSE(t.hasFreeze());
+        EXPECT_TRUE(log.contains("freeze"));
+    }
+    ASSERT_TRUE(t.setSpeed(2));
+    // 1 s of the timeline at speed 2 is 2 s of the content.
+    ASSERT_TRUE(t.setFreezeTime(1));
+    EXPECT_NEAR(t.freezeTime(), 1, 1e-9);
+    EXPECT_FALSE(sound->audioTrackInfo().enabled);
+    t.updateSpeedCurveData();
+    ASSERT_NE(t.getTimeRemapper(), nullptr);
+    EXPECT_EQ(t.getTimeRemapper()->getRemapType(), ZKVideoEngine::Core::TimeRemapper::RemapFreezeFrame);
+    EXPECT_NEAR(t.getTimeRemapper()->map2Seconds(3.0), 2.0, 1e-6);
+    // Past the content's end: its last instant.
+    ASSERT_TRUE(t.setFreezeTime(100));
+    EXPECT_NEAR(t.freezeTime(), 5, 1e-3);
+
+    t.cancelFreeze();
+    EXPECT_FALSE(t.hasFreeze());
+    EXPECT_TRUE(sound->audioTrackInfo().enabled);
+    t.updateSpeedCurveData();
+    EXPECT_EQ(t.getTimeRemapper(), nullptr);
+}
+
+TEST_F(MediaAudio, SpeedCurvesSetTheAverageSpeedAndRefuseCurvesThatPlayInNoTime) {
+    TrackEdit e;
+    ZKMediaTrackImpl t(e.root(), ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, fixture("beepclip.mov")), 0);
+    ASSERT_TRUE(t.isValid());
+    t.addToGroup("g");
+    ZKAudioTrackImpl* sound = t.mediaAudio()->audioTrack();
+
+    struct Bad { const char* what; ZKVESegmentPath curve; };
+    ZKVESegmentPath zero;
+    zero.moveTo(0, 0);
+    zero.lineTo(1, 0);
+    const Bad bad[] = {{"empty", ZKVESegmentPath()}, {"speed 0 throughout", zero}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        zktest::LogRecorder log;
+        EXPECT_FALSE(t.setSpeedByCurve(b.curve, 1));
+        EXPECT_FALSE(t.hasSpeedCurve());
+        EXPECT_DOUBLE_EQ(t.speed(), 1.0);
+        EXPECT_NEAR(t.trackDuration(), 10, 1e-3);
+        EXPECT_TRUE(log.contains("speed curve"));
+    }
+
+    // A flat curve at 2 is speed 2: 10 s of content in 5 s, the sound with it.
+    ZKVESegmentPath flat;
+    flat.moveTo(0, 2);
+    flat.lineTo(1, 2);
+    ASSERT_TRUE(t.setSpeedByCurve(flat, 1));
+    EXPECT_TRUE(t.hasSpeedCurve());
+    EXPECT_NEAR(t.speed(), 2, 1e-3);
+    EXPECT_NEAR(t.trackDuration(), 5, 1e-2);
+    EXPECT_NEAR(sound->speed(), 2, 1e-3);
+    t.updateSpeedCurveData();
+    ASSERT_NE(t.getTimeRemapper(), nullptr);
+    EXPECT_EQ(t.getTimeRemapper()->getRemapType(), ZKVideoEngine::Core::TimeRemapper::RemapSpeedCurve);
+
+    // Curve and freeze together, then a constant speed: the curve's remapper
+    // used to linger; the freeze's takes its place.
+    ASSERT_TRUE(t.setFreezeTime(0.5));
+    ASSERT_TRUE(t.setSpeed(1));
+    EXPECT_FALSE(t.hasSpeedCurve());
+    t.updateSpeedCurveData();
+    ASSERT_NE(t.getTimeRemapper(), nullptr);
+    EXPECT_EQ(t.getTimeRemapper()->getRemapType(), ZKVideoEngine::Core::TimeRemapper::RemapFreezeFrame);
 }
