@@ -199,6 +199,24 @@ bool ZKMediaTrackImpl::setResource(const ZKVEResource& resource, double duration
     return true;
 }
 
+// ---- speed ----
+
+bool ZKMediaTrackImpl::setSpeed(double s) {
+    // 1 / s is the layer's stretch: 0, a negative or a non-number would break every time.
+    if (!std::isfinite(s) || !(s > 0)) {
+        androidLogE("media track: speed %f refused, it must be a positive number", s);
+        return false;
+    }
+    const double inPoint = trackDisplayTime();
+    const double raw = trackDuration() * mSpeed;
+    mSpeed = s;
+    setStretch(1.0 / s);
+    moveToTime(inPoint);
+    setDuration(raw / s);
+    updateAudio();
+    return true;
+}
+
 // ---- the sound ----
 
 void ZKMediaTrackImpl::dropAudio() {

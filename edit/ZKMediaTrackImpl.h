@@ -94,6 +94,12 @@ public:
     ZKRenderTrackImpl* clone() override;
     double averageSpeed() override { return mSpeed; }
 
+    // A constant speed: the in-point, raw offset and raw duration stay, the
+    // timeline shows raw duration / s. Refused (logged, nothing changed)
+    // unless s is a positive finite number.
+    bool setSpeed(double s);
+    double speed() const { return mSpeed; }
+
     // The sound of a video or a video sequence, registered with the edit's
     // audio manager; null without sound or with audio off.
     ZKMediaAudio* mediaAudio() const { return mMediaAudio; }
@@ -113,7 +119,6 @@ private:
     ZKPackage* mPackage = nullptr;
     ZKMediaAudio* mMediaAudio = nullptr;
     ZKVideoSequenceDelegate* mSequenceDelegate = nullptr;
-    // Constant until speed changes join the track.
     double mSpeed = 1.0;
     bool mPlayback = false;
     bool mCropSet = false;

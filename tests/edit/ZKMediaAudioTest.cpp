@@ -5,12 +5,19 @@
 #include "EditFixtures.h"
 #include "TrackTestKit.h"
 
+#include "audio/AudioTrackManager.h"
 #include "edit/ZKAudioManagerImpl.h"
 #include "edit/ZKAudioTrackImpl.h"
 #include "edit/ZKMediaAudio.h"
 #include "edit/ZKMediaTrackImpl.h"
 
+#include "support/LogRecorder.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 
 using namespace tracktest;
 using edittest::fixture;
@@ -77,4 +84,62 @@ TEST_F(MediaAudio, NoSoundWithoutAudioInTheMediaOrWithAudioOff) {
     EXPECT_TRUE(picture.isValid());
     EXPECT_EQ(picture.mediaAudio(), nullptr);
     EXPECT_EQ(quiet.audioManager(), nullptr);
+}
+
+// 1 / speed is the layer's stretch: a speed of 0 used to divide by zero.
+TEST_F(MediaAudio, SpeedsThatAreNotPositiveNumbersAreRefused) {
+    TrackEdit e;
+    ZKMediaTrackImpl t(e.root(), ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, fixture("beepclip.mov")), 0);
+    ASSERT_TRUE(t.isValid());
+    for (double bad : {0.0, -2.0, double(NAN), double(INFINITY)}) {
+        SCOPED_TRACE(bad);
+        zktest::LogRecorder log;
+        EXPECT_FALSE(t.setSpeed(bad));
+        EXPECT_DOUBLE_EQ(t.speed(), 1.0);
+        EXPECT_NEAR(t.trackDuration(), 10, 1e-3);
+        EXPECT_TRUE(log.contains("speed"));
+    }
+}
+
+TEST_F(MediaAudio, AVideoAtDoubleSpeedBeepsTwiceAsOftenInTheMix) {
+    TrackEdit e;
+    ZKAudioManagerImpl* audio = e.root()->audioManagerImpl();
+    audio->trackManager()->setMaxBlockWait(5.0);
+    ZKMediaTrackImpl t(e.root(), ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, fixture("beepclip.mov")), 0);
+    ASSERT_NE(t.mediaAudio(), nullptr);
+    t.addToGroup("g");
+    t.moveToTime(1);
+    ASSERT_TRUE(t.setSpeed(2));
+    // The in-point stays; 10 s of content show in 5 s.
+    EXPECT_NEAR(t.trackDisplayTime(), 1, 1e-5);
+    EXPECT_NEAR(t.trackDuration(), 5, 1e-3);
+    ZKAudioTrackImpl* sound = t.mediaAudio()->audioTrack();
+    EXPECT_FLOAT_EQ(sound->speed(), 2.f);
+    EXPECT_NEAR(sound->trackDisplayTime(), 1, 1e-5);
+    EXPECT_NEAR(sound->trackDuration(), 5, 1e-3);
+
+    const double block = 1024 / 44100.0;
+    audio->start(1024);
+    audio->seek(0);
+    std::vector<double> onsets;
+    double lastLoud = -1;
+    bool quiet = true;
+    for (long b = 0; b < long(7.0 / block); ++b) {
+        std::vector<float*> arrays = audio->getNextBlock(1024);
+        for (int i = 0; i < 1024; ++i) {
+            const double at = (b * 1024 + i) / 44100.0;
+            const float s = std::fabs(arrays[0][i]);
+            if (quiet && s > 0.2f) {
+                onsets.push_back(at);
+                quiet = false;
+            }
+            if (s > 0.05f) lastLoud = at;
+        }
+        if (!quiet && (b + 1) * block - lastLoud > 0.1) quiet = true;
+        for (float* a : arrays) std::free(a);
+    }
+    audio->stop();
+    ASSERT_EQ(onsets.size(), 10u);
+    for (size_t k = 0; k < onsets.size(); ++k) EXPECT_NEAR(onsets[k], 1 + 0.5 * k, block) << k;
+    EXPECT_LT(lastLoud, 6 + block);
 }

@@ -28,6 +28,8 @@ ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2" -c:a pcm_s16le t
 ff -f lavfi -i "aevalsrc=exprs='if(lt(mod(t\,1)\,0.05)\,0.5*sin(2*PI*1000*t)\,0)':s=44100:d=10:c=stereo" -c:a pcm_s16le beeps.wav
 ff -f lavfi -i "testsrc=s=64x48:r=30:d=2" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2" \
     "${x264[@]}" -c:a aac -ac 2 -shortest clipsound.mp4
+# 10 s at 10 fps whose sound is the beeps, uncompressed so onsets are exact.
+ff -f lavfi -i "testsrc=s=32x24:r=10:d=10" -i beeps.wav "${x264[@]}" -c:a pcm_s16le -shortest beepclip.mov
 head -c 300 clipsound.mp4 > corrupt.m4a && head -c 2000 /dev/urandom >> corrupt.m4a
 # 32x16 JPEG with an Exif APP1 segment right after SOI holding only the
 # orientation tag 6 (a quarter turn clockwise; big-endian TIFF, IFD0 with one
