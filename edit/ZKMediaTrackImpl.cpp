@@ -349,7 +349,26 @@ void ZKMediaTrackImpl::removeFromGroup() {
 
 void ZKMediaTrackImpl::updateTimeLine() {
     ZKRenderTrackImpl::updateTimeLine();
+    placeNestedAudio();
     updateAudio();
+}
+
+void ZKMediaTrackImpl::placeNestedAudio() {
+    if (mPackage == nullptr || mPackage->resourceData()->resourceType != ZKVE_RESOURCE_COMPOSITE) return;
+    ZKEditManagerInternal* edit = mComposite ? mComposite->internalEditManager() : nullptr;
+    ZKCompositeImpl* shown = edit ? edit->composite(mPackage->resourceData()->compositeId) : nullptr;
+    if (shown == nullptr || shown == mComposite) return;
+    // The shown composite's sound sits where this track shows it, on the
+    // root timeline, at this track's speed times its owner's.
+    const ZKCompositeImpl::ZKAudioExtraData& owner = mComposite->audioExtraData();
+    const double k = owner.speed > 0 ? owner.speed : 1.0;
+    ZKCompositeImpl::ZKAudioExtraData place;
+    place.offset = owner.offset + trackStartTime() / k;
+    place.clipStart = std::max(owner.clipStart, owner.offset + trackDisplayTime() / k);
+    place.clipEnd = std::min(owner.clipEnd, owner.offset + (trackDisplayTime() + trackDuration()) / k);
+    place.speed = float(mSpeed * owner.speed);
+    place.enabled = owner.enabled && enabled();
+    shown->setAudioExtraData(place);
 }
 void ZKMediaTrackImpl::unprepare() { ZKRenderTrackImpl::unprepare(); }
 

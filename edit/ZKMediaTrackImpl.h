@@ -109,6 +109,8 @@ public:
 
 private:
     void registerAudio();
+    // Hands a shown composite the place of its sound on the root timeline.
+    void placeNestedAudio();
     void dropAudio();
     void crop();
     void applyLoopToSource();

@@ -10,6 +10,8 @@
 #include "edit/ZKAudioTrackImpl.h"
 #include "edit/ZKMediaAudio.h"
 #include "edit/ZKMediaTrackImpl.h"
+#include "edit/ZKVEAudioTrack.h"
+#include "edit/ZKVETrackGroup.h"
 
 #include "support/LogRecorder.h"
 
@@ -142,4 +144,51 @@ TEST_F(MediaAudio, AVideoAtDoubleSpeedBeepsTwiceAsOftenInTheMix) {
     ASSERT_EQ(onsets.size(), 10u);
     for (size_t k = 0; k < onsets.size(); ++k) EXPECT_NEAR(onsets[k], 1 + 0.5 * k, block) << k;
     EXPECT_LT(lastLoud, 6 + block);
+}
+
+TEST_F(MediaAudio, ANestedCompositesSoundIsPlacedAndSpedUpByTheTrackShowingIt) {
+    TrackEdit e;
+    ZKAudioManagerImpl* audio = e.root()->audioManagerImpl();
+    audio->trackManager()->setMaxBlockWait(5.0);
+    ZKVE_ERROR_CODE code = ZKVE_ERROR_FAILED;
+    // The edit's sound ends with the edit: 20 s.
+    e.root()->setDurationInFrame(600);
+    ZKCompositeImpl* sub = e.root()->createComposite(64, 48, 300, &code);
+    ASSERT_NE(sub, nullptr);
+    // Sounds from 0 to 4 s of the nested composite.
+    ZKVEAudioTrack* inner = sub->createAudioTrack(ZKVEResource(ZKVE_RESOURCE_AUDIO_FILE, fixture("beeps.wav")), 4, &code);
+    ASSERT_NE(inner, nullptr) << code;
+    ASSERT_TRUE(sub->addGroupAtIndex(-1)->addTrack(inner, 0));
+    // Shown from 10 s of the edit at double speed: its sound is 10 s to 12 s.
+    ZKMediaTrackImpl shows(e.root(), ZKVEResource(sub), 0);
+    ASSERT_TRUE(shows.isValid());
+    shows.moveToTime(10);
+    ASSERT_TRUE(shows.setSpeed(2));
+    EXPECT_NEAR(sub->audioExtraData().offset, 10, 1e-5);
+    EXPECT_FLOAT_EQ(sub->audioExtraData().speed, 2.f);
+
+    const double block = 1024 / 44100.0;
+    audio->start(1024);
+    audio->seek(0);
+    std::vector<double> onsets;
+    double lastLoud = -1;
+    bool quiet = true;
+    for (long b = 0; b < long(14.0 / block); ++b) {
+        std::vector<float*> arrays = audio->getNextBlock(1024);
+        for (int i = 0; i < 1024; ++i) {
+            const double at = (b * 1024 + i) / 44100.0;
+            const float s = std::fabs(arrays[0][i]);
+            if (quiet && s > 0.2f) {
+                onsets.push_back(at);
+                quiet = false;
+            }
+            if (s > 0.05f) lastLoud = at;
+        }
+        if (!quiet && (b + 1) * block - lastLoud > 0.1) quiet = true;
+        for (float* a : arrays) std::free(a);
+    }
+    audio->stop();
+    ASSERT_EQ(onsets.size(), 4u);
+    for (size_t k = 0; k < onsets.size(); ++k) EXPECT_NEAR(onsets[k], 10 + 0.5 * k, block) << k;
+    EXPECT_LT(lastLoud, 12 + block);
 }
