@@ -1,11 +1,13 @@
-// A media track with a chroma key and a filter, drawn by the edit manager,
-// beside the same effects on a layer of a template drawn by the scene
-// renderer, in the same run.
+// A media track with a chroma key, a filter and a video effect, drawn by the
+// edit manager, beside the same effects on a layer of a template drawn by the
+// scene renderer, in the same run.
 //
 // The scene, 1280 x 720 at 30 fps: a 1280 x 720 picture (green with a red
 // block) keyed by the chroma key, under a filter package of one white solid
-// at half opacity; in the template the layer carries the same engine chroma
-// key and the solid lies over it at half opacity. BM_TemplateEffects and
+// at half opacity, then a video effect package that shows that picture at
+// half opacity over a blue solid; in the template the layer carries the same
+// engine chroma key, the white solid lies over it at half opacity, and the
+// two are precomposed and shown at half opacity over a blue solid. BM_TemplateEffects and
 // BM_TrackEffects alternate frame by frame, each timed up to glFinish, so
 // both see the same load; "vs_template" in BM_TrackEffects is the median
 // frame time over the template's median (goal: at most 1.2).
@@ -46,15 +48,21 @@ bool makeScene() {
     const std::string dir = folder();
     const std::string ff = "ffmpeg -hide_banner -loglevel error -nostdin -y ";
     const std::string script =
-        "mkdir -p '" + dir + "template/assets' '" + dir + "filter' && cd '" + dir + "template/assets' && " + ff +
+        "mkdir -p '" + dir + "template/assets' '" + dir + "filter' '" + dir + "video/assets' && cd '" + dir +
+        "template/assets' && " + ff +
         "-f lavfi -i \"color=c=0x00FF00:s=1280x720,drawbox=x=400:y=200:w=480:h=320:color=0xFF0000:t=fill\" "
-        "-frames:v 1 picture.png";
+        "-frames:v 1 picture.png && cp picture.png '" + dir + "video/assets/'";
     if (std::system(script.c_str()) != 0) return false;
     std::ofstream config(dir + "template/config.json");
     config << R"({"version": "2.3.0", "type": 1, "main": "main", "fps": 30, "assets": [)"
            << R"({"key": "picture", "type": 1, "name": "picture.png", "size": [1280, 720]},)"
-           << R"({"key": "white", "type": 4, "name": "#FFFFFFFF", "size": [1280, 720]}],)"
+           << R"({"key": "white", "type": 4, "name": "#FFFFFFFF", "size": [1280, 720]},)"
+           << R"({"key": "blue", "type": 4, "name": "#FF0000FF", "size": [1280, 720]},)"
+           << R"({"key": "keyed", "type": 3, "name": "keyed", "size": [1280, 720]}],)"
            << R"("comps": [{"name": "main", "size": [1280, 720], "duration": 60, "layers": [)"
+           << R"({"uuid": "blue", "type": 1, "source": "blue", "range": [0, 60]},)"
+           << R"({"uuid": "keyed", "type": 4097, "source": "keyed", "range": [0, 60], "transform": {"t": 0.5}}]},)"
+           << R"({"name": "keyed", "size": [1280, 720], "duration": 60, "layers": [)"
            << R"({"uuid": "picture", "type": 1, "source": "picture", "range": [0, 60]},)"
            << R"({"uuid": "veil", "type": 1, "source": "white", "range": [0, 60], "transform": {"t": 0.5}}]}]})";
     std::ofstream filter(dir + "filter/config.json");
@@ -62,7 +70,15 @@ bool makeScene() {
            << R"( "size": [1280, 720], "assets": [{"key": "white", "type": 4, "name": "#FFFFFFFF", "size": [1280, 720]}],)"
            << R"( "comps": [{"name": "main", "size": [1280, 720], "duration": 60, "layers": [)"
            << R"({"uuid": "veil", "type": 1, "source": "white", "range": [0, 60]}]}]})";
-    return config.good() && filter.good();
+    std::ofstream video(dir + "video/config.json");
+    video << R"({"type": 1, "mod_type": 3, "version": "2.3.0", "main": "main", "fps": 30, "duration": 60,)"
+          << R"( "size": [1280, 720], "videoeff": {"asset": "pic"}, "assets": [)"
+          << R"({"key": "blue", "type": 4, "name": "#FF0000FF", "size": [1280, 720]},)"
+          << R"({"key": "pic", "type": 1, "name": "picture.png", "size": [1280, 720]}],)"
+          << R"( "comps": [{"name": "main", "size": [1280, 720], "duration": 60, "layers": [)"
+          << R"({"uuid": "blue", "type": 1, "source": "blue", "range": [0, 60]},)"
+          << R"({"uuid": "pic", "type": 1, "source": "pic", "range": [0, 60], "transform": {"t": 0.5}}]}]})";
+    return config.good() && filter.good() && video.good();
 }
 
 struct Scene {
@@ -86,9 +102,9 @@ struct Scene {
         config = new Config(folder() + "template/");
         renderer = new RenderContext(config, context, false, 0u, -1);
         // The renderer is itself the main composition.
-        RenderComp* main = renderer->isValid() ? renderer->comp(config->mainCompName()) : nullptr;
-        if (!main && renderer->isValid()) main = renderer;
-        RenderLayer* picture = main ? main->layer("picture") : nullptr;
+        // The template's names carry the configuration's prefix.
+        RenderComp* keyed = renderer->isValid() ? renderer->comp(config->prefix() + "keyed") : nullptr;
+        RenderLayer* picture = keyed ? keyed->layer("picture") : nullptr;
         if (!picture) {
             error = "the template did not load";
             return;
@@ -123,6 +139,10 @@ struct Scene {
             return;
         }
         veil->setAlpha(0.5f);
+        if (!t->addVideoEffect(ZKVEResource(ZKVE_RESOURCE_VIDEO_EFFECT, folder() + "video/"), 2.0, -1, &code)) {
+            error = "no video effect";
+            return;
+        }
         // One pass over both builds the programs and loads the pictures.
         for (int64_t f = 0; f < kFrames; ++f) {
             drawTemplate(f);
