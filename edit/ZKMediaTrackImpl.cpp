@@ -536,7 +536,11 @@ void ZKMediaTrackImpl::crop() {
     int h = settings->convertByResolutionRatio(static_cast<int>(mCropHeight));
     if (w < 1 || h < 1) return;
     if (!mCropPass) mCropPass = new AEBlendPass(nullptr);
+    // The crop source wraps the destination's texture: a new destination (the
+    // preview scale changed the size) needs a new source too.
+    bool rebuilt = false;
     if (!mCropDestination || mCropDestination->width() != w || mCropDestination->height() != h) {
+        rebuilt = true;
         delete mCropDestination;
         mCropDestination = new GLRenderDestination(w, h, -1, true, -1);
         markTrackContentChanged();
@@ -550,7 +554,7 @@ void ZKMediaTrackImpl::crop() {
     mCropPass->draw(mMediaSource->glTexture(), TimeUnit(static_cast<int64_t>(0), parentFps()));
     frameBuffers->popDestination(false);
 
-    if (mCropSource && mCropSource->width(false) == static_cast<int>(mCropWidth) &&
+    if (mCropSource && !rebuilt && mCropSource->width(false) == static_cast<int>(mCropWidth) &&
         mCropSource->height(false) == static_cast<int>(mCropHeight)) {
         return;
     }

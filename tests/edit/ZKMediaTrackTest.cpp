@@ -191,6 +191,38 @@ TEST_F(MediaTrack, CropShowsAWindowOfTheContent) {
     zktest::deleteTexture(tex);
 }
 
+// A preview-scale change rebuilds the crop's target at the new size; the
+// track used to keep showing the old target's texture, freed by then.
+TEST_F(MediaTrack, CropFollowsAPreviewScaleChange) {
+    TrackEdit e;
+    const uint32_t tex = quadrants();
+    auto* t = e.show(new ZKMediaTrackImpl(e.root(), ZKVEResource(tex, 16, 16, false), 2));
+    t->setTrackPosition(32, 24);
+    ZKVEAffine shift;
+    shift.m02 = -8;
+    t->setCropData(8, 8, shift);
+    auto* settings = e.renderer()->getSettings();
+    zktest::Pixels p = e.draw(0);
+    EXPECT_TRUE(e.near(p, 30, 22, {0, 255, 0, 255}, kTol));
+    double time = 0;
+    for (int ratio : {50, 100}) {
+        settings->setResolutionRatio(ratio);
+        time += 1.0 / 30;
+        p = e.draw(time);
+        if (ratio == 50) {
+            // The composition at half size: the 4 x 4 window about (16, 12).
+            EXPECT_TRUE(e.near(p, 15, 11, {0, 255, 0, 255}, kTol));
+            EXPECT_TRUE(e.near(p, 17, 13, {0, 255, 0, 255}, kTol));
+        }
+    }
+    // Back at full size the window is the top-right quadrant again.
+    for (auto xy : {std::pair<int, int>{29, 21}, {34, 26}}) {
+        EXPECT_TRUE(e.near(p, xy.first, xy.second, {0, 255, 0, 255}, kTol));
+    }
+    EXPECT_TRUE(e.near(p, 26, 24, {0, 0, 0, 0}, kTol));
+    zktest::deleteTexture(tex);
+}
+
 TEST_F(MediaTrack, EllipseMaskAndItsInverse) {
     TrackEdit e;
     const uint32_t tex = zktest::makeSolidTexture(32, 32, {0, 0, 255, 255});
