@@ -2,8 +2,6 @@
 
 #include "core/SemaphoreLock.h"
 #include "edit/ZKEditManagerInternal.h"
-#include "engine/gl/Driver.h"
-#include "engine/render/RenderPass.h"
 
 namespace ZKEdit {
 
@@ -16,9 +14,7 @@ VeEditRender::VeEditRender(ZKEditManagerInternal* manager, Config* config, bool 
 void VeEditRender::draw(GLTexture, const TimeUnit&) {
     SemaphoreLock drawing(*drawLock());
     if (!drawing.held()) return;
-    // The host's context is the boundary of the passes' state contract.
-    Driver::GL()->glDisable(GL_CULL_FACE);
-    RenderPass::setContractState();
+    beginFrame();
     mManager->ZKCompositeImpl::draw();
 }
 

@@ -69,9 +69,18 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl*
             mCropSet = true;
         }
     }
-    const ZKVEShape* mask = source->maskShape();
-    if (mask) {
-        setMaskShape(*mask);
+    // Copied under the source's lock: an edit on another thread never frees it half-way.
+    bool hasSourceMask = false;
+    {
+        std::lock_guard<std::mutex> lock(source->mMaskMutex);
+        if (source->mMaskShape) {
+            delete mMaskShape;
+            mMaskShape = new ZKVEShape(*source->mMaskShape);
+            mMaskShapeDirty = true;
+            hasSourceMask = true;
+        }
+    }
+    if (hasSourceMask) {
         mMaskInverse = source->mMaskInverse;
         RenderAVLayer::setMaskShapeInverse(mMaskInverse);
         mMaskTransform = source->mMaskTransform;
@@ -566,9 +575,11 @@ void ZKMediaTrackImpl::setMaskShape(const ZKVEShape& shape) {
     mMaskShapeDirty = true;
 }
 
-const ZKVEShape* ZKMediaTrackImpl::maskShape() {
+// A copy taken under the lock: the track's own shape may be replaced or
+// removed on another thread as soon as the lock is dropped.
+ZKVEShape ZKMediaTrackImpl::maskShape() {
     std::lock_guard<std::mutex> lock(mMaskMutex);
-    return mMaskShape;
+    return mMaskShape ? *mMaskShape : ZKVEShape();
 }
 
 bool ZKMediaTrackImpl::hasMask() {

@@ -75,7 +75,7 @@ public:
     void setPlayback(bool backwards) override;
     bool isPlayback() override { return mPlayback; }
     void setMaskShape(const ZKVEShape& shape) override;
-    const ZKVEShape* maskShape() override;
+    ZKVEShape maskShape() override;
     void setMaskShapeInverse(bool inverse) override;
     bool hasMask() override;
     bool isMaskShapeInverse() override { return mMaskInverse; }

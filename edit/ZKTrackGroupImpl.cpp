@@ -194,7 +194,17 @@ void ZKTrackGroupImpl::toJson(ZKJsonWriter& writer) {
 
 void ZKTrackGroupImpl::loadFromJson(const rapidjson::Value& record) {
     if (!record.IsObject()) return;
-    Json::readString(record, "id", mId);
+    // Tracks find their group by its id: an empty id, or one another group
+    // of the composite has, would leave a deleted track in this group's list.
+    std::string id;
+    if (Json::readString(record, "id", id) && !id.empty()) {
+        ZKVETrackGroup* holder = mComposite ? mComposite->group(id) : nullptr;
+        if (holder == nullptr || holder == this) {
+            mId = id;
+        } else {
+            androidLogE("track group %s: the id is taken; the group keeps %s", id.c_str(), mId.c_str());
+        }
+    }
     const rapidjson::Value* ids = Json::member(record, "tracks");
     if (ids == nullptr || !ids->IsArray()) return;
     for (rapidjson::SizeType i = 0; i < ids->Size(); ++i) {

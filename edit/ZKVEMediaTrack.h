@@ -4,10 +4,9 @@
 // playback, a blend mode, a crop and a mask shape.
 
 #include "edit/ZKVERenderTrack.h"
+#include "edit/ZKVEShape.h"
 
 namespace ZKEdit {
-
-class ZKVEShape;
 
 // The engine's blend modes, by the same numbers (0 normal ... 28 luminosity).
 enum ZKVEBlendMode : int32_t {
@@ -45,7 +44,8 @@ public:
 
     // In track pixels; the track shows only inside it (outside with inverse).
     virtual void setMaskShape(const ZKVEShape& shape) = 0;
-    virtual const ZKVEShape* maskShape() = 0;
+    // A copy of the mask; empty (no segments) without one.
+    virtual ZKVEShape maskShape() = 0;
     virtual void setMaskShapeInverse(bool inverse) = 0;
     virtual bool hasMask() = 0;
     virtual bool isMaskShapeInverse() = 0;

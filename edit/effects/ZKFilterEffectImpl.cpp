@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/VeSeconds.h"
 #include "edit/ZKFilterPackage.h"
+#include "edit/ZKEditManagerInternal.h"
 #include "edit/ZKRenderTrackImpl.h"
 #include "edit/ZKVEResource.h"
 #include "edit/effects/ZKPackageRender.h"
@@ -106,6 +107,17 @@ ZKPackageRender* ZKFilterEffectImpl::createRender(ZKFilterPackage* package) {
 
 void ZKFilterEffectImpl::deleteRender(ZKPackageRender* render) { deletePackageRender(render, mRenderer); }
 
+void ZKFilterEffectImpl::deleteRenderLater(ZKPackageRender* render) {
+    if (!render) return;
+    ZKEditManagerInternal* edit = mTrack->editManager();
+    RenderManager* renderer = mRenderer;
+    if (edit) {
+        edit->addContextSafeTask([render, renderer]() { deletePackageRender(render, renderer); });
+    } else {
+        deleteRender(render);
+    }
+}
+
 bool ZKFilterEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
     if (!resource.isValid()) {
         setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
@@ -135,8 +147,8 @@ bool ZKFilterEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CO
         mPendingRender = render;
         mRenderChanged = true;
     }
-    // A pending render no frame has taken was never drawn.
-    deleteRender(unused);
+    // The GL thread may have seen it already; it goes after the frame in flight.
+    deleteRenderLater(unused);
     delete old;
     updateTimeLine();
     setCode(code, ZKVE_ERROR_NONE);
@@ -168,14 +180,14 @@ void ZKFilterEffectImpl::unprepare() {
 }
 
 RenderLayer* ZKFilterEffectImpl::getRenderLayer() {
+    // A pending render is not handed out: a later package may replace it
+    // while the frame still draws it.
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    if (mPendingRender) return mPendingRender->layer;
     return mCurrentRender ? mCurrentRender->layer : nullptr;
 }
 
 RenderComp* ZKFilterEffectImpl::getCurrentRender() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    if (mPendingRender) return mPendingRender->mainComp;
     return mCurrentRender ? mCurrentRender->mainComp : nullptr;
 }
 

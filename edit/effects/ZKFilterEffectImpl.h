@@ -61,7 +61,7 @@ public:
     // GL thread, once a frame: takes a pending render over, applies the alpha.
     void prepare();
     void unprepare();
-    // The pending render's layer, else the current one's, else null.
+    // The current render's layer (taken over in prepare()), else null.
     ZKVideoEngine::Core::RenderLayer* getRenderLayer();
     ZKVideoEngine::Core::RenderComp* getCurrentRender();
     void generateSourceTime(double t, std::map<std::string, std::vector<double>>& times);
@@ -71,6 +71,8 @@ public:
 private:
     ZKPackageRender* createRender(ZKFilterPackage* package);
     void deleteRender(ZKPackageRender* render);
+    // On the edit's GL-thread task queue.
+    void deleteRenderLater(ZKPackageRender* render);
 
     // The edit's renderer outlives the track, and a removed filter may be
     // deleted after its track.

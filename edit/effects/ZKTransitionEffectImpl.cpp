@@ -143,6 +143,17 @@ void ZKTransitionEffectImpl::freeRender(RenderManager* renderer, RenderData* ren
 
 void ZKTransitionEffectImpl::deleteRender(RenderData* render) { freeRender(mRenderer, render); }
 
+void ZKTransitionEffectImpl::deleteRenderLater(RenderData* render) {
+    if (!render) return;
+    ZKEditManagerInternal* edit = mTrack->editManager();
+    RenderManager* renderer = mRenderer;
+    if (edit) {
+        edit->addContextSafeTask([renderer, render]() { freeRender(renderer, render); });
+    } else {
+        deleteRender(render);
+    }
+}
+
 bool ZKTransitionEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
     if (!resource.isValid()) {
         setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
@@ -170,7 +181,8 @@ bool ZKTransitionEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERRO
         mPendingRender = render;
         mRenderChanged = true;
     }
-    deleteRender(unused);
+    // The GL thread may be using it already; it goes after the frame in flight.
+    deleteRenderLater(unused);
     delete old;
     setCode(code, ZKVE_ERROR_NONE);
     return true;
@@ -192,17 +204,9 @@ void ZKTransitionEffectImpl::removeResource() {
         current = mCurrentRender;
         mCurrentRender = nullptr;
     }
-    deleteRender(pending);
+    deleteRenderLater(pending);
     delete old;
-    if (current) {
-        ZKEditManagerInternal* edit = mTrack->editManager();
-        RenderManager* renderer = mRenderer;
-        if (edit) {
-            edit->addContextSafeTask([renderer, current]() { freeRender(renderer, current); });
-        } else {
-            deleteRender(current);
-        }
-    }
+    deleteRenderLater(current);
     ZKBaseEffectImpl::setDuration(0);
 }
 
@@ -302,8 +306,9 @@ double ZKTransitionEffectImpl::transitionDuration() {
 }
 
 RenderComp* ZKTransitionEffectImpl::getCurrentRender() {
+    // A pending render is not handed out: a later package may replace it
+    // while the frame still draws it.
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mPendingRender) return mPendingRender->mainComp;
     return mCurrentRender ? mCurrentRender->mainComp : nullptr;
 }
 

@@ -82,6 +82,8 @@ public:
 private:
     RenderData* createRender(ZKTransitionPackage* package);
     void deleteRender(RenderData* render);
+    // On the edit's GL-thread task queue.
+    void deleteRenderLater(RenderData* render);
     static void freeRender(ZKVideoEngine::Core::RenderManager* renderer, RenderData* render);
     // The main composition's local time at t seconds; false when the
     // transition has no length to place it in.

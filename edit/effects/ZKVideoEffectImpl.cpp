@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "core/Unique.h"
+#include "edit/ZKEditManagerInternal.h"
 #include "edit/ZKRenderTrackImpl.h"
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVideoEffectPackage.h"
@@ -146,6 +147,17 @@ ZKPackageRender* ZKVideoEffectImpl::createRender(ZKVideoEffectPackage* package) 
 
 void ZKVideoEffectImpl::deleteRender(ZKPackageRender* render) { deletePackageRender(render, mRenderer); }
 
+void ZKVideoEffectImpl::deleteRenderLater(ZKPackageRender* render) {
+    if (!render) return;
+    ZKEditManagerInternal* edit = mTrack->editManager();
+    RenderManager* renderer = mRenderer;
+    if (edit) {
+        edit->addContextSafeTask([render, renderer]() { deletePackageRender(render, renderer); });
+    } else {
+        deleteRender(render);
+    }
+}
+
 bool ZKVideoEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
     if (!resource.isValid()) {
         setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
@@ -173,7 +185,8 @@ bool ZKVideoEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_COD
         mPendingRender = render;
         mRenderChanged = true;
     }
-    deleteRender(unused);
+    // The GL thread may have seen it already; it goes after the frame in flight.
+    deleteRenderLater(unused);
     delete old;
     updateTimeLine();
     setCode(code, ZKVE_ERROR_NONE);
@@ -208,14 +221,14 @@ void ZKVideoEffectImpl::unprepare() {
 }
 
 RenderLayer* ZKVideoEffectImpl::getRenderLayer() {
+    // A pending render is not handed out: a later package may replace it
+    // while the frame still draws it.
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    if (mPendingRender) return mPendingRender->layer;
     return mCurrentRender ? mCurrentRender->layer : nullptr;
 }
 
 RenderComp* ZKVideoEffectImpl::getCurrentRender() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    if (mPendingRender) return mPendingRender->mainComp;
     return mCurrentRender ? mCurrentRender->mainComp : nullptr;
 }
 

@@ -66,7 +66,7 @@ public:
     // GL thread, once a frame: takes a pending render over, feeds the picture.
     void prepare();
     void unprepare();
-    // The pending render's layer, else the current one's, else null.
+    // The current render's layer (taken over in prepare()), else null.
     ZKVideoEngine::Core::RenderLayer* getRenderLayer();
     ZKVideoEngine::Core::RenderComp* getCurrentRender();
     void generateSourceTime(double t, std::map<std::string, std::vector<double>>& times);
@@ -78,6 +78,8 @@ private:
     ZKVideoEngine::Core::Vec3 layerScale(float W, float H, float w, float h) const;
     void replacePlaceholder(ZKPackageRender* render);
     void deleteRender(ZKPackageRender* render);
+    // On the edit's GL-thread task queue.
+    void deleteRenderLater(ZKPackageRender* render);
 
     // The edit's renderer outlives the track, and a removed effect may be
     // deleted after its track.

@@ -136,12 +136,14 @@ void RenderManager::draw(GLTexture target, const TimeUnit& time) {
     // could meet a scene change half done.
     SemaphoreLock drawing(mDrawLock);
     if (!drawing.held()) return;
-    // The host's context is the boundary of the passes' state contract:
-    // whatever the host left on, the passes start from the contract's state.
+    beginFrame();
+    RenderComp::draw(target, time);
+}
+
+void RenderManager::beginFrame() {
     Driver::GL()->glDisable(GL_CULL_FACE);
     setContractState();
     mGrownAreas.startFrame();
-    RenderComp::draw(target, time);
 }
 
 void RenderManager::waitDrawLock() {

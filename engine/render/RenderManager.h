@@ -179,6 +179,12 @@ public:
     // composition bound, or the GL's largest texture when that is smaller.
     static int largestSide();
 
+protected:
+    // Under the draw lock, before a frame's first pass: whatever state the
+    // host left on, the passes start from the contract's state, and the
+    // frame's grown areas start from a whole budget.
+    void beginFrame();
+
 private:
     GrownAreaBudget mGrownAreas;
     void construct(Config* config);

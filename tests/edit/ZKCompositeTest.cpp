@@ -126,6 +126,32 @@ TEST_F(Composite, RecordsOfHostileShapesAreRefused) {
     EXPECT_FALSE(sub->needRescale());
 }
 
+TEST_F(Composite, GroupRecordsWithEmptyOrTakenIdsKeepIdsOfTheirOwn) {
+    zktest::LogRecorder log;
+    rapidjson::Document doc;
+    ASSERT_TRUE(ZKVideoEngine::Core::Json::parse(
+        R"({"name": "dup", "width": 32, "height": 16, "dur_f": 30, "fps": 30,
+            "groups": [{"id": "g"}, {"id": "g"}, {"id": ""}]})",
+        doc));
+    ZKCompositeImpl* sub = edit->internal()->createCompositeFromJson(doc, nullptr);
+    ASSERT_NE(sub, nullptr);
+    const std::vector<ZKVETrackGroup*> groups = sub->groups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0]->uuid(), "g");
+    EXPECT_NE(groups[1]->uuid(), "g");
+    EXPECT_FALSE(groups[2]->uuid().empty());
+    EXPECT_TRUE(log.contains("the id is taken"));
+    // A track of the second group used to be looked for in the first one on
+    // deletion, and stayed in the second group's list once freed.
+    for (ZKVETrackGroup* group : {groups[1], groups[2]}) {
+        ZKVEMediaTrack* t = picture(*sub, 0);
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(group->addTrack(t, 0));
+        sub->deleteTrack(t->trackId());
+        EXPECT_TRUE(group->tracks().empty());
+    }
+}
+
 TEST_F(Composite, NestedSoundIsPlacedOnTheRootTimelineAtEveryLevel) {
     ZKEditManagerInternal* root = edit->internal();
     ZKCompositeImpl* outer = root->createComposite(64, 48, 90, nullptr);

@@ -517,3 +517,18 @@ TEST_F(EditDraw, BackgroundReadBracketAndTheAudioSlot) {
     EXPECT_EQ(edit.createTextTrack(1.0, &code), nullptr);
     EXPECT_EQ(code, ZKVE_ERROR_FAILED);
 }
+
+TEST_F(EditDraw, EveryFrameStartsFromAWholeGrownAreaBudget) {
+    // The edit's renderer used to skip the scene's frame start, so what one
+    // frame charged to the grown-area budget stayed charged for good.
+    std::unique_ptr<ZKVEEditManager> edit = makeEdit();
+    ZKVEMediaTrack* red = track(*edit, "red.png");
+    ASSERT_NE(red, nullptr);
+    edit->addGroupAtIndex(-1)->addTrack(red, 0);
+    ZKVideoEngine::Core::GrownAreaBudget& budget = edit->internal()->render()->grownAreas();
+    ZKVideoEngine::Core::Vec2i logged;
+    budget.fit(ZKVideoEngine::Core::Vec2i(2048, 2048), ZKVideoEngine::Core::Vec2i(16, 16), "test", logged);
+    ASSERT_GT(budget.used(), 0);
+    edit->draw();
+    EXPECT_EQ(budget.used(), 0);
+}

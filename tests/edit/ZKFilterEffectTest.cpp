@@ -11,6 +11,7 @@
 #include "edit/ZKVEResource.h"
 #include "edit/effects/ZKFilterEffectImpl.h"
 #include "edit/effects/ZKFilterManager.h"
+#include "engine/render/RenderLayer.h"
 #include "support/LogRecorder.h"
 #include "support/ScratchTemplate.h"
 
@@ -94,6 +95,42 @@ TEST_F(FilterDraw, SolidAtHalfAlphaOverTheTrack) {
     EXPECT_EQ(code, ZKVE_ERROR_INVALID_RESOURCE);
     p = e.draw(4.0 / 30);
     EXPECT_TRUE(e.near(p, 32, 24, {0, 255, 0, 255}, kTol));
+    zktest::deleteTexture(tex);
+}
+
+// Two packages set between a frame's prepare() and its taking of the layer:
+// the frame used to be handed the first one's pending layer, which the second
+// package then freed on the host's thread while the frame drew it.
+TEST_F(FilterDraw, PackagesReplacedWithinAFrameKeepItsLayerAlive) {
+    TrackEdit e;
+    uint32_t tex = 0;
+    ZKMediaTrackImpl* t = redTrack(e, tex);
+    SolidFilter blue("#FF0000FF");
+    SolidFilter green("#FF00FF00");
+    SolidFilter white("#FFFFFFFF");
+    auto* f = dynamic_cast<ZKFilterEffectImpl*>(t->addFilter(blue.resource(), 2, -1, nullptr));
+    ASSERT_NE(f, nullptr);
+    zktest::Pixels p = e.draw(0);
+    EXPECT_TRUE(e.near(p, 32, 24, {0, 0, 255, 255}, kTol));
+
+    // The GL thread's steps of one frame, with the host's calls in between.
+    f->prepare();
+    ZKVideoEngine::Core::RenderLayer* shown = f->getRenderLayer();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(f->setResource(green.resource(), nullptr));
+    ZKVideoEngine::Core::RenderLayer* taken = f->getRenderLayer();
+    EXPECT_EQ(taken, shown);
+    ASSERT_TRUE(f->setResource(white.resource(), nullptr));
+    // Still alive: the frame goes on using what it took.
+    taken->setLayerDuration(ZKVideoEngine::Core::TimeUnit(2, 30.0));
+    EXPECT_EQ(f->getRenderLayer(), shown);
+
+    // The next frames show the last package, the one between never.
+    p = e.draw(1.0 / 30);
+    EXPECT_TRUE(e.near(p, 32, 24, {255, 255, 255, 255}, kTol));
+    EXPECT_NE(f->getRenderLayer(), shown);
+    p = e.draw(2.0 / 30);
+    EXPECT_TRUE(e.near(p, 32, 24, {255, 255, 255, 255}, kTol));
     zktest::deleteTexture(tex);
 }
 

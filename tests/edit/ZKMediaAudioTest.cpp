@@ -274,3 +274,49 @@ TEST_F(MediaAudio, SpeedCurvesSetTheAverageSpeedAndRefuseCurvesThatPlayInNoTime)
     ASSERT_NE(t.getTimeRemapper(), nullptr);
     EXPECT_EQ(t.getTimeRemapper()->getRemapType(), ZKVideoEngine::Core::TimeRemapper::RemapFreezeFrame);
 }
+
+// 60 s at speed 1.5 pulled block by block: the last beep is still where the
+// track's time says, and the picture the layer maps each beep to is the
+// content's bright frame of that second.
+TEST_F(MediaAudio, SixtySecondsAtOneAndAHalfDoNotDrift) {
+    TrackEdit e;
+    e.root()->setDurationInFrame(30 * 70);
+    ZKAudioManagerImpl* audio = e.root()->audioManagerImpl();
+    audio->trackManager()->setMaxBlockWait(5.0);
+    ZKMediaTrackImpl t(e.root(), ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, fixture("flashbeeps.mov")), 0);
+    ASSERT_NE(t.mediaAudio(), nullptr);
+    t.addToGroup("g");
+    ASSERT_TRUE(t.setSpeed(1.5));
+
+    const double block = 1024 / 44100.0;
+    audio->start(1024);
+    audio->seek(0);
+    std::vector<double> onsets;
+    double lastLoud = -1;
+    bool quiet = true;
+    for (long b = 0; b < long(60.0 / block); ++b) {
+        std::vector<float*> arrays = audio->getNextBlock(1024);
+        for (int i = 0; i < 1024; ++i) {
+            const double at = (b * 1024 + i) / 44100.0;
+            const float s = std::fabs(arrays[0][i]);
+            if (quiet && s > 0.2f) {
+                onsets.push_back(at);
+                quiet = false;
+            }
+            if (s > 0.05f) lastLoud = at;
+        }
+        if (!quiet && (b + 1) * block - lastLoud > 0.1) quiet = true;
+        for (float* a : arrays) std::free(a);
+    }
+    audio->stop();
+    // Source second k sounds at k / 1.5 s: 0 .. 89 within 60 s.
+    ASSERT_EQ(onsets.size(), 90u);
+    for (size_t k = 0; k < onsets.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(onsets[k], k / 1.5, block);
+        const double source = t.parentTimeToSourceTime(TimeUnit(onsets[k], 30.0)).seconds();
+        // The bright frame (10 fps) is the first of each second of the content;
+        // the time-stretch may sound an onset up to 2 ms of content early.
+        EXPECT_EQ(long(std::floor((source + 0.002) * 10)), long(10 * k)) << source;
+    }
+}

@@ -215,7 +215,13 @@ TEST_F(MediaTrack, EllipseMaskAndItsInverse) {
     moved.m02 = 5;
     t->setMaskTransform(moved);
     EXPECT_FLOAT_EQ(t->maskTransform().m02, 5);
+    // The mask is handed out as a copy that outlives the track's own; the
+    // track used to hand out its own shape, freed by the next edit.
+    const ZKVEShape held = t->maskShape();
     t->removeMaskShape();
+    ASSERT_EQ(held.segments().size(), 1u);
+    EXPECT_GE(held.segments()[0]->points().size(), 4u);
+    EXPECT_TRUE(t->maskShape().segments().empty());
     EXPECT_FALSE(t->hasMask());
     EXPECT_FLOAT_EQ(t->maskTransform().m02, 0);
     EXPECT_TRUE(t->isMaskShapeInverse());

@@ -103,6 +103,8 @@ TEST(ZKVideoEffect, PackageSettingsRecordAndHostilePackages) {
     auto scaleOf = [](ZKVideoEngine::Core::RenderLayer* layer) {
         return layer->transformManager()->createDataAtTime(0)->scale();
     };
+    // The frame's take-over, so the layers below are the current ones.
+    fx->prepare();
     ASSERT_NE(fx->getRenderLayer(), nullptr);
     EXPECT_FLOAT_EQ(scaleOf(fx->getRenderLayer()).x, 2.f);
     EXPECT_FLOAT_EQ(scaleOf(fx->getRenderLayer()).y, 2.f);
@@ -113,6 +115,8 @@ TEST(ZKVideoEffect, PackageSettingsRecordAndHostilePackages) {
     // Mode 0 stretches.
     HalfOver plain("#FF0000FF", 16, 16);
     ZKVideoEffectImpl* stretched = m->addVideoEffect(plain.resource(), 0);
+    ASSERT_NE(stretched, nullptr);
+    stretched->prepare();
     EXPECT_FLOAT_EQ(scaleOf(stretched->getRenderLayer()).x, 4.f);
     EXPECT_FLOAT_EQ(scaleOf(stretched->getRenderLayer()).y, 1.f);
     std::vector<ZKVideoEffectImpl*> list = {nullptr, nullptr};

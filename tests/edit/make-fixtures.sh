@@ -30,6 +30,10 @@ ff -f lavfi -i "testsrc=s=64x48:r=30:d=2" -f lavfi -i "sine=frequency=440:sample
     "${x264[@]}" -c:a aac -ac 2 -shortest clipsound.mp4
 # 10 s at 10 fps whose sound is the beeps, uncompressed so onsets are exact.
 ff -f lavfi -i "testsrc=s=32x24:r=10:d=10" -i beeps.wav "${x264[@]}" -c:a pcm_s16le -shortest beepclip.mov
+# 90 s at 10 fps: a bright frame at each whole second, with a beep (mono 22050 Hz).
+ff -f lavfi -i "nullsrc=s=32x24:r=10:d=90,geq=lum='if(lt(mod(T\,1)\,0.1)\,235\,16)':cb=128:cr=128" \
+    -f lavfi -i "aevalsrc=exprs='if(lt(mod(t\,1)\,0.05)\,0.5*sin(2*PI*1000*t)\,0)':s=22050:d=90" \
+    "${x264[@]}" -c:a pcm_s16le -shortest flashbeeps.mov
 head -c 300 clipsound.mp4 > corrupt.m4a && head -c 2000 /dev/urandom >> corrupt.m4a
 # 32x16 JPEG with an Exif APP1 segment right after SOI holding only the
 # orientation tag 6 (a quarter turn clockwise; big-endian TIFF, IFD0 with one
