@@ -83,8 +83,7 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl*
     if (hasSourceMask) {
         mMaskInverse = source->mMaskInverse;
         RenderAVLayer::setMaskShapeInverse(mMaskInverse);
-        mMaskTransform = source->mMaskTransform;
-        mMaskTransformDirty = true;
+        setMaskTransform(source->maskTransform());
     }
 }
 
@@ -602,8 +601,14 @@ void ZKMediaTrackImpl::removeMaskShape() {
 }
 
 void ZKMediaTrackImpl::setMaskTransform(const ZKVEAffine& transform) {
+    std::lock_guard<std::mutex> lock(mMaskMutex);
     mMaskTransform = transform;
     mMaskTransformDirty = true;
+}
+
+ZKVEAffine ZKMediaTrackImpl::maskTransform() {
+    std::lock_guard<std::mutex> lock(mMaskMutex);
+    return mMaskTransform;
 }
 
 // ---- per frame ----
@@ -635,12 +640,14 @@ void ZKMediaTrackImpl::preparePropertyForFrame(const TimeUnit& time) {
         }
     }
     {
+        // The transform is read under the same try: one set on another thread
+        // while the lock is held waits, dirty, for a later frame.
         std::unique_lock<std::mutex> lock(mMaskMutex, std::try_to_lock);
         hasShape = lock.owns_lock() ? mMaskShape != nullptr : getMaskRender() != nullptr;
-    }
-    if (hasShape && mMaskTransformDirty) {
-        RenderAVLayer::setMaskShapeTransform(ZKUtilTools::ConvertZKAffineToVeAffine(mMaskTransform));
-        mMaskTransformDirty = false;
+        if (lock.owns_lock() && hasShape && mMaskTransformDirty) {
+            RenderAVLayer::setMaskShapeTransform(ZKUtilTools::ConvertZKAffineToVeAffine(mMaskTransform));
+            mMaskTransformDirty = false;
+        }
     }
     if (AVSource* origin = layerOriginSource()) setSourceID(origin->key(), true);
     MaskRender* mask = getMaskRender();

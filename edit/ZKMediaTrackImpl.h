@@ -81,7 +81,7 @@ public:
     bool isMaskShapeInverse() override { return mMaskInverse; }
     void removeMaskShape() override;
     void setMaskTransform(const ZKVEAffine& transform) override;
-    ZKVEAffine maskTransform() override { return mMaskTransform; }
+    ZKVEAffine maskTransform() override;
 
     // ---- layer and render track ----
     void unprepare() override;
@@ -158,8 +158,8 @@ private:
     ZKVideoEngine::Core::Affine mCropTransform;
     std::mutex mMaskMutex;
     ZKVEShape* mMaskShape = nullptr;
-    ZKVEAffine mMaskTransform;
-    bool mMaskTransformDirty = false;
+    ZKVEAffine mMaskTransform;  // under mMaskMutex
+    std::atomic<bool> mMaskTransformDirty{false};
     // Raised by a mask edit on any thread, read by the frame without the lock.
     std::atomic<bool> mMaskShapeDirty{false};
     bool mMaskInverse = false;

@@ -378,6 +378,7 @@ void ZKRenderTrackImpl::markTrackContentChanged() {
     for (ZKTrackEffectKind kind : kOrder) {
         if (ZKTrackEffectManager* m = existingManager(kind)) m->markTrackContentChanged();
     }
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
     mTransformDirty = true;
 }
 

@@ -186,36 +186,60 @@ bool ZKRenderTrackImpl::visibleAtTime(double time) { return visibleAt(timeAt(tim
 
 // ---- transform ----
 
+// The static transform is read by the GL thread under the keyframe lock; the
+// public setters take it, the internal ones run with it already held.
 void ZKRenderTrackImpl::setTrackOpacity(float opacity) {
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    storeOpacity(opacity);
+}
+
+void ZKRenderTrackImpl::setTrackRotation(float degrees) {
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    storeRotation(degrees);
+}
+
+void ZKRenderTrackImpl::setTrackPosition(float x, float y) {
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    storePosition(x, y);
+}
+
+void ZKRenderTrackImpl::setTrackScale(float x, float y) {
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    storeScale(x, y);
+}
+
+void ZKRenderTrackImpl::storeOpacity(float opacity) {
     if (std::fabs(opacity - mOpacity) <= kChangeThreshold) return;
     mOpacity = opacity;
     mTransformDirty = true;
 }
 
-void ZKRenderTrackImpl::setTrackRotation(float degrees) {
+void ZKRenderTrackImpl::storeRotation(float degrees) {
     if (std::fabs(degrees - mRotation) <= kChangeThreshold) return;
     mRotation = degrees;
     mTransformDirty = true;
 }
 
-void ZKRenderTrackImpl::setTrackPosition(float x, float y) {
+void ZKRenderTrackImpl::storePosition(float x, float y) {
     if (std::fabs(x - mPosition.x) <= kChangeThreshold && std::fabs(y - mPosition.y) <= kChangeThreshold) return;
     mPosition = Vec2(x, y);
     mTransformDirty = true;
 }
 
-void ZKRenderTrackImpl::setTrackScale(float x, float y) {
+void ZKRenderTrackImpl::storeScale(float x, float y) {
     if (std::fabs(x - mScale.x) <= kChangeThreshold && std::fabs(y - mScale.y) <= kChangeThreshold) return;
     mScale = Vec2(x, y);
     mTransformDirty = true;
 }
 
 void ZKRenderTrackImpl::setTrackVerticalFlip(bool flip) {
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
     mVerticalFlip = flip;
     mTransformDirty = true;
 }
 
 void ZKRenderTrackImpl::setTrackHorizontalFlip(bool flip) {
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
     mHorizontalFlip = flip;
     mTransformDirty = true;
 }
@@ -235,6 +259,7 @@ void ZKRenderTrackImpl::setTrackTransform(const ZKVEAffine& transform) {
     m.decompose(position, q, scale);
     Euler euler;
     euler.setWithQuaternion(q, 0);
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
     mPosition = Vec2(position.x, position.y);
     mScale = Vec2(scale.x, scale.y);
     mRotation = euler.z * kDegreesPerRadian;
@@ -250,10 +275,11 @@ void ZKRenderTrackImpl::fitToComposite(bool fill, int margin) {
     RenderComp* comp = mComposite->renderComp();
     float w = comp ? static_cast<float>(comp->width(false)) : static_cast<float>(mComposite->width());
     float h = comp ? static_cast<float>(comp->height(false)) : static_cast<float>(mComposite->height());
-    mPosition = Vec2(w * 0.5f, h * 0.5f);
-    mRotation = 0;
     int tw = trackWidth();
     int th = trackHeight();
+    std::lock_guard<std::mutex> lock(mKeyframeMutex);
+    mPosition = Vec2(w * 0.5f, h * 0.5f);
+    mRotation = 0;
     if (tw > 0 && th > 0) {
         float a = (w - 2.0f * margin) / tw;
         float b = (h - 2.0f * margin) / th;
@@ -474,16 +500,16 @@ void ZKRenderTrackImpl::clearKeyFrames(ZKVEKeyframeType type) {
     mKeyframes[type] = nullptr;
     switch (type) {
     case ZKVE_KEYFRAME_OPACITY:
-        if (first.isNumber()) setTrackOpacity(first.getFloat());
+        if (first.isNumber()) storeOpacity(first.getFloat());
         break;
     case ZKVE_KEYFRAME_ROTATION:
-        if (first.isNumber()) setTrackRotation(first.getFloat());
+        if (first.isNumber()) storeRotation(first.getFloat());
         break;
     case ZKVE_KEYFRAME_POSITION:
-        if (first.isVec2()) setTrackPosition(first.getVec2().x, first.getVec2().y);
+        if (first.isVec2()) storePosition(first.getVec2().x, first.getVec2().y);
         break;
     case ZKVE_KEYFRAME_SCALE:
-        if (first.isVec2()) setTrackScale(first.getVec2().x, first.getVec2().y);
+        if (first.isVec2()) storeScale(first.getVec2().x, first.getVec2().y);
         break;
     }
 }
@@ -493,19 +519,19 @@ void ZKRenderTrackImpl::updateKeyframeData(long localMs) {
     std::lock_guard<std::mutex> lock(mKeyframeMutex);
     if (ZKKeyframeManagerImpl* s = mKeyframes[ZKVE_KEYFRAME_OPACITY]) {
         ZKVEVariant v = s->getValue(key);
-        if (v.isNumber()) setTrackOpacity(v.getFloat());
+        if (v.isNumber()) storeOpacity(v.getFloat());
     }
     if (ZKKeyframeManagerImpl* s = mKeyframes[ZKVE_KEYFRAME_POSITION]) {
         ZKVEVariant v = s->getValue(key);
-        if (v.isVec2()) setTrackPosition(v.getVec2().x, v.getVec2().y);
+        if (v.isVec2()) storePosition(v.getVec2().x, v.getVec2().y);
     }
     if (ZKKeyframeManagerImpl* s = mKeyframes[ZKVE_KEYFRAME_SCALE]) {
         ZKVEVariant v = s->getValue(key);
-        if (v.isVec2()) setTrackScale(v.getVec2().x, v.getVec2().y);
+        if (v.isVec2()) storeScale(v.getVec2().x, v.getVec2().y);
     }
     if (ZKKeyframeManagerImpl* s = mKeyframes[ZKVE_KEYFRAME_ROTATION]) {
         ZKVEVariant v = s->getValue(key);
-        if (v.isNumber()) setTrackRotation(v.getFloat());
+        if (v.isNumber()) storeRotation(v.getFloat());
     }
 }
 

@@ -240,6 +240,12 @@ private:
     bool mLinked = false;
     bool mTrackAnimationActive = false;
     bool mAnimationActive = false;
+    // The setters' bodies, for callers that already hold mKeyframeMutex.
+    void storeOpacity(float opacity);
+    void storeRotation(float degrees);
+    void storePosition(float x, float y);
+    void storeScale(float x, float y);
+
     std::mutex mKeyframeMutex;
     std::vector<ZKKeyframeManagerImpl*> mKeyframes;
     ZKVideoEngine::Core::Vec2 mPosition;

@@ -483,8 +483,8 @@ bool StickerManager::setStickerCurrentTime(RenderComp* comp, const TimeUnit& tim
 
 // ---- replacement ----
 
-bool StickerManager::prepareReplacement(StickerRenderData* data, const std::string& path, int index, AVSource*& old,
-                                        std::string& fileId) {
+bool StickerManager::prepareReplacement(StickerRenderData* data, const std::string& path, bool pixelsDecode, int index,
+                                        AVSource*& old, std::string& fileId) {
     auto slot = data->replaceableLayers.find(index);
     if (slot == data->replaceableLayers.end() || slot->second.empty()) return false;
     old = slot->second.front()->layerSource();
@@ -492,7 +492,7 @@ bool StickerManager::prepareReplacement(StickerRenderData* data, const std::stri
     AVSource* media = fileId.empty() ? nullptr : mRenderer->source(fileId);
     // A picture whose header reads but whose pixels do not would show nothing.
     if (!media || !media->valid ||
-        (media->fileType() == AVFileType::Image && !PictureDecodeCheck::decodes(path))) {
+        (media->fileType() == AVFileType::Image && !pixelsDecode)) {
         androidLogE("Sticker replacement %s cannot be read; the slot keeps its source", path.c_str());
         mRenderer->removeSource(fileId, true);
         return false;
@@ -501,13 +501,15 @@ bool StickerManager::prepareReplacement(StickerRenderData* data, const std::stri
 }
 
 bool StickerManager::replaceSource(const std::string& name, std::string path, int index, bool continueAcrossLoops) {
+    // A whole picture decode runs before the locks: a frame must not wait on it.
+    const bool pixelsDecode = PictureDecodeCheck::decodes(path);
     SemaphoreLock drawing(*mRenderer->drawLock());
     std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     if (!data) return false;
     AVSource* old = nullptr;
     std::string fileId;
-    if (!prepareReplacement(data, path, index, old, fileId)) return false;
+    if (!prepareReplacement(data, path, pixelsDecode, index, old, fileId)) return false;
     AVSource* media = mRenderer->source(fileId);
     const int w = old ? old->width(false) : media->width(false);
     const int h = old ? old->height(false) : media->height(false);
@@ -546,13 +548,15 @@ bool StickerManager::replaceSource(const std::string& name, std::string path, in
 }
 
 bool StickerManager::replaceSourceWithNoCrop(const std::string& name, std::string path, int index) {
+    // A whole picture decode runs before the locks: a frame must not wait on it.
+    const bool pixelsDecode = PictureDecodeCheck::decodes(path);
     SemaphoreLock drawing(*mRenderer->drawLock());
     std::lock_guard<std::mutex> lock(mMutex);
     StickerRenderData* data = find(name);
     if (!data) return false;
     AVSource* old = nullptr;
     std::string fileId;
-    if (!prepareReplacement(data, path, index, old, fileId)) return false;
+    if (!prepareReplacement(data, path, pixelsDecode, index, old, fileId)) return false;
     data->sourceIds.push_back(fileId);
     data->replacedPaths[index] = path;
     for (RenderAVLayer* user : data->replaceableLayers[index]) {

@@ -32,7 +32,8 @@ class StickerMainComp;
 //   every change of the list (placing, swap, the frame-start clean-up),
 //   every replacement and every change of a sticker layer (shown, hidden,
 //   moved, removed) holds it for its whole run, so no frame reads a layer
-//   halfway changed and no record or layer is freed while in use.
+//   halfway changed and no record or layer is freed while in use. A
+//   replacement's picture decode check touches no scene and runs before it.
 // - mMutex guards the sticker map, the removal queue, the unload list and
 //   the records' fields. It is never held while the draw lock is taken.
 //   The time mapping runs inside the draw (draw lock held by the GL thread)
@@ -125,8 +126,10 @@ private:
     // other is unknown).
     std::string place(Config* config, long startFrame, const std::string* other,
                       const std::function<void(RenderAVLayer*, RenderAVLayer*)>& put);
-    bool prepareReplacement(StickerRenderData* data, const std::string& path, int index, AVSource*& old,
-                            std::string& fileId);
+    // Makes the slot's new file source; pixelsDecode is the picture decode
+    // check, done by the caller before taking either lock.
+    bool prepareReplacement(StickerRenderData* data, const std::string& path, bool pixelsDecode, int index,
+                            AVSource*& old, std::string& fileId);
 
     RenderContext* mRenderer;
     std::map<std::string, StickerRenderData*> mStickers;

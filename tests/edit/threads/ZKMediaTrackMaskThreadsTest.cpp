@@ -114,3 +114,75 @@ TEST_F(MaskThreads, KeyframeEditsFromAHostThreadWhileFramesDraw) {
     EXPECT_TRUE(zktest::rgbaNear(p.at(80, 60), {255, 0, 0, 255}, 2));
     for (int k = 0; k < 4; ++k) EXPECT_EQ(t->keyframeSize(static_cast<ZKVEKeyframeType>(k)), 0u);
 }
+
+// The transform setters, the mask transform and mask reads from host threads
+// while frames draw: each takes the lock the frame reads under (they used to
+// write unlocked, and the mask shape handed out could be freed by the next edit).
+TEST_F(MaskThreads, TransformAndMaskSettersFromHostThreadsWhileFramesDraw) {
+    ZKVEEditManager edit(ZKVEOptions(160, 120), false, 0, 0);
+    edit.setGLContext(glContext()->context());
+    edit.setDurationInFrame(30);
+    ZKVEMediaTrack* t = edit.createMediaTrack(ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, scene("red.png")), 1.0, nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(edit.addGroupAtIndex(-1)->addTrack(t, 0));
+    t->setTrackPosition(80, 60);
+    const int w = t->trackWidth();
+    const int h = t->trackHeight();
+    ASSERT_GT(w, 16);
+
+    std::atomic<bool> masksDone{false};
+    std::atomic<bool> settersDone{false};
+    std::thread masks([&]() {
+        for (int i = 0; i < 200; ++i) {
+            ZKVEShape shape;
+            shape.ellipse(w * 0.5f, h * 0.5f, w * 0.25f + (i % 5), h * 0.25f);
+            t->setMaskShape(shape);
+            if (i % 3 == 0) t->removeMaskShape();
+        }
+        ZKVEShape last;
+        last.ellipse(w * 0.5f, h * 0.5f, w * 0.25f, h * 0.25f);
+        t->setMaskShape(last);
+        masksDone = true;
+    });
+    std::thread setters([&]() {
+        for (int i = 0; i < 300; ++i) {
+            t->setTrackOpacity(0.5f + (i % 5) * 0.1f);
+            t->setTrackRotation(static_cast<float>(i % 90));
+            t->setTrackPosition(60.f + i % 40, 50.f + i % 20);
+            t->setTrackScale(0.5f + (i % 4) * 0.25f, 1.f);
+            ZKVEAffine m;
+            m.m02 = static_cast<float>(i % 7);
+            t->setMaskTransform(m);
+            const ZKVEShape held = t->maskShape();
+            for (ZKVESegmentPath* path : held.segments()) EXPECT_FALSE(path->points().empty());
+        }
+        t->setTrackOpacity(1);
+        t->setTrackRotation(0);
+        t->setTrackPosition(80, 60);
+        t->setTrackScale(1, 1);
+        // Removing the mask resets its transform: the last one comes after.
+        while (!masksDone) std::this_thread::yield();
+        ZKVEAffine shift;
+        shift.m02 = w * 0.25f;
+        t->setMaskTransform(shift);
+        settersDone = true;
+    });
+    long frame = 0;
+    while (!masksDone || !settersDone) {
+        edit.setCurrentFrame(frame++ % 30);
+        edit.draw();
+    }
+    masks.join();
+    setters.join();
+    for (int i = 0; i < 2; ++i) {
+        edit.setCurrentFrame(0);
+        edit.draw();
+    }
+    zktest::Pixels p = readFrame(160, 120);
+    // The ellipse, moved a quarter of the track to the right, now covers
+    // 80 .. 80 + w/2: red to the right of the middle, the background left of it.
+    EXPECT_TRUE(zktest::rgbaNear(p.at(80 + w / 4, 60), {255, 0, 0, 255}, 2));
+    EXPECT_TRUE(zktest::rgbaNear(p.at(80 - w / 8, 60), {0, 0, 0, 255}, 2));
+    EXPECT_FLOAT_EQ(t->trackOpacity(), 1.f);
+    EXPECT_FLOAT_EQ(t->maskTransform().m02, w * 0.25f);
+}
