@@ -94,7 +94,14 @@ void layOutPackageLayer(ZKPackageRender* render, ZKConfigBasedPackage* package, 
 
 void deletePackageRender(ZKPackageRender* render, RenderManager* renderer) {
     if (!render) return;
+    releasePackageRender(render, renderer);
+    delete render;
+}
+
+void releasePackageRender(ZKPackageRender* render, RenderManager* renderer) {
+    if (!render) return;
     delete render->layer;
+    render->layer = nullptr;
     for (size_t i = 0; i < render->comps.size(); ++i) {
         RenderComp* comp = render->comps[i];
         if (renderer && renderer->comp(render->compNames[i]) == comp) {
@@ -107,7 +114,9 @@ void deletePackageRender(ZKPackageRender* render, RenderManager* renderer) {
     if (renderer) {
         for (const std::string& id : render->sourceIds) renderer->removeSource(id, true);
     }
-    delete render;
+    render->comps.clear();
+    render->compNames.clear();
+    render->sourceIds.clear();
 }
 
 } // namespace ZKEdit

@@ -65,6 +65,9 @@ struct ZKPackageRenderKind {
 ZKPackageRender* createPackageRender(ZKConfigBasedPackage* package, ZKVideoEngine::Core::RenderManager* renderer,
                                      int trackWidth, int trackHeight, const ZKPackageRenderKind& kind);
 void deletePackageRender(ZKPackageRender* render, ZKVideoEngine::Core::RenderManager* renderer);
+// Frees what the render holds but not the record, for a kind's own record
+// built on this one.
+void releasePackageRender(ZKPackageRender* render, ZKVideoEngine::Core::RenderManager* renderer);
 // The layer centred on the track and scaled by the kind's rule, at frame 0.
 void layOutPackageLayer(ZKPackageRender* render, ZKConfigBasedPackage* package, int trackWidth, int trackHeight,
                         const ZKPackageRenderKind& kind);

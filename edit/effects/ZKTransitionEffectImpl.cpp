@@ -105,8 +105,8 @@ ZKTransitionEffectImpl::RenderData* ZKTransitionEffectImpl::createRender(ZKTrans
         if (transition && Json::readString(*transition, "first", key)) firstId = config->prefix() + key;
         if (transition && Json::readString(*transition, "second", key)) secondId = config->prefix() + key;
     }
-    render->assetSourceIds = RenderManager::loadTemplateAsset(mRenderer, config);
-    for (const std::string& id : render->assetSourceIds) {
+    render->sourceIds = RenderManager::loadTemplateAsset(mRenderer, config);
+    for (const std::string& id : render->sourceIds) {
         if (!firstId.empty() && id == firstId && !render->firstSource) {
             render->firstSource = standInFor(mRenderer, id);
         } else if (!secondId.empty() && id == secondId && !render->secondSource) {
@@ -122,22 +122,7 @@ ZKTransitionEffectImpl::RenderData* ZKTransitionEffectImpl::createRender(ZKTrans
 
 void ZKTransitionEffectImpl::freeRender(RenderManager* renderer, RenderData* render) {
     if (!render) return;
-    if (render->layer) {
-        delete render->layer;
-        if (renderer && !render->compSourceId.empty()) renderer->removeSource(render->compSourceId, true);
-    }
-    for (size_t i = 0; i < render->comps.size(); ++i) {
-        RenderComp* comp = render->comps[i];
-        if (renderer && renderer->comp(render->compNames[i]) == comp) {
-            renderer->removeComp(render->compNames[i], true);
-        } else {
-            // Another render holds the name: ours was never registered.
-            delete comp;
-        }
-    }
-    if (renderer) {
-        for (const std::string& id : render->assetSourceIds) renderer->removeSource(id, true);
-    }
+    releasePackageRender(render, renderer);
     delete render;
 }
 
@@ -248,6 +233,7 @@ void ZKTransitionEffectImpl::draw(const TimeUnit& time, RenderComp* comp) {
     if (!render->layer) {
         render->layer = new RenderAVLayer(comp);
         render->compSourceId = mRenderer->createCompSource(render->mainComp, Unique::GenerateID(), "");
+        if (!render->compSourceId.empty()) render->sourceIds.push_back(render->compSourceId);
         render->layer->setLayerType(kTransitionLayerBits, true);
         render->layer->setSourceID(render->compSourceId, true);
         render->layer->setLayerDuration(TimeUnit(render->mainComp->duration(), fps));

@@ -9,6 +9,7 @@
 
 #include "edit/ZKCompositeTransition.h"
 #include "edit/effects/ZKBaseEffectImpl.h"
+#include "edit/effects/ZKPackageRender.h"
 #include "engine/gl/GLTexture.h"
 
 #include <map>
@@ -32,17 +33,10 @@ class ZKTransitionPackage;
 
 class ZKTransitionEffectImpl : public ZKBaseEffectImpl, public ZKCompositeTransition {
 public:
-    struct RenderData {
-        std::vector<std::string> compNames;
-        // The objects made for those names (a name taken already leaves ours
-        // unregistered, and only ours may be deleted).
-        std::vector<ZKVideoEngine::Core::RenderComp*> comps;
-        std::vector<std::string> assetSourceIds;
+    // The layer and its composition source are made at the first draw.
+    struct RenderData : ZKPackageRender {
         ZKVideoEngine::Core::AVSource* firstSource = nullptr;
         ZKVideoEngine::Core::AVSource* secondSource = nullptr;
-        ZKVideoEngine::Core::RenderComp* mainComp = nullptr;
-        ZKVideoEngine::Core::RenderAVLayer* layer = nullptr;
-        std::string compSourceId;
         int mainWidth = 0;
         int mainHeight = 0;
     };
