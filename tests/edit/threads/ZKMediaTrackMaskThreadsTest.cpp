@@ -132,45 +132,48 @@ TEST_F(MaskThreads, TransformAndMaskSettersFromHostThreadsWhileFramesDraw) {
 
     std::atomic<bool> masksDone{false};
     std::atomic<bool> settersDone{false};
+    std::atomic<long> framesDrawn{0};
+    // The mask thread: shapes, their transform and reads of the shape.
     std::thread masks([&]() {
         for (int i = 0; i < 200; ++i) {
             ZKVEShape shape;
             shape.ellipse(w * 0.5f, h * 0.5f, w * 0.25f + (i % 5), h * 0.25f);
             t->setMaskShape(shape);
-            if (i % 3 == 0) t->removeMaskShape();
-        }
-        ZKVEShape last;
-        last.ellipse(w * 0.5f, h * 0.5f, w * 0.25f, h * 0.25f);
-        t->setMaskShape(last);
-        masksDone = true;
-    });
-    std::thread setters([&]() {
-        for (int i = 0; i < 300; ++i) {
-            t->setTrackOpacity(0.5f + (i % 5) * 0.1f);
-            t->setTrackRotation(static_cast<float>(i % 90));
-            t->setTrackPosition(60.f + i % 40, 50.f + i % 20);
-            t->setTrackScale(0.5f + (i % 4) * 0.25f, 1.f);
             ZKVEAffine m;
             m.m02 = static_cast<float>(i % 7);
             t->setMaskTransform(m);
             const ZKVEShape held = t->maskShape();
             for (ZKVESegmentPath* path : held.segments()) EXPECT_FALSE(path->points().empty());
+            if (i % 3 == 0) t->removeMaskShape();
+        }
+        ZKVEShape last;
+        last.ellipse(w * 0.5f, h * 0.5f, w * 0.25f, h * 0.25f);
+        t->setMaskShape(last);
+        ZKVEAffine shift;
+        shift.m02 = w * 0.25f;
+        t->setMaskTransform(shift);
+        masksDone = true;
+    });
+    // The transform thread takes no other lock, so only the setters' own
+    // locking orders its writes before the frame's reads.
+    std::thread setters([&]() {
+        for (int i = 0; i < 300 || framesDrawn < 10; ++i) {
+            t->setTrackOpacity(0.5f + (i % 5) * 0.1f);
+            t->setTrackRotation(static_cast<float>(i % 90));
+            t->setTrackPosition(60.f + i % 40, 50.f + i % 20);
+            t->setTrackScale(0.5f + (i % 4) * 0.25f, 1.f);
         }
         t->setTrackOpacity(1);
         t->setTrackRotation(0);
         t->setTrackPosition(80, 60);
         t->setTrackScale(1, 1);
-        // Removing the mask resets its transform: the last one comes after.
-        while (!masksDone) std::this_thread::yield();
-        ZKVEAffine shift;
-        shift.m02 = w * 0.25f;
-        t->setMaskTransform(shift);
         settersDone = true;
     });
     long frame = 0;
     while (!masksDone || !settersDone) {
         edit.setCurrentFrame(frame++ % 30);
         edit.draw();
+        ++framesDrawn;
     }
     masks.join();
     setters.join();
