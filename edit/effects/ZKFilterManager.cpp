@@ -27,12 +27,7 @@ ZKFilterManager::ZKFilterManager(ZKRenderTrackImpl* track, ZKFilterManager* othe
 ZKFilterManager::~ZKFilterManager() { release(); }
 
 void ZKFilterManager::release() {
-    std::list<ZKFilterEffectImpl*> filters;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        filters.swap(mFilters);
-    }
-    for (ZKFilterEffectImpl* filter : filters) delete filter;
+    mFilters.clear();
     delete mInputLayer;
     mInputLayer = nullptr;
     if (!mInputSourceId.empty()) {
@@ -41,77 +36,29 @@ void ZKFilterManager::release() {
     }
 }
 
-ZKFilterEffectImpl* ZKFilterManager::insert(ZKFilterEffectImpl* filter, int index) {
-    if (!filter) return nullptr;
-    if (!filter->isValid()) {
-        delete filter;
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (index < 0 || index >= static_cast<int>(mFilters.size())) {
-        mFilters.push_back(filter);
-    } else {
-        auto at = mFilters.begin();
-        std::advance(at, index);
-        mFilters.insert(at, filter);
-    }
-    return filter;
-}
-
 ZKFilterEffectImpl* ZKFilterManager::addFilter(const ZKVEResource& resource, int index) {
     auto* filter = new ZKFilterEffectImpl(mTrack);
     filter->setResource(resource, nullptr);
-    return insert(filter, index);
+    return mFilters.insert(filter, index);
 }
 
 ZKFilterEffectImpl* ZKFilterManager::addFilterByCopy(ZKFilterEffectImpl* filter, int index) {
-    return filter ? insert(new ZKFilterEffectImpl(mTrack, filter), index) : nullptr;
+    return filter ? mFilters.insert(new ZKFilterEffectImpl(mTrack, filter), index) : nullptr;
 }
 
 ZKFilterEffectImpl* ZKFilterManager::addFilterFromJson(const rapidjson::Value& record, int index) {
-    return insert(new ZKFilterEffectImpl(mTrack, record), index);
+    return mFilters.insert(new ZKFilterEffectImpl(mTrack, record), index);
 }
 
-bool ZKFilterManager::removeFilter(const std::string& uuid) {
-    ZKFilterEffectImpl* removed = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (auto it = mFilters.begin(); it != mFilters.end(); ++it) {
-            if ((*it)->uuid() != uuid) continue;
-            removed = *it;
-            mFilters.erase(it);
-            break;
-        }
-    }
-    if (!removed) return false;
-    ZKEditManagerInternal* edit = mTrack->editManager();
-    if (edit) {
-        edit->addContextSafeTask([removed]() { delete removed; });
-    } else {
-        delete removed;
-    }
-    return true;
-}
+bool ZKFilterManager::removeFilter(const std::string& uuid) { return mFilters.remove(uuid, mTrack->editManager()); }
 
 bool ZKFilterManager::removeFilter(ZKFilterEffectImpl* filter) { return filter && removeFilter(filter->uuid()); }
 
-ZKFilterEffectImpl* ZKFilterManager::getFilter(const std::string& uuid) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (ZKFilterEffectImpl* filter : mFilters) {
-        if (filter->uuid() == uuid) return filter;
-    }
-    return nullptr;
-}
+ZKFilterEffectImpl* ZKFilterManager::getFilter(const std::string& uuid) { return mFilters.find(uuid); }
 
-void ZKFilterManager::getFilters(std::vector<ZKFilterEffectImpl*>& out) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    out.assign(mFilters.begin(), mFilters.end());
-}
+void ZKFilterManager::getFilters(std::vector<ZKFilterEffectImpl*>& out) { out = mFilters.snapshot(); }
 
-size_t ZKFilterManager::numFilters() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mFilters.size();
-}
+size_t ZKFilterManager::numFilters() { return mFilters.size(); }
 
 ZKVETrackEffect* ZKFilterManager::addEffect(const ZKVEResource* resource, int, double duration, int index) {
     if (!resource) return nullptr;
@@ -140,19 +87,16 @@ std::vector<ZKVETrackEffect*> ZKFilterManager::effects() {
 }
 
 void ZKFilterManager::updateTimeline() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (ZKFilterEffectImpl* filter : mFilters) filter->updateTimeLine();
+    mFilters.forEach([](ZKFilterEffectImpl* filter) { filter->updateTimeLine(); });
 }
 
 void ZKFilterManager::unprepare() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (ZKFilterEffectImpl* filter : mFilters) filter->unprepare();
+    mFilters.forEach([](ZKFilterEffectImpl* filter) { filter->unprepare(); });
 }
 
 void ZKFilterManager::generateSourceTime(const TimeUnit& local, SourceTimes& times) {
     const double t = local.seconds() * mTrack->averageSpeed();
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (ZKFilterEffectImpl* filter : mFilters) filter->generateSourceTime(t, times);
+    mFilters.forEach([&](ZKFilterEffectImpl* filter) { filter->generateSourceTime(t, times); });
 }
 
 void ZKFilterManager::makeInputLayer() {
@@ -173,20 +117,17 @@ void ZKFilterManager::draw(const TimeUnit& local) {
     const double t = a == 1.0 ? local.seconds() : local.seconds() * a;
     const double fps = comp->frameRate();
     int added = 0;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (ZKFilterEffectImpl* filter : mFilters) {
-            filter->prepare();
-            if (!filter->package() || !(filter->duration() > 0) || !filter->visibleAtTime(t)) continue;
-            RenderLayer* layer = filter->getRenderLayer();
-            if (!layer) continue;
-            layer->setLayerStartTime(TimeUnit(filter->rawStartTime(), fps));
-            layer->setLayerInPoint(TimeUnit(filter->rawStartTime(), fps));
-            layer->setLayerDuration(TimeUnit(filter->rawDuration(), fps));
-            comp->addLayer(layer, false, LayerGroupNormal);
-            ++added;
-        }
-    }
+    mFilters.forEach([&](ZKFilterEffectImpl* filter) {
+        filter->prepare();
+        if (!filter->package() || !(filter->duration() > 0) || !filter->visibleAtTime(t)) return;
+        RenderLayer* layer = filter->getRenderLayer();
+        if (!layer) return;
+        layer->setLayerStartTime(TimeUnit(filter->rawStartTime(), fps));
+        layer->setLayerInPoint(TimeUnit(filter->rawStartTime(), fps));
+        layer->setLayerDuration(TimeUnit(filter->rawDuration(), fps));
+        comp->addLayer(layer, false, LayerGroupNormal);
+        ++added;
+    });
     if (added == 0) return;
     if (!mInputLayer) makeInputLayer();
     if (!mInputLayer) {
@@ -206,10 +147,7 @@ void ZKFilterManager::draw(const TimeUnit& local) {
 }
 
 void ZKFilterManager::markTrackContentChanged() {
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (ZKFilterEffectImpl* filter : mFilters) filter->markTrackContentChanged();
-    }
+    mFilters.forEach([](ZKFilterEffectImpl* filter) { filter->markTrackContentChanged(); });
     if (!mInputLayer) return;
     RenderAVLayer* oldLayer = mInputLayer;
     std::string oldId = mInputSourceId;

@@ -4,17 +4,16 @@
 // the visible filters go over it in list order, and the composition is
 // drawn once for all of them.
 //
-// Lock: the list mutex guards the list; a filter's own render mutex is taken
-// inside it, never the other way round. Removed filters and a replaced input
+// Lock: the list's mutex guards the list; a filter's own render mutex is
+// taken inside it, never the other way round. Removed filters and a replaced input
 // layer die on the GL thread through the edit's context-safe task queue.
 
 #include "edit/ZKJsonWriter.h"
+#include "edit/effects/ZKEffectList.h"
 #include "edit/effects/ZKTrackEffectManager.h"
 
 #include <rapidjson/document.h>
 
-#include <list>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,14 +66,12 @@ public:
     ZKVideoEngine::Core::GLTexture getOutputTexture() override { return mOutputTexture; }
 
 private:
-    ZKFilterEffectImpl* insert(ZKFilterEffectImpl* filter, int index);
     void makeInputLayer();
 
     ZKVideoEngine::Core::RenderAVLayer* mInputLayer = nullptr;
     std::string mInputSourceId;
     ZKVideoEngine::Core::GLTexture mOutputTexture;
-    std::mutex mMutex;
-    std::list<ZKFilterEffectImpl*> mFilters;
+    ZKEffectList<ZKFilterEffectImpl> mFilters;
 };
 
 } // namespace ZKEdit

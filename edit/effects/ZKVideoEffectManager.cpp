@@ -27,85 +27,34 @@ ZKVideoEffectManager::ZKVideoEffectManager(ZKRenderTrackImpl* track, ZKVideoEffe
 ZKVideoEffectManager::~ZKVideoEffectManager() { release(); }
 
 void ZKVideoEffectManager::release() {
-    std::list<ZKVideoEffectImpl*> fxs;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        fxs.swap(mEffects);
-    }
-    for (ZKVideoEffectImpl* fx : fxs) delete fx;
-}
-
-ZKVideoEffectImpl* ZKVideoEffectManager::insert(ZKVideoEffectImpl* fx, int index) {
-    if (!fx) return nullptr;
-    if (!fx->isValid()) {
-        delete fx;
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (index < 0 || index >= static_cast<int>(mEffects.size())) {
-        mEffects.push_back(fx);
-    } else {
-        auto at = mEffects.begin();
-        std::advance(at, index);
-        mEffects.insert(at, fx);
-    }
-    return fx;
+    mEffects.clear();
 }
 
 ZKVideoEffectImpl* ZKVideoEffectManager::addVideoEffect(const ZKVEResource& resource, int index) {
     auto* fx = new ZKVideoEffectImpl(mTrack);
     fx->setResource(resource, nullptr);
-    return insert(fx, index);
+    return mEffects.insert(fx, index);
 }
 
 ZKVideoEffectImpl* ZKVideoEffectManager::addVideoEffectByCopy(ZKVideoEffectImpl* fx, int index) {
-    return fx ? insert(new ZKVideoEffectImpl(mTrack, fx), index) : nullptr;
+    return fx ? mEffects.insert(new ZKVideoEffectImpl(mTrack, fx), index) : nullptr;
 }
 
 ZKVideoEffectImpl* ZKVideoEffectManager::addVideoEffectFromJson(const rapidjson::Value& record, int index) {
-    return insert(new ZKVideoEffectImpl(mTrack, record), index);
+    return mEffects.insert(new ZKVideoEffectImpl(mTrack, record), index);
 }
 
 bool ZKVideoEffectManager::removeVideoEffect(const std::string& uuid) {
-    ZKVideoEffectImpl* removed = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (auto it = mEffects.begin(); it != mEffects.end(); ++it) {
-            if ((*it)->uuid() != uuid) continue;
-            removed = *it;
-            mEffects.erase(it);
-            break;
-        }
-    }
-    if (!removed) return false;
-    ZKEditManagerInternal* edit = mTrack->editManager();
-    if (edit) {
-        edit->addContextSafeTask([removed]() { delete removed; });
-    } else {
-        delete removed;
-    }
-    return true;
+    return mEffects.remove(uuid, mTrack->editManager());
 }
 
 bool ZKVideoEffectManager::removeVideoEffect(ZKVideoEffectImpl* fx) { return fx && removeVideoEffect(fx->uuid()); }
 
-ZKVideoEffectImpl* ZKVideoEffectManager::getVideoEffect(const std::string& uuid) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (ZKVideoEffectImpl* fx : mEffects) {
-        if (fx->uuid() == uuid) return fx;
-    }
-    return nullptr;
-}
+ZKVideoEffectImpl* ZKVideoEffectManager::getVideoEffect(const std::string& uuid) { return mEffects.find(uuid); }
 
-void ZKVideoEffectManager::getVideoEffects(std::vector<ZKVideoEffectImpl*>& out) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    out.assign(mEffects.begin(), mEffects.end());
-}
+void ZKVideoEffectManager::getVideoEffects(std::vector<ZKVideoEffectImpl*>& out) { out = mEffects.snapshot(); }
 
-size_t ZKVideoEffectManager::numVideoEffects() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mEffects.size();
-}
+size_t ZKVideoEffectManager::numVideoEffects() { return mEffects.size(); }
 
 ZKVETrackEffect* ZKVideoEffectManager::addEffect(const ZKVEResource* resource, int, double duration, int index) {
     if (!resource) return nullptr;
@@ -134,19 +83,16 @@ std::vector<ZKVETrackEffect*> ZKVideoEffectManager::effects() {
 }
 
 void ZKVideoEffectManager::updateTimeline() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (ZKVideoEffectImpl* fx : mEffects) fx->updateTimeLine();
+    mEffects.forEach([&](ZKVideoEffectImpl* fx) { fx->updateTimeLine(); });
 }
 
 void ZKVideoEffectManager::unprepare() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (ZKVideoEffectImpl* fx : mEffects) fx->unprepare();
+    mEffects.forEach([&](ZKVideoEffectImpl* fx) { fx->unprepare(); });
 }
 
 void ZKVideoEffectManager::generateSourceTime(const TimeUnit& local, SourceTimes& times) {
     const double t = local.seconds() * mTrack->averageSpeed();
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (ZKVideoEffectImpl* fx : mEffects) fx->generateSourceTime(t, times);
+    mEffects.forEach([&](ZKVideoEffectImpl* fx) { fx->generateSourceTime(t, times); });
 }
 
 void ZKVideoEffectManager::draw(const TimeUnit& local) {
@@ -157,12 +103,9 @@ void ZKVideoEffectManager::draw(const TimeUnit& local) {
     const double t = a == 1.0 ? local.seconds() : local.seconds() * a;
     const TimeUnit at(t, local.fps());
     std::vector<ZKVideoEffectImpl*> visible;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (ZKVideoEffectImpl* fx : mEffects) {
-            if (fx->duration() > 0 && fx->visibleAtTime(t)) visible.push_back(fx);
-        }
-    }
+    mEffects.forEach([&](ZKVideoEffectImpl* fx) {
+        if (fx->duration() > 0 && fx->visibleAtTime(t)) visible.push_back(fx);
+    });
     GLTexture current = mSourceTexture;
     int passes = 0;
     for (ZKVideoEffectImpl* fx : visible) {
@@ -190,8 +133,7 @@ void ZKVideoEffectManager::draw(const TimeUnit& local) {
 }
 
 void ZKVideoEffectManager::markTrackContentChanged() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (ZKVideoEffectImpl* fx : mEffects) fx->markTrackContentChanged();
+    mEffects.forEach([](ZKVideoEffectImpl* fx) { fx->markTrackContentChanged(); });
 }
 
 void ZKVideoEffectManager::loadFromJson(const rapidjson::Value& record) {

@@ -8,12 +8,11 @@
 // thread through the edit's context-safe task queue.
 
 #include "edit/ZKJsonWriter.h"
+#include "edit/effects/ZKEffectList.h"
 #include "edit/effects/ZKTrackEffectManager.h"
 
 #include <rapidjson/document.h>
 
-#include <list>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,10 +59,8 @@ public:
     ZKVideoEngine::Core::GLTexture getOutputTexture() override { return mOutputTexture; }
 
 private:
-    ZKVideoEffectImpl* insert(ZKVideoEffectImpl* effect, int index);
     ZKVideoEngine::Core::GLTexture mOutputTexture;
-    std::mutex mMutex;
-    std::list<ZKVideoEffectImpl*> mEffects;
+    ZKEffectList<ZKVideoEffectImpl> mEffects;
 };
 
 } // namespace ZKEdit
