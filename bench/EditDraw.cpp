@@ -14,6 +14,7 @@
 // 20 times, drawing a frame after each round (deleted tracks are freed at
 // the next frame); "rss_growth_mib" is the resident memory after the last
 // round less the memory after the first (goal: within 5 MiB).
+#include "support/EditAgainstTemplate.h"
 #include "support/Timing.h"
 #include "core/TimeUnit.h"
 #include "edit/ZKVEEditManager.h"
@@ -159,42 +160,9 @@ Scene& scene() {
 
 double gTemplateMedianMs = 0;
 
-void BM_TemplateDraw(benchmark::State& state) {
-    Scene& s = scene();
-    if (!s.ok()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
-    std::vector<double> times;
-    int64_t frame = 0;
-    for (auto _ : state) {
-        times.push_back(s.drawTemplate(frame++));
-        state.SetIterationTime(times.back() / 1000.0);
-    }
-    gTemplateMedianMs = zkbench::percentile(times, 0.5);
-    state.counters["median_ms"] = gTemplateMedianMs;
-}
+void BM_TemplateDraw(benchmark::State& state) { gTemplateMedianMs = zkbench::templateHalf(state, scene()); }
 
-void BM_EditDraw(benchmark::State& state) {
-    Scene& s = scene();
-    if (!s.ok()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
-    std::vector<double> edits, templates;
-    int64_t frame = 0;
-    for (auto _ : state) {
-        edits.push_back(s.drawEdit(frame));
-        state.SetIterationTime(edits.back() / 1000.0);
-        templates.push_back(s.drawTemplate(frame++));
-    }
-    const double median = zkbench::percentile(edits, 0.5);
-    const double templateMedian = zkbench::percentile(templates, 0.5);
-    state.counters["median_ms"] = median;
-    state.counters["template_median_ms"] = templateMedian;
-    if (templateMedian > 0) state.counters["vs_template"] = median / templateMedian;
-    if (gTemplateMedianMs > 0) state.counters["vs_BM_TemplateDraw"] = median / gTemplateMedianMs;
-}
+void BM_EditDraw(benchmark::State& state) { zkbench::editHalf(state, scene(), gTemplateMedianMs, "BM_TemplateDraw"); }
 
 void BM_TrackChurn(benchmark::State& state) {
     Scene& s = scene();

@@ -11,6 +11,7 @@
 // BM_TrackEffects alternate frame by frame, each timed up to glFinish, so
 // both see the same load; "vs_template" in BM_TrackEffects is the median
 // frame time over the template's median (goal: at most 1.2).
+#include "support/EditAgainstTemplate.h"
 #include "support/Timing.h"
 #include "core/TimeUnit.h"
 #include "edit/ZKVEEditManager.h"
@@ -168,42 +169,9 @@ Scene& scene() {
 
 double gTemplateMedianMs = 0;
 
-void BM_TemplateEffects(benchmark::State& state) {
-    Scene& s = scene();
-    if (!s.ok()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
-    std::vector<double> times;
-    int64_t frame = 0;
-    for (auto _ : state) {
-        times.push_back(s.drawTemplate(frame++));
-        state.SetIterationTime(times.back() / 1000.0);
-    }
-    gTemplateMedianMs = zkbench::percentile(times, 0.5);
-    state.counters["median_ms"] = gTemplateMedianMs;
-}
+void BM_TemplateEffects(benchmark::State& state) { gTemplateMedianMs = zkbench::templateHalf(state, scene()); }
 
-void BM_TrackEffects(benchmark::State& state) {
-    Scene& s = scene();
-    if (!s.ok()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
-    std::vector<double> edits, templates;
-    int64_t frame = 0;
-    for (auto _ : state) {
-        edits.push_back(s.drawEdit(frame));
-        state.SetIterationTime(edits.back() / 1000.0);
-        templates.push_back(s.drawTemplate(frame++));
-    }
-    const double median = zkbench::percentile(edits, 0.5);
-    const double templateMedian = zkbench::percentile(templates, 0.5);
-    state.counters["median_ms"] = median;
-    state.counters["template_median_ms"] = templateMedian;
-    if (templateMedian > 0) state.counters["vs_template"] = median / templateMedian;
-    if (gTemplateMedianMs > 0) state.counters["vs_BM_TemplateEffects"] = median / gTemplateMedianMs;
-}
+void BM_TrackEffects(benchmark::State& state) { zkbench::editHalf(state, scene(), gTemplateMedianMs, "BM_TemplateEffects"); }
 
 BENCHMARK(BM_TemplateEffects)->Iterations(kFrames * 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackEffects)->Iterations(kFrames * 2)->UseManualTime()->Unit(benchmark::kMillisecond);
