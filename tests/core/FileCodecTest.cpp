@@ -271,7 +271,17 @@ TEST(FileCodec, KeyMultiplierIsASharedSetting) {
     const std::string out = tmp.path() + "/pack";
     FileCodec writer(FileCodecAES);
     writer.setKeyMultiplier(29);
-    ASSERT_TRUE(writer.createPack(tmp.path(), "data.json", out));
+    // The key moves by multiplier x the pack's random shift byte: for a shift
+    // of 0 or 128 the two multipliers give the same key (22 x 128 = 0 mod
+    // 256), so such a pack cannot tell them apart; make another.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        ASSERT_TRUE(writer.createPack(tmp.path(), "data.json", out));
+        std::ifstream pack(out, std::ios::binary);
+        std::string header(24, '\0');
+        pack.read(&header[0], 24);
+        const uint8_t shift = static_cast<uint8_t>(header[23]);
+        if (static_cast<uint8_t>((29 - kFileAESDefaultKeyMultiplier) * shift) != 0) break;
+    }
     FileCodec same(FileCodecAES);
     same.setKeyMultiplier(29);
     ASSERT_TRUE(same.decodePack(out));
