@@ -15,6 +15,7 @@
 #include "engine/render/RenderManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace ZKVideoEngine {
@@ -270,6 +271,18 @@ void Reflect::prepareForFrame(const TimeUnit& time) {
     RenderEffect::prepareForFrame(time);
 }
 
+namespace {
+
+// A mirrored area past the int range (a hostile distance or skew) saturates,
+// and one that is no number or not positive is empty; the grown-area bound
+// cuts the rest down.
+int sideOf(float v) {
+    if (!(v > 0)) return 0;
+    return v >= 2147483520.f ? INT_MAX : static_cast<int>(v);
+}
+
+} // namespace
+
 bool Reflect::willExtendLayerSize(LayerSizeExtendData& data, long frame) {
     if (mAnimated) {
         bool changed = false;
@@ -296,7 +309,7 @@ bool Reflect::willExtendLayerSize(LayerSizeExtendData& data, long frame) {
         return false;
     data.stepOffset = Vec2(-origin.x - data.offset.x, -origin.y - data.offset.y);
     data.offset = Vec2(-origin.x, -origin.y);
-    data.size = Vec2i(static_cast<int>(size.x), static_cast<int>(size.y));
+    data.size = Vec2i(sideOf(size.x), sideOf(size.y));
     return true;
 }
 
