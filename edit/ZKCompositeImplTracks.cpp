@@ -215,9 +215,8 @@ ZKVETrack* ZKCompositeImpl::createTrackFromJson(const rapidjson::Value& record, 
         track = new ZKMediaTrackImpl(this, record);
         break;
     case ZKVE_TRACK_STICKER:
-        // Sticker tracks are read here once their class exists.
-        androidLogE("createTrackFromJson: sticker track records cannot be read yet");
-        return nullptr;
+        track = new ZKStickerTrackImpl(this, record);
+        break;
     case ZKVE_TRACK_TEXT:
         // Text tracks are read here once their class exists.
         androidLogE("createTrackFromJson: text track records cannot be read yet");

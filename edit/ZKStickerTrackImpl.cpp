@@ -291,10 +291,14 @@ void ZKStickerTrackImpl::readStickerRecord(const rapidjson::Value& record) {
 
 void ZKStickerTrackImpl::toJson(ZKJsonWriter& writer) {
     writer.StartObject();
+    ZKRenderTrackImpl::toJson(writer);
     writeStickerRecord(writer);
     writer.EndObject();
 }
 
-void ZKStickerTrackImpl::loadTrackFromJson(const rapidjson::Value& record) { readStickerRecord(record); }
+void ZKStickerTrackImpl::loadTrackFromJson(const rapidjson::Value& record) {
+    readStickerRecord(record);
+    ZKRenderTrackImpl::loadTrackFromJson(record);
+}
 
 } // namespace ZKEdit

@@ -79,8 +79,9 @@ public:
     // "/sticker/pack" rebuilt into a resource and set with the track's
     // duration; a record without it leaves the track without a package.
     void readStickerRecord(const rapidjson::Value& record);
-    void toJson(ZKJsonWriter& writer);
-    void loadTrackFromJson(const rapidjson::Value& record);
+    // The common keys of the render track, then the sticker record.
+    void toJson(ZKJsonWriter& writer) override;
+    void loadTrackFromJson(const rapidjson::Value& record) override;
 
 private:
     RenderData* createRender(ZKStickerPackage* package);

@@ -4,6 +4,7 @@
 
 #include "EditFixtures.h"
 #include "EditScene.h"
+#include "core/Json.h"
 #include "edit/ZKEditManagerInternal.h"
 #include "edit/ZKJsonWriter.h"
 #include "edit/ZKStickerTrackImpl.h"
@@ -213,4 +214,54 @@ TEST_F(StickerTrack, APackageWhoseTemplateWillNotLoadKeepsThePackageWithoutARend
     ASSERT_TRUE(edit->addGroupAtIndex(-1)->addTrack(track, 0));
     zktest::Pixels shown = frame(*edit, 0);
     EXPECT_TRUE(zktest::rgbaNear(shown.at(32, 32), kBlack, kTolerance));
+}
+
+TEST_F(StickerTrack, TheStickerRecordSavesThePackageAndLoadsItBack) {
+    auto red = std::make_unique<StickerFolder>(kRed);
+    // Saved from a 32 x 32 edit with the sticker at half size around (10, 20).
+    std::string text;
+    {
+        std::unique_ptr<ZKVEEditManager> edit(new ZKVEEditManager(ZKVEOptions(32, 32, 30), false, 0, 0));
+        edit->setGLContext(glContext()->context());
+        edit->setDurationInFrame(90);
+        ZKVEStickerTrack* track = sticker(*edit, red->resource(), 1.5);
+        ASSERT_NE(track, nullptr);
+        ASSERT_TRUE(edit->addGroupAtIndex(-1)->addTrack(track, 0));
+        track->setTrackPosition(10, 20);
+        track->setTrackScale(0.5f, 0.5f);
+        text = edit->internal()->projectJson();
+    }
+    EXPECT_NE(text.find("\"sticker\":{\"pack\":{\"type\":5"), std::string::npos) << text;
+    EXPECT_NE(text.find(red->folder.folder()), std::string::npos);
+
+    auto load = [this](const std::string& json) {
+        std::unique_ptr<ZKEditManagerInternal> edit(new ZKEditManagerInternal(ZKVEOptions(kW, kH, 30), json, false, 0, 0));
+        edit->setGLContext(glContext()->context());
+        return edit;
+    };
+    {
+        // Loaded at 64 x 64: the whole picture around (20, 40).
+        auto big = load(text);
+        ASSERT_EQ(big->tracks().size(), 1u);
+        auto* loaded = dynamic_cast<ZKVEStickerTrack*>(big->tracks().begin()->second);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded->resource(), nullptr);
+        EXPECT_DOUBLE_EQ(loaded->trackDuration(), 1.5);
+        big->setCurrentFrame(0);
+        big->draw();
+        zktest::Pixels shown = readFrame(kW, kH);
+        EXPECT_TRUE(zktest::rgbaNear(shown.at(20, 40), kRed, kTolerance));
+        // Inside the rescaled square only.
+        EXPECT_TRUE(zktest::rgbaNear(shown.at(32, 52), kRed, kTolerance));
+        EXPECT_TRUE(zktest::rgbaNear(shown.at(45, 40), kBlack, kTolerance));
+        EXPECT_TRUE(zktest::rgbaNear(shown.at(20, 15), kBlack, kTolerance));
+    }
+
+    // Where the folder has gone the pack comes back as a texture, which a
+    // sticker refuses: the track is not made, and the rest of the edit loads.
+    red.reset();
+    zktest::LogRecorder log;
+    auto gone = load(text);
+    EXPECT_TRUE(gone->tracks().empty());
+    EXPECT_TRUE(log.contains("createTrackFromJson"));
 }
