@@ -1,0 +1,11 @@
+package com.velmora.zkedit;
+
+/** Natives of the tests' own library, reaching the JNI set-up from the inside. */
+final class JNITestNatives {
+    private JNITestNatives() {}
+
+    static native int nOnLoadAgain();
+    static native byte[] nToUtf8(String text);
+    static native String nFromUtf8(byte[] utf8);
+    static native Object[] nRunLibraryThread(String knownClass);
+}
