@@ -50,8 +50,8 @@ public:
     VeAnimationComp* animationComp() const { return mAnimationComp; }
 
     // {"anims": [records]}.
-    void loadFromJson(const rapidjson::Value& record);
-    void toJson(ZKJsonWriter& writer);
+    void loadFromJson(const rapidjson::Value& record) override;
+    void toJson(ZKJsonWriter& writer) override;
 
     // ---- ZKTrackEffectManager ----
     ZKVETrackEffect* addEffect(const ZKVEResource* resource, int genericKind, double duration, int index) override;

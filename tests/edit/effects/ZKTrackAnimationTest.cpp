@@ -247,7 +247,9 @@ TEST_F(TrackAnimationDraw, PackageTimeByExtendTypeAndTrackSpeed) {
         }
         const double frame = std::min(tau * 10, 19.0);
         EXPECT_EQ(m->updateTrackAnimation(c.t), inRange);
-        if (inRange) EXPECT_NEAR(m->animateLayer()->transformManager()->position(0).x, frame, 1e-3);
+        if (inRange) {
+            EXPECT_NEAR(m->animateLayer()->transformManager()->position(0).x, frame, 1e-3);
+        }
     }
 
     PlainTrack t(e.root());
@@ -373,4 +375,32 @@ TEST_F(TrackAnimationDraw, HostilePackagesAndRecordsLeaveTheTrackDrawing) {
     EXPECT_NE(copies[0]->uuid(), mine[0]->uuid());
     delete clone;
     zktest::deleteTexture(tex);
+}
+
+// The track's own record reaches both lists: "va_eff" and "ta_eff".
+TEST_F(TrackAnimationDraw, TheTrackRecordCarriesAnimationsAndTrackAnimations) {
+    TrackEdit e;
+    PlainTrack t(e.root());
+    t.setSize(32, 16);
+    t.setDuration(2);
+    const MotionPackage motion = slide();
+    zktest::ScratchTemplate anim;
+    anim.writePlain("config.json", R"({"type":1,"mod_type":4,"fps":30,"duration":30,"size":[16,16],"main":"main",
+        "comps":[{"name":"main","size":[16,16],"duration":30,"layers":[]}]})");
+    ASSERT_NE(t.addTrackAnimation(motion.resource(), 1, -1, nullptr), nullptr);
+    ASSERT_NE(t.addAnimation(ZKVEResource(ZKVE_RESOURCE_ANIMATION, anim.folder()), 1, -1, nullptr), nullptr);
+    rapidjson::StringBuffer buffer;
+    ZKJsonWriter writer(buffer);
+    writer.StartObject();
+    t.toJson(writer);
+    writer.EndObject();
+    const std::string text = buffer.GetString();
+    EXPECT_NE(text.find("\"va_eff\""), std::string::npos);
+    EXPECT_NE(text.find("\"ta_eff\""), std::string::npos);
+    rapidjson::Document doc;
+    ASSERT_TRUE(Json::parse(text, doc));
+    PlainTrack u(e.root());
+    u.loadTrackFromJson(doc);
+    EXPECT_EQ(u.numAnimations(), 1u);
+    EXPECT_EQ(u.numTrackAnimationEffects(), 1u);
 }
