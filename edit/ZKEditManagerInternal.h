@@ -106,6 +106,11 @@ public:
     // ---- the project document ----
     void toJson(ZKJsonWriter& writer) override;
     void loadFromJson(const rapidjson::Value& root) override;
+    // The document as compact text.
+    std::string projectJson();
+    // False, logged, for a document that holds more records than an edit
+    // can draw; checked before anything of the edit is let go.
+    static bool documentUsable(const rapidjson::Value& root);
 
 private:
     void initEdit();

@@ -2,7 +2,9 @@
 
 #include "core/RenderSettings.h"
 #include "effects/basic/EffectFrame.h"
-#include "effects/basic/GaussianKernel.h"
+#include "effects/basic/SeparableBilateral.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/LayerSizeExtendData.h"
 #include "engine/render/RenderLayer.h"
@@ -25,34 +27,14 @@ void main() {
     gl_FragColor = texture2D(texture, textureCoords);
 })";
 
-const char kWindow[] = R"(varying vec2 textureCoords;
+const char kDown[] = R"(varying vec2 textureCoords;
 uniform sampler2D texture;
-uniform int blurSize;
-uniform vec2 viewSize;
-#define SIGMA {{SIGMA}}
-#define BSIGMA {{BSIGMA}}
-#define kSize {{KSIZE}}
-float kernel[{{COUNT}}];
-const float bZ = {{BZ}};
-float normpdf3(vec3 v, float sigma) {
-    return 0.39894 * exp(-0.5 * dot(v, v) / (sigma * sigma)) / sigma;
-}
+{{DOWN}}
 void main() {
-{{KERNEL}}    vec4 colourOut = texture2D(texture, textureCoords);
-    float Z = 0.0;
-    vec3 sum = vec3(0.0);
-    for (int i = -kSize; i <= kSize; ++i) {
-        for (int j = -kSize; j <= kSize; ++j) {
-            vec3 cc = texture2D(texture, (textureCoords * viewSize + vec2(float(i), float(j))) / viewSize).rgb;
-            float factor = normpdf3(cc - colourOut.rgb, BSIGMA) * bZ * kernel[kSize + j] * kernel[kSize + i];
-            Z += factor;
-            sum += factor * cc;
-        }
-    }
-    gl_FragColor = vec4(sum / Z, colourOut.a);
+    vec4 centre = texture2D(texture, textureCoords);
+    vec2 upright = vec2(textureCoords.x, textureCoords.y * sign(inputFlip) + step(inputFlip, 0.0));
+    gl_FragColor = vec4(bilateralDown(upright, centre.rgb), centre.a);
 })";
-
-const float kColourSigma = 0.1f;
 
 } // namespace
 
@@ -62,12 +44,31 @@ float normpdf(float x, float sigma) {
 
 BilateralBlurEffect::BilateralBlurEffect(RenderLayer* layer)
     : FullScreenEffect(layer),
+      mAcross([this] {
+          return ShaderSource{ShaderTemplate::fullScreenVertex(),
+                              SeparableBilateral::acrossFragment(halfWindow(windowSize()))};
+      }),
       mRows("VE_Bilateral_Blur", EffectRows::Form::Number, {{"window", 0, 0, 100000}}, 1) {}
 
 BilateralBlurEffect::BilateralBlurEffect(const BilateralBlurEffect& other)
-    : FullScreenEffect(other), mRows(other.mRows), mBlurScale(other.mBlurScale) {}
+    : FullScreenEffect(other),
+      mAcross([this] {
+          return ShaderSource{ShaderTemplate::fullScreenVertex(),
+                              SeparableBilateral::acrossFragment(halfWindow(windowSize()))};
+      }),
+      mRows(other.mRows),
+      mBlurScale(other.mBlurScale) {}
 
-BilateralBlurEffect::~BilateralBlurEffect() = default;
+BilateralBlurEffect::~BilateralBlurEffect() {
+    delete mAcrossPicture;
+}
+
+void BilateralBlurEffect::unprepare() {
+    mAcross.release();
+    delete mAcrossPicture;
+    mAcrossPicture = nullptr;
+    FullScreenEffect::unprepare();
+}
 
 void BilateralBlurEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
     mRows.load(value, config);
@@ -86,6 +87,7 @@ void BilateralBlurEffect::prepareForFrame(const TimeUnit& time) {
         mBuiltWindow = window;
         mBuiltSigma = sigma;
         markShaderStale();
+        mAcross.markStale();
     }
     RenderEffect::prepareForFrame(time);
 }
@@ -96,36 +98,66 @@ int BilateralBlurEffect::windowSize() const {
     return static_cast<int>(std::min(std::max(window, 0.0f), float(kMaxWindow)));
 }
 
-std::string BilateralBlurEffect::fragmentFor(int kernelSize, float sigma) {
-    if (kernelSize <= 0 || !(sigma > 0)) return kCopy;
-    const int k = std::min(kernelSize, kMaxWindow) - 1;
-    const int half = k / 2;
-    std::vector<float> weights(static_cast<size_t>(half) + 1);
-    for (int i = 0; i <= half; ++i) weights[static_cast<size_t>(i)] = normpdf(float(i), sigma);
-    std::string kernel;
-    for (int n = 0; n <= 2 * half; ++n) {
-        const int i = n < half ? half - n : n - half;
-        kernel += "    kernel[" + std::to_string(n) + "] = " + GaussianKernel::number(weights[static_cast<size_t>(i)]) +
-                  ";\n";
-    }
-    const double bZ = 1.0 / normpdf(0, kColourSigma);
-    return ShaderTemplate::fill(kWindow, {{"SIGMA", GaussianKernel::number(sigma)},
-                                          {"BSIGMA", GaussianKernel::number(kColourSigma)},
-                                          {"KSIZE", std::to_string(half)},
-                                          {"COUNT", std::to_string(2 * half + 1)},
-                                          {"BZ", GaussianKernel::number(static_cast<float>(bZ))},
-                                          {"KERNEL", kernel}});
+int BilateralBlurEffect::halfWindow(int windowSize) {
+    if (windowSize <= 0) return 0;
+    return (std::min(windowSize, kMaxWindow) - 1) / 2;
 }
 
 std::string BilateralBlurEffect::fragmentShader() const {
-    return fragmentFor(windowSize(), scaled(kSpatialSigma));
+    const int half = halfWindow(windowSize());
+    if (half <= 0 || !(scaled(kSpatialSigma) > 0)) return kCopy;
+    return ShaderTemplate::fill(kDown, {{"DOWN", SeparableBilateral::downFunction(half)}});
+}
+
+void BilateralBlurEffect::drawSelf(GLTexture texture, const TimeUnit& time) {
+    const int half = halfWindow(windowSize());
+    if (texture.id == 0 || half <= 0 || !(scaled(kSpatialSigma) > 0)) {
+        // A window of one pixel is the input.
+        FullScreenEffect::drawSelf(texture, time);
+        return;
+    }
+    GLFrameBufferManager* buffers =
+        parent() ? parent()->frameBufferManager() : (manager() ? manager()->frameBufferManager() : nullptr);
+    if (!buffers) return;
+    const Vec2i size = fitTemporary(EffectFrame::drawSize(*this));
+    if (size.x <= 0 || size.y <= 0) return;
+    if (mAcrossPicture && mAcrossPicture->width() == size.x && mAcrossPicture->height() == size.y) {
+        buffers->pushDestination(mAcrossPicture);
+    } else {
+        delete mAcrossPicture;
+        mAcrossPicture = buffers->pushDestination(size.x, size.y);
+    }
+    // Blending is off and the pass covers every pixel: no clear.
+    const Vec2 view = viewSize();
+    const std::vector<float> spatial = SeparableBilateral::spatialWeights(half, scaled(kSpatialSigma));
+    const float flip = EffectFrame::flipOf(texture);
+    mQuad.make(PassQuad::fullScreenFan());
+    drawQuad(mAcross, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) {
+        shader.setUniform1f("flip", flip);
+        shader.setUniform1f("texelWidth", 1.0f / view.x);
+        shader.setUniform1fv("spatial", spatial.data(), static_cast<int>(spatial.size()));
+    });
+    buffers->popDestination(false);
+    drawQuad(mProgram, mQuad, {{"texture", texture.id}, {"across", mAcrossPicture->grabTextureForRead(false)}},
+             [&](GLShader& shader) {
+                 shader.setUniform1f("flip", flip);
+                 shader.setUniform1f("inputFlip", flip);
+                 shader.setUniform1f("texelHeight", 1.0f / view.y);
+                 shader.setUniform1fv("spatial", spatial.data(), static_cast<int>(spatial.size()));
+             });
+}
+
+Vec2 BilateralBlurEffect::viewSize() const {
+    Vec2i size = parent() ? parent()->layerSizeExtendData().size : Vec2i(width(false), height(false));
+    if (manager()) size = manager()->getSettings()->convertByResolutionRatio(size);
+    return Vec2(float(size.x), float(size.y));
 }
 
 void BilateralBlurEffect::setUniforms(GLShader& shader, GLTexture) {
+    // Only the copy of a one-pixel window is drawn through the base.
     shader.setUniform1i("blurSize", windowSize());
-    Vec2i size = parent() ? parent()->layerSizeExtendData().size : Vec2i(width(false), height(false));
-    if (manager()) size = manager()->getSettings()->convertByResolutionRatio(size);
-    shader.setUniform2f("viewSize", float(size.x), float(size.y));
+    const Vec2 view = viewSize();
+    shader.setUniform2f("viewSize", view.x, view.y);
 }
 
 } // namespace Core

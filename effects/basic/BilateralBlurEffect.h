@@ -3,14 +3,18 @@
 // a square window of neighbours, weighted by a spatial Gaussian (sigma 10
 // px) of the offset times a Gaussian (sigma 0.1) of the colour distance to
 // the centre. The window is one number per frame, in full-size pixels; the
-// window and the spatial sigma are scaled by the preview ratio, and the
-// program is generated for each window with the spatial kernel baked in.
+// window and the spatial sigma are scaled by the preview ratio. The window is
+// drawn as its separable approximation (see SeparableBilateral.h): a row of
+// taps across into an intermediate picture, then a column down it.
 
 #include "effects/basic/EffectRows.h"
+#include "core/Vec2.h"
 #include "effects/basic/FullScreenEffect.h"
 
 namespace ZKVideoEngine {
 namespace Core {
+
+class GLRenderDestination;
 
 // 0.39894 exp(-x^2 / (2 sigma^2)) / sigma.
 float normpdf(float x, float sigma);
@@ -28,11 +32,14 @@ public:
 
     void setBlurScale(float value);
     float blurScale() const { return mBlurScale; }
-    // The fragment text of a window of kernelSize pixels (made odd, 2k + 1)
-    // with that spatial sigma; 0 copies the input.
-    static std::string fragmentFor(int kernelSize, float sigma);
     // The window drawn now, in preview pixels, within the fixed maximum.
     int windowSize() const;
+    // Taps on each side of the centre the window draws: (window - 1) / 2,
+    // rounded down to an odd window.
+    static int halfWindow(int windowSize);
+
+    void drawSelf(GLTexture texture, const TimeUnit& time) override;
+    void unprepare() override;
 
     // Largest window, in preview pixels: the pass reads the square of it
     // for every pixel.
@@ -44,6 +51,12 @@ protected:
     void setUniforms(GLShader& shader, GLTexture input) override;
 
 private:
+    // The input's size in preview pixels: the taps are one of its pixels apart.
+    Vec2 viewSize() const;
+
+    PassProgram mAcross;
+    // The first pass's picture, at the size drawn.
+    GLRenderDestination* mAcrossPicture = nullptr;
     EffectRows mRows;
     float mBlurScale = 0;
     // What the program was generated for.

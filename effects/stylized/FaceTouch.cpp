@@ -1,6 +1,12 @@
 #include "effects/stylized/FaceTouch.h"
 
+#include "effects/basic/EffectFrame.h"
+#include "effects/basic/SeparableBilateral.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
+#include "engine/render/RenderLayer.h"
+#include "engine/render/RenderManager.h"
 #include "engine/render/ShaderTemplate.h"
 
 #include <algorithm>
@@ -21,7 +27,6 @@ uniform float skinHue;
 uniform float pinking;
 uniform float whitening;
 uniform float skinColorRange;
-uniform float spatial[{{TAPS}}];
 vec4 colourOut;
 const vec3 L = vec3(0.299, 0.587, 0.114);
 vec3 adjust(vec3 rgb) {
@@ -41,9 +46,7 @@ float skinTest(vec3 c) {
     if (abs(d) > 0.5) d -= sign(d);
     return 1.0 - smoothstep(skinColorRange - 0.01, skinColorRange, abs(d) / 0.5);
 }
-float normpdf3(vec3 v) {
-    return 0.39894 * exp(-0.5 * dot(v, v) / 0.01) / 0.1;
-}
+{{DOWN}}
 vec3 bilateral() {
 {{BLUR}}
 }
@@ -69,23 +72,14 @@ const char kPinking[] = R"(    {
     }
 )";
 
-// The n x n kernel as a loop of constant bounds over the spatial weights of
-// a Gaussian of sigma 10 pixels, worked out here ("spatial"): one read and
-// one exponential a tap. Fully unrolled, the largest kernel's program took
-// a minute to compile on a software driver.
+// The n x n kernel in its separable form: the pass across all of the
+// picture first (extraTextures), then the column down it for skin pixels.
+// The square's n^2 taps with an exponential each made the largest kernel
+// cost hundreds of copies.
 std::string blurBody(int n) {
     if (n <= 0) return "    return colourOut.rgb;";
-    const int c = (n - 1) / 2;
-    std::ostringstream out;
-    out << "    vec3 sum = vec3(0.0);\n    float Z = 0.0;\n"
-        << "    for (int i = 0; i < " << 2 * c + 1 << "; ++i) {\n"
-        << "        for (int j = 0; j < " << 2 * c + 1 << "; ++j) {\n"
-        << "            vec3 tap = texture2D(texture, textureCoords + vec2(float(i - " << c << ") / viewSize.x, float(j - "
-        << c << ") / viewSize.y)).rgb;\n"
-        << "            float f = normpdf3(tap - colourOut.rgb) * (spatial[j] * 0.25066426 * spatial[i]);\n"
-        << "            Z += f;\n            sum += f * tap;\n        }\n    }\n"
-        << "    return sum / Z;";
-    return out.str();
+    return "    vec2 upright = vec2(textureCoords.x, textureCoords.y * sign(inputFlip) + step(inputFlip, 0.0));\n"
+           "    return bilateralDown(upright, colourOut.rgb);";
 }
 
 int kernelTaps(float amount) {
@@ -95,10 +89,11 @@ int kernelTaps(float amount) {
 
 } // namespace
 
-FaceTouch::FaceTouch(RenderLayer* layer) : GeneralFullScreenEffect(layer) {}
+FaceTouch::FaceTouch(RenderLayer* layer) : GeneralFullScreenEffect(layer), mAcross(acrossSource()) {}
 
 FaceTouch::FaceTouch(const FaceTouch& other)
     : GeneralFullScreenEffect(other),
+      mAcross(acrossSource()),
       mBlurAmount(other.mBlurAmount),
       mSkinColorRange(other.mSkinColorRange),
       mWhiten(other.mWhiten),
@@ -112,7 +107,16 @@ FaceTouch::FaceTouch(const FaceTouch& other)
     loadParams();
 }
 
-FaceTouch::~FaceTouch() = default;
+FaceTouch::~FaceTouch() {
+    delete mAcrossPicture;
+}
+
+std::function<ShaderSource()> FaceTouch::acrossSource() {
+    return [this] {
+        return ShaderSource{ShaderTemplate::fullScreenVertex(),
+                            SeparableBilateral::acrossFragment((kernelTaps(mBlurAmount) - 1) / 2)};
+    };
+}
 
 float FaceTouch::normpdf(float x, float sigma) {
     return 0.39894f * std::exp(-0.5f * x * x / (sigma * sigma)) / sigma;
@@ -130,6 +134,7 @@ void FaceTouch::loadParams() {
 void FaceTouch::rebuild() {
     mRebuild = true;
     markShaderStale();
+    mAcross.markStale();
 }
 
 void FaceTouch::setBlurAmount(float value) {
@@ -192,11 +197,14 @@ std::string FaceTouch::fragmentShader() const {
     if (mWhitenOn) stages += kWhiten;
     if (mReddenOn) stages += kRedden;
     if (mPinkingOn) stages += kPinking;
-    return ShaderTemplate::fill(kFragment, {{"STAGES", stages}, {"BLUR", blurBody(static_cast<int>(mBlurAmount))},
-                                         {"TAPS", std::to_string(kernelTaps(mBlurAmount))}});
+    const int half = (kernelTaps(mBlurAmount) - 1) / 2;
+    const bool blurs = static_cast<int>(mBlurAmount) > 0;
+    return ShaderTemplate::fill(kFragment, {{"STAGES", stages},
+                                            {"BLUR", blurBody(static_cast<int>(mBlurAmount))},
+                                            {"DOWN", blurs ? SeparableBilateral::downFunction(half) : std::string()}});
 }
 
-void FaceTouch::setUniforms(GLShader& shader, GLTexture) {
+void FaceTouch::setUniforms(GLShader& shader, GLTexture input) {
     mRebuild = false;
     const Vec2 size = viewSize();
     shader.setUniform2f("viewSize", size.x, size.y);
@@ -205,11 +213,43 @@ void FaceTouch::setUniforms(GLShader& shader, GLTexture) {
     shader.setUniform1f("pinking", mPinking / 100.0f);
     shader.setUniform1f("whitening", mWhiten / 100.0f);
     shader.setUniform1f("skinColorRange", mSkinColorRange / 100.0f);
-    const int taps = kernelTaps(mBlurAmount);
-    const int c = (taps - 1) / 2;
-    std::vector<float> spatial(static_cast<size_t>(taps));
-    for (int i = 0; i <= c; ++i) spatial[static_cast<size_t>(c - i)] = spatial[static_cast<size_t>(c + i)] = normpdf(float(i), 10);
-    shader.setUniform1fv("spatial", spatial.data(), taps);
+    if (static_cast<int>(mBlurAmount) <= 0) return;
+    const std::vector<float> spatial = SeparableBilateral::spatialWeights((kernelTaps(mBlurAmount) - 1) / 2, kSpatialSigma);
+    shader.setUniform1fv("spatial", spatial.data(), static_cast<int>(spatial.size()));
+    shader.setUniform1f("inputFlip", input.flipped ? -1.0f : 1.0f);
+    shader.setUniform1f("texelHeight", 1.0f / size.y);
+}
+
+PassTextures FaceTouch::extraTextures(GLTexture input, const TimeUnit&) {
+    if (static_cast<int>(mBlurAmount) <= 0) return {};
+    GLFrameBufferManager* buffers =
+        parent() ? parent()->frameBufferManager() : (manager() ? manager()->frameBufferManager() : nullptr);
+    const Vec2i size = fitTemporary(EffectFrame::drawSize(*this));
+    if (!buffers || size.x <= 0 || size.y <= 0) return {};
+    if (mAcrossPicture && mAcrossPicture->width() == size.x && mAcrossPicture->height() == size.y) {
+        buffers->pushDestination(mAcrossPicture);
+    } else {
+        delete mAcrossPicture;
+        mAcrossPicture = buffers->pushDestination(size.x, size.y);
+    }
+    // Blending is off and the pass covers every pixel: no clear.
+    const std::vector<float> spatial = SeparableBilateral::spatialWeights((kernelTaps(mBlurAmount) - 1) / 2, kSpatialSigma);
+    const Vec2 view = viewSize();
+    mAcrossQuad.make(PassQuad::fullScreenFan());
+    drawQuad(mAcross, mAcrossQuad, {{"texture", input.id}}, [&](GLShader& shader) {
+        shader.setUniform1f("flip", input.flipped ? -1.0f : 1.0f);
+        shader.setUniform1f("texelWidth", 1.0f / view.x);
+        shader.setUniform1fv("spatial", spatial.data(), static_cast<int>(spatial.size()));
+    });
+    buffers->popDestination(false);
+    return {{"across", mAcrossPicture->grabTextureForRead(false)}};
+}
+
+void FaceTouch::unprepare() {
+    mAcross.release();
+    delete mAcrossPicture;
+    mAcrossPicture = nullptr;
+    GeneralFullScreenEffect::unprepare();
 }
 
 } // namespace Core

@@ -5,13 +5,18 @@
 // while they are on (a value of at least 1). Parameters: 1 blur amount
 // (kernel size, 0 .. 30), 2 skin colour range, 3 whiten, 4 redden, 5
 // pinking (0 .. 100); code drives the same settings through the setters.
-// The kernel is unrolled into the program with its spatial weights, so the
-// program is rebuilt only when the kernel size or the set of stages changes.
+// The bilateral square is drawn in its separable form (SeparableBilateral.h):
+// a pass across the picture, then the column down it in the main pass. The
+// programs are rebuilt only when the kernel size or the set of stages changes.
 
 #include "effects/stylized/GeneralFullScreenEffect.h"
 
+#include <functional>
+
 namespace ZKVideoEngine {
 namespace Core {
+
+class GLRenderDestination;
 
 class FaceTouch : public GeneralFullScreenEffect {
 public:
@@ -44,10 +49,15 @@ public:
     std::string generatedShader() const { return fragmentShader(); }
 
     static constexpr float kMaxBlurAmount = 30;
+    // Of the spatial weights, in preview pixels.
+    static constexpr float kSpatialSigma = 10;
+
+    void unprepare() override;
 
 protected:
     std::string fragmentShader() const override;
     void setUniforms(GLShader& shader, GLTexture input) override;
+    PassTextures extraTextures(GLTexture input, const TimeUnit& time) override;
 
 private:
     void loadParams();
@@ -55,6 +65,12 @@ private:
     // Switches a stage by its value; a change asks for a rebuild.
     void setStage(bool& on, float value);
 
+    std::function<ShaderSource()> acrossSource();
+
+    PassProgram mAcross;
+    PassQuad mAcrossQuad{PassQuad::Fan};
+    // The pass across, at the size drawn.
+    GLRenderDestination* mAcrossPicture = nullptr;
     GeneralEffectParam1* mParams[5] = {};
     float mBlurAmount = 9;
     float mSkinColorRange = 10;

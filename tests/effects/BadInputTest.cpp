@@ -58,7 +58,7 @@ TEST_F(BadInputTest, BrokenEffectDataIsLoggedAndTheLayerDraws) {
          [&] { return reference::gamma(picture, 0.001f); }},
         {"a bilateral window past every maximum",
          R"({"name":"VE_Bilateral_Blur","data":1e9})", "out of range", 0,
-         [&] { return reference::bilateral(picture, BilateralBlurEffect::kMaxWindow, 10); }},
+         [&] { return reference::bilateralSeparable(picture, BilateralBlurEffect::kMaxWindow, 10); }},
         {"a missing chroma-key file keys with the defaults", R"({"name":"VE_Chroma_Key","data":"missing.json"})",
          "not found", 0, [&] { return reference::chromaKey(picture, green, 0.15f, 0.07f, 0.3f); }},
         {"a tint row of the wrong kind", R"({"name":"ADBE Tint","data":"tint.json"})", "not rows of numbers", 0,

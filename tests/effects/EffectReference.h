@@ -145,6 +145,48 @@ inline Image bilateral(const Image& in, int window, float spatialSigma) {
     return out;
 }
 
+// The bilateral window in its separable form as the effects draw it: the
+// mean across (8-bit, as the intermediate picture holds it), then down it,
+// each row's mean weighed by its original centre pixel against the original
+// centre.
+inline Image bilateralSeparable(const Image& in, int window, float spatialSigma) {
+    const int k = (window - 1) / 2;
+    auto spatial = [&](int i) { return std::exp(-0.5f * float(i * i) / (spatialSigma * spatialSigma)); };
+    auto colour = [](const float* a, const float* b) {
+        float d2 = 0;
+        for (int c = 0; c < 3; ++c) d2 += (a[c] - b[c]) * (a[c] - b[c]);
+        return std::exp(-50 * d2);
+    };
+    Image across(in.width, in.height);
+    for (int y = 0; y < in.height; ++y) {
+        for (int x = 0; x < in.width; ++x) {
+            float sum[3] = {0, 0, 0}, Z = 0;
+            for (int i = -k; i <= k; ++i) {
+                const float* t = in.clamped(x + i, y);
+                const float f = colour(t, in.at(x, y)) * spatial(i);
+                Z += f;
+                for (int c = 0; c < 3; ++c) sum[c] += f * t[c];
+            }
+            for (int c = 0; c < 3; ++c) across.at(x, y)[c] = sum[c] / Z;
+        }
+    }
+    across = across.quantised();
+    Image out(in.width, in.height);
+    for (int y = 0; y < in.height; ++y) {
+        for (int x = 0; x < in.width; ++x) {
+            float sum[3] = {0, 0, 0}, Z = 0;
+            for (int j = -k; j <= k; ++j) {
+                const float f = colour(in.clamped(x, y + j), in.at(x, y)) * spatial(j);
+                Z += f;
+                for (int c = 0; c < 3; ++c) sum[c] += f * across.clamped(x, y + j)[c];
+            }
+            for (int c = 0; c < 3; ++c) out.at(x, y)[c] = sum[c] / Z;
+            out.at(x, y)[3] = in.at(x, y)[3];
+        }
+    }
+    return out;
+}
+
 // A 512 x 512 identity look-up image of type 1: tile (column, row) holds
 // blue level row * 8 + column, red across a tile, green down it.
 inline Image identityLookUp() {

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,88 @@ inline ::testing::AssertionResult imageNear(const Pixels& actual, const Image& e
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// A rendered picture as straight floats, top row first.
+inline Image imageOf(const Pixels& p) {
+    Image out(p.width, p.height);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const Rgba8 c = p.at(x, p.height - 1 - y);
+            float* o = out.at(x, y);
+            o[0] = c.r / 255.f;
+            o[1] = c.g / 255.f;
+            o[2] = c.b / 255.f;
+            o[3] = c.a / 255.f;
+        }
+    }
+    return out;
+}
+
+// Hard edges (a flat block and a disc over ramps), soft alpha (a ramp from
+// a quarter to whole) and noise of +-noise on every colour, from a fixed seed.
+inline Image edgesAlphaNoisePicture(int w, int h, float noise) {
+    Image img(w, h);
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0f * 2 - 1;
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float* p = img.at(x, y);
+            p[0] = float(x) / w;
+            p[1] = 0.2f + 0.6f * y / h;
+            p[2] = 1 - float(x) / w;
+            if (x < w / 4 && y < h / 4) { p[0] = 0; p[1] = 1; p[2] = 0; }
+            const float dx = x - 0.3f * w, dy = y - 0.65f * h;
+            if (dx * dx + dy * dy < 0.02f * w * h) { p[0] = 0.1f; p[1] = 0.1f; p[2] = 0.8f; }
+            if (x > w / 2 && y > h / 2) { p[0] = 0.95f; p[1] = 0.7f; p[2] = 0.55f; }
+            for (int c = 0; c < 3; ++c) p[c] = std::min(std::max(p[c] + noise * next(), 0.f), 1.f);
+            p[3] = 0.25f + 0.75f * float(x) / (w - 1);
+        }
+    }
+    return img;
+}
+
+// How near a rendered picture is to a reference: the mean difference of
+// all channels in 1/255 and the share of pixels whose every channel is
+// within 4/255 (colour compared only where the reference is not transparent).
+struct Closeness {
+    double mean = 0;
+    double within = 0;
+    bool holds() const { return mean <= 1.0 && within >= 0.99; }
+};
+
+inline Closeness closeness(const Pixels& actual, const Image& expected) {
+    Closeness out;
+    if (actual.width != expected.width || actual.height != expected.height || expected.width == 0) return out;
+    double sum = 0;
+    long channels = 0, near = 0;
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
+            const Rgba8 a = actual.at(x, actual.height - 1 - y);
+            const float* e = expected.at(x, y);
+            const int got[4] = {a.r, a.g, a.b, a.a};
+            const long wantAlpha = std::lround(std::min(std::max(e[3], 0.f), 1.f) * 255);
+            bool ok = true;
+            for (int c = 0; c < 4; ++c) {
+                if (c < 3 && wantAlpha == 0) continue;
+                const int d = std::abs(got[c] - int(std::lround(std::min(std::max(e[c], 0.f), 1.f) * 255)));
+                sum += d;
+                ++channels;
+                ok = ok && d <= 4;
+            }
+            near += ok;
+        }
+    }
+    out.mean = sum / std::max<long>(channels, 1);
+    out.within = double(near) / (double(expected.width) * expected.height);
+    return out;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Closeness& c) {
+    return os << "mean " << c.mean << "/255, " << c.within * 100 << " % within 4/255";
 }
 
 // A template folder with a configuration of one main composition, a

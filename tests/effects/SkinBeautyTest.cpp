@@ -1,6 +1,6 @@
 // "VE_Face_Touch": the setters' clamps and rebuild requests, the identity
-// settings, and skin smoothed by the bilateral blur and whitened against a
-// CPU reference while a pixel of another hue is only whitened. GL on
+// settings, and skin smoothed by the bilateral blur (its separable form, which
+// ApproximateBlurTest holds near the square) and whitened against a CPU reference while a pixel of another hue is only whitened. GL on
 // llvmpipe; pixels compare within 2/255.
 
 #include "EffectReference.h"
@@ -49,7 +49,7 @@ float hue(const float* c) {
 }
 
 Image beautyReference(const Image& in, int blur, float whiten, float range, float skinHue) {
-    const Image blurred = blur > 0 ? reference::bilateral(in, 2 * ((blur - 1) / 2) + 1, 10) : in;
+    const Image blurred = blur > 0 ? reference::bilateralSeparable(in, 2 * ((blur - 1) / 2) + 1, 10) : in;
     return reference::perPixel(in, [&](const float* c, float* o) {
         const size_t i = static_cast<size_t>(c - in.rgba.data());
         // The distance between two hues is the shorter way round the circle.

@@ -1,0 +1,93 @@
+// The blurs drawn by a cheaper form than their definition stay near the
+// definition: the frame drawn is compared with the exact form worked out
+// here on the picture the layer hands the effect (the same scene drawn
+// without it), at preview ratios 100 and 50, on a picture with hard edges,
+// soft alpha and noise. Near means a mean difference of at most 1/255 and
+// at least 99 % of the pixels within 4/255. GL on llvmpipe; each frame also
+// keeps the GL state contract (EffectScene::drawFrame checks it).
+
+#include "EffectReference.h"
+
+#include "effects/basic/BilateralBlurEffect.h"
+#include "effects/stylized/FaceTouch.h"
+
+
+#include <functional>
+
+using namespace ZKVideoEngine::Core;
+
+namespace zktest {
+namespace {
+
+const float kNoise = 0.05f;
+
+struct Case {
+    const char* what;
+    // Adds the effect to the layer.
+    std::function<void(EffectScene&, RenderAVLayer*)> add;
+    // The exact form on the layer's picture at the ratio.
+    std::function<Image(const Image&, int ratio)> exact;
+    // The picture's size: a kernel of fixed preview pixels needs a larger
+    // one, so that at half size its window is not a third of the picture.
+    int width = 192;
+    int height = 128;
+};
+
+Pixels draw(const Image& picture, int ratio, const std::function<void(EffectScene&, RenderAVLayer*)>& add) {
+    EffectScene scene(picture.width, picture.height, ratio);
+    RenderAVLayer* layer = scene.layer(picture);
+    if (add) add(scene, layer);
+    return scene.drawFrame(0);
+}
+
+std::function<void(EffectScene&, RenderAVLayer*)> record(const std::string& json) {
+    return [json](EffectScene& scene, RenderAVLayer* layer) {
+        EXPECT_NE(scene.addEffect(layer, json), nullptr) << json;
+    };
+}
+
+// The skin filter with every pixel taken as skin and no other stage: its
+// bilateral square alone.
+std::function<void(EffectScene&, RenderAVLayer*)> skinBlur(float amount) {
+    return [amount](EffectScene&, RenderAVLayer* layer) {
+        auto* beauty = new FaceTouch(layer);
+        beauty->setBlurAmount(amount);
+        beauty->setWhiten(0);
+        beauty->setSkinColorRange(100);
+        layer->addEffect(beauty);
+    };
+}
+
+class ApproximateBlurTest : public GLTest {};
+
+TEST_F(ApproximateBlurTest, DrawnFramesStayNearTheExactForm) {
+    const std::vector<Case> kCases = {
+        {"bilateral blur, largest window", record(R"({"name":"VE_Bilateral_Blur","data":15})"),
+         [](const Image& in, int ratio) {
+             // Window and spatial sigma scale with the preview.
+             const int window = std::min(BilateralBlurEffect::kMaxWindow, int(15 * ratio / 100.f));
+             return reference::bilateral(in, window, 10 * ratio / 100.f);
+         }},
+        {"bilateral blur, window 6", record(R"({"name":"VE_Bilateral_Blur","data":6})"),
+         [](const Image& in, int ratio) { return reference::bilateral(in, int(6 * ratio / 100.f), 10 * ratio / 100.f); }},
+        // Its window and sigma are preview pixels.
+        {"skin beauty, largest kernel", skinBlur(FaceTouch::kMaxBlurAmount),
+         [](const Image& in, int) { return reference::bilateral(in, 29, 10); }, 384, 256},
+        {"skin beauty, kernel 9", skinBlur(9), [](const Image& in, int) { return reference::bilateral(in, 9, 10); }},
+    };
+    for (const Case& c : kCases) {
+        const Image picture = edgesAlphaNoisePicture(c.width, c.height, kNoise);
+        for (int ratio : {100, 50}) {
+            SCOPED_TRACE(std::string(c.what) + ", ratio " + std::to_string(ratio));
+            const Image input = imageOf(draw(picture, ratio, nullptr));
+            const Pixels drawn = draw(picture, ratio, c.add);
+            const Closeness near = closeness(drawn, c.exact(input, ratio));
+            EXPECT_TRUE(near.holds()) << near;
+            // The effect did blur: far from its input where the noise is.
+            EXPECT_FALSE(closeness(drawn, input).holds()) << closeness(drawn, input);
+        }
+    }
+}
+
+} // namespace
+} // namespace zktest
