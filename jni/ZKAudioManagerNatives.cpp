@@ -13,7 +13,7 @@ using namespace zkjni::tracks;
 
 namespace {
 
-ZKVEAudioManager* managerOf(jlong handle) { return reinterpret_cast<ZKVEAudioManager*>(handle); }
+ZKVEAudioManager* managerOf(jlong handle) { return fromHandle<ZKVEAudioManager>(handle); }
 
 } // namespace
 

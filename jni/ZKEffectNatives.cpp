@@ -15,11 +15,11 @@ using namespace zkjni::tracks;
 
 namespace {
 
-jlong resourceHandle(ZKVEResource* resource) { return reinterpret_cast<jlong>(resource); }
+jlong resourceHandle(ZKVEResource* resource) { return toHandle(resource); }
 
 // A resource Java made, only when it is of the type the effect kind plays.
 const ZKVEResource* resourceOfType(jlong handle, ZKVEResourceType type) {
-    const ZKVEResource* resource = reinterpret_cast<const ZKVEResource*>(handle);
+    const ZKVEResource* resource = fromHandle<const ZKVEResource>(handle);
     return resource && resource->resourceType() == type ? resource : nullptr;
 }
 
@@ -57,7 +57,7 @@ ZK_EFFECT_NATIVE(jlong, nGetNativeEffect)(JNIEnv* env, jobject, jlong owner, jst
     if (owner == 0 || !toStdString(env, trackId, &track) || !toStdString(env, effectId, &effect)) {
         return 0;
     }
-    ZKVETrack* found = reinterpret_cast<ZKVEComposite*>(owner)->track(track);
+    ZKVETrack* found = fromHandle<ZKVEComposite>(owner)->track(track);
     if (!found || found->trackType() == ZKVE_TRACK_AUDIO) {
         return 0;
     }

@@ -18,7 +18,7 @@ namespace {
 
 jlong resourceHandle(const ZKVEResource* resource) {
     // Borrowed: the track keeps the resource; Java never deletes this handle.
-    return reinterpret_cast<jlong>(const_cast<ZKVEResource*>(resource));
+    return toHandle(resource);
 }
 
 } // namespace
@@ -28,7 +28,7 @@ jlong resourceHandle(const ZKVEResource* resource) {
 ZK_MEDIA_NATIVE(void, nSetMaskShape)(JNIEnv* env, jobject, jlong owner, jint kind, jstring trackId, jlong shape) {
     ZKVEMediaTrack* track = findMediaTrack(env, owner, kind, trackId);
     if (track && shape != 0) {
-        track->setMaskShape(*reinterpret_cast<ZKVEShape*>(shape));
+        track->setMaskShape(*fromHandle<ZKVEShape>(shape));
     }
 }
 
@@ -38,7 +38,7 @@ ZK_MEDIA_NATIVE(jlong, nMaskShape)(JNIEnv* env, jobject, jlong owner, jint kind,
     if (!track || !track->hasMask()) {
         return 0;
     }
-    return reinterpret_cast<jlong>(new ZKVEShape(track->maskShape()));
+    return toHandle(new ZKVEShape(track->maskShape()));
 }
 
 ZK_MEDIA_NATIVE(jboolean, nIsInverseMaskShape)(JNIEnv* env, jobject, jlong owner, jint kind, jstring trackId) {
@@ -96,7 +96,7 @@ ZK_MEDIA_NATIVE(jlong, nMediaAudio)(JNIEnv* env, jobject, jlong owner, jint kind
     if (!track || !track->mediaAudio()) {
         return 0;
     }
-    return reinterpret_cast<jlong>(static_cast<ZKVEAudio*>(track->mediaAudio()));
+    return toHandle(static_cast<ZKVEAudio*>(track->mediaAudio()));
 }
 
 // Anything that is not a media track shows one still picture at most.

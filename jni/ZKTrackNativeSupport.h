@@ -65,14 +65,12 @@ inline ZKEdit::ZKVEAudioTrack* findAudioTrack(JNIEnv* env, jlong owner, jint kin
     return dynamic_cast<ZKEdit::ZKVEAudioTrack*>(track);
 }
 
-inline jlong trackHandle(ZKEdit::ZKVETrack* track) { return reinterpret_cast<jlong>(track); }
-
 // Effect handles are base-effect addresses: with virtual bases, a family's
 // own pointer to the same effect may be another address.
-inline jlong effectHandle(ZKEdit::ZKVEBaseEffect* effect) { return reinterpret_cast<jlong>(effect); }
+inline jlong effectHandle(ZKEdit::ZKVEBaseEffect* effect) { return toHandle(effect); }
 
 inline ZKEdit::ZKVEBaseEffect* effectOf(jlong handle) {
-    return reinterpret_cast<ZKEdit::ZKVEBaseEffect*>(handle);
+    return fromHandle<ZKEdit::ZKVEBaseEffect>(handle);
 }
 
 // The effect as its family's interface, only when type() says it is of

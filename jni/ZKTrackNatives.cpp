@@ -152,14 +152,14 @@ ZK_TRACK_NATIVE(jstring, nTrackId)(JNIEnv* env, jobject, jlong track) {
     if (track == 0) {
         return nullptr;
     }
-    return toJString(env, reinterpret_cast<ZKVETrack*>(track)->trackId());
+    return toJString(env, trackFromHandle(track)->trackId());
 }
 
 ZK_TRACK_NATIVE(jint, nType)(JNIEnv*, jobject, jlong track) {
     if (track == 0) {
         return 0;
     }
-    return reinterpret_cast<ZKVETrack*>(track)->trackType();
+    return trackFromHandle(track)->trackType();
 }
 
 // ---- every kind of track ----
