@@ -21,12 +21,12 @@ public class ZKAudio {
     public float volume() { return nVolume(mOwner, mKind, mTrackId); }
     public float pitch() { return nPitch(mOwner, mKind, mTrackId); }
 
-    static native void nSetFadeInDuration(long owner, int kind, String trackId, double seconds);
-    static native void nSetFadeOutDuration(long owner, int kind, String trackId, double seconds);
-    static native void nSetVolume(long owner, int kind, String trackId, float volume);
-    static native void nSetPitch(long owner, int kind, String trackId, float pitch);
-    static native double nFadeInDuration(long owner, int kind, String trackId);
-    static native double nFadeOutDuration(long owner, int kind, String trackId);
-    static native float nVolume(long owner, int kind, String trackId);
-    static native float nPitch(long owner, int kind, String trackId);
+    public static native void nSetFadeInDuration(long owner, int kind, String trackId, double seconds);
+    public static native void nSetFadeOutDuration(long owner, int kind, String trackId, double seconds);
+    public static native void nSetVolume(long owner, int kind, String trackId, float volume);
+    public static native void nSetPitch(long owner, int kind, String trackId, float pitch);
+    public static native double nFadeInDuration(long owner, int kind, String trackId);
+    public static native double nFadeOutDuration(long owner, int kind, String trackId);
+    public static native float nVolume(long owner, int kind, String trackId);
+    public static native float nPitch(long owner, int kind, String trackId);
 }

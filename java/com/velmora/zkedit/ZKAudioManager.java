@@ -26,15 +26,15 @@ public class ZKAudioManager {
         return tracks == null ? new long[0] : tracks;
     }
 
-    static native void nSetDuration(long audioManager, double seconds);
-    static native double nDuration(long audioManager);
-    static native double nMaxTrackOutPoint(long audioManager);
-    static native void nSeek(long audioManager, double seconds);
-    static native double nCurrentTime(long audioManager);
-    static native long nCurrentSamplePosition(long audioManager);
-    static native long nRemainSamples(long audioManager);
-    static native double nOutputSampleRate(long audioManager);
-    static native int nOutputChannelCount(long audioManager);
-    static native void nStop(long audioManager);
-    static native long[] nTracks(long audioManager);
+    public static native void nSetDuration(long audioManager, double seconds);
+    public static native double nDuration(long audioManager);
+    public static native double nMaxTrackOutPoint(long audioManager);
+    public static native void nSeek(long audioManager, double seconds);
+    public static native double nCurrentTime(long audioManager);
+    public static native long nCurrentSamplePosition(long audioManager);
+    public static native long nRemainSamples(long audioManager);
+    public static native double nOutputSampleRate(long audioManager);
+    public static native int nOutputChannelCount(long audioManager);
+    public static native void nStop(long audioManager);
+    public static native long[] nTracks(long audioManager);
 }

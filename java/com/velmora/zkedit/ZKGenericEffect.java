@@ -39,12 +39,12 @@ public class ZKGenericEffect extends ZKEffect {
     /** 0xAARRGGBB; null unless the attribute holds a colour. */
     public Integer attributeColor(String name) { return nGetAttributeColor(mHandle, name); }
 
-    static native int nGetGenericEffectType(long effect);
-    static native void nResetAttributes(long effect);
-    static native boolean nSetAttribute(long effect, String name, int value);
-    static native boolean nSetAttribute(long effect, String name, float value);
-    static native boolean nSetAttributeColor(long effect, String name, float r, float g, float b);
-    static native Float nGetAttributeFloat(long effect, String name);
-    static native Integer nGetAttributeInteger(long effect, String name);
-    static native Integer nGetAttributeColor(long effect, String name);
+    public static native int nGetGenericEffectType(long effect);
+    public static native void nResetAttributes(long effect);
+    public static native boolean nSetAttribute(long effect, String name, int value);
+    public static native boolean nSetAttribute(long effect, String name, float value);
+    public static native boolean nSetAttributeColor(long effect, String name, float r, float g, float b);
+    public static native Float nGetAttributeFloat(long effect, String name);
+    public static native Integer nGetAttributeInteger(long effect, String name);
+    public static native Integer nGetAttributeColor(long effect, String name);
 }

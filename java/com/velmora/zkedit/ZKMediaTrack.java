@@ -44,32 +44,32 @@ public class ZKMediaTrack extends ZKTrack {
     /** Borrowed: the track keeps the resource; 0 without a transition. */
     public long transitionResource() { return nTransitionResource(mOwner, mKind, mTrackId); }
 
-    static native void nSetMaskShape(long owner, int kind, String trackId, long shape);
-    static native long nMaskShape(long owner, int kind, String trackId);
-    static native boolean nIsInverseMaskShape(long owner, int kind, String trackId);
-    static native void nSetInverseMaskShape(long owner, int kind, String trackId, boolean inverse);
-    static native void nRemoveMaskShape(long owner, int kind, String trackId);
-    static native void nSetMaskTransform(long owner, int kind, String trackId, float[] matrix);
-    static native float[] nMaskTransform(long owner, int kind, String trackId);
-    static native void nSetBlendMode(long owner, int kind, String trackId, int mode);
-    static native int nBlendMode(long owner, int kind, String trackId);
-    static native long nResource(long owner, int kind, String trackId);
-    static native long nMediaAudio(long owner, int kind, String trackId);
-    static native boolean nIsStaticImage(long owner, int kind, String trackId);
-    static native void nSetCropData(long owner, int kind, String trackId, int cropWidth, int cropHeight,
+    public static native void nSetMaskShape(long owner, int kind, String trackId, long shape);
+    public static native long nMaskShape(long owner, int kind, String trackId);
+    public static native boolean nIsInverseMaskShape(long owner, int kind, String trackId);
+    public static native void nSetInverseMaskShape(long owner, int kind, String trackId, boolean inverse);
+    public static native void nRemoveMaskShape(long owner, int kind, String trackId);
+    public static native void nSetMaskTransform(long owner, int kind, String trackId, float[] matrix);
+    public static native float[] nMaskTransform(long owner, int kind, String trackId);
+    public static native void nSetBlendMode(long owner, int kind, String trackId, int mode);
+    public static native int nBlendMode(long owner, int kind, String trackId);
+    public static native long nResource(long owner, int kind, String trackId);
+    public static native long nMediaAudio(long owner, int kind, String trackId);
+    public static native boolean nIsStaticImage(long owner, int kind, String trackId);
+    public static native void nSetCropData(long owner, int kind, String trackId, int cropWidth, int cropHeight,
                                     float[] matrix);
-    static native boolean nIsPlayBack(long owner, int kind, String trackId);
+    public static native boolean nIsPlayBack(long owner, int kind, String trackId);
     // The track id comes before the owner kind here.
-    static native void nSetPlayBack(long owner, String trackId, int kind, boolean playback);
-    static native void nSetFreezeTime(long owner, int kind, String trackId, double seconds);
-    static native void nCancelFreeze(long owner, int kind, String trackId);
-    static native double nFreezeTime(long owner, int kind, String trackId);
-    static native void nSetSpeed(long owner, int kind, String trackId, double speed);
-    static native double nSpeed(long owner, int kind, String trackId);
-    static native boolean nSetTransition(long owner, int kind, String trackId, String path, double duration);
-    static native boolean nHasTransition(long owner, int kind, String trackId);
-    static native void nRemoveTransition(long owner, int kind, String trackId);
-    static native void nSetTransitionDuration(long owner, int kind, String trackId, double seconds);
-    static native double nTransitionDuration(long owner, int kind, String trackId);
-    static native long nTransitionResource(long owner, int kind, String trackId);
+    public static native void nSetPlayBack(long owner, String trackId, int kind, boolean playback);
+    public static native void nSetFreezeTime(long owner, int kind, String trackId, double seconds);
+    public static native void nCancelFreeze(long owner, int kind, String trackId);
+    public static native double nFreezeTime(long owner, int kind, String trackId);
+    public static native void nSetSpeed(long owner, int kind, String trackId, double speed);
+    public static native double nSpeed(long owner, int kind, String trackId);
+    public static native boolean nSetTransition(long owner, int kind, String trackId, String path, double duration);
+    public static native boolean nHasTransition(long owner, int kind, String trackId);
+    public static native void nRemoveTransition(long owner, int kind, String trackId);
+    public static native void nSetTransitionDuration(long owner, int kind, String trackId, double seconds);
+    public static native double nTransitionDuration(long owner, int kind, String trackId);
+    public static native long nTransitionResource(long owner, int kind, String trackId);
 }

@@ -182,112 +182,112 @@ public class ZKTrack {
     public ZKEffect[] getTextAnimations() { return ZKEffect.wrapAll(nGetTextAnimations(mOwner, mKind, mTrackId)); }
 
     // ---- natives on a track handle ----
-    static native String nTrackId(long track);
-    static native int nType(long track);
+    public static native String nTrackId(long track);
+    public static native int nType(long track);
 
     // ---- every kind of track ----
-    static native boolean nIsValid(long owner, int kind, String trackId);
-    static native boolean nEnabled(long owner, int kind, String trackId);
-    static native void nSetEnable(long owner, int kind, String trackId, boolean enable);
-    static native void nSetLoop(long owner, int kind, String trackId, boolean loop);
-    static native boolean nLoop(long owner, int kind, String trackId);
-    static native String nGroupId(long owner, int kind, String trackId);
-    static native void nMoveToTime(long owner, int kind, String trackId, double seconds);
-    static native void nSetStartTime(long owner, int kind, String trackId, double seconds);
-    static native void nSetOffsetTime(long owner, int kind, String trackId, double seconds);
-    static native void nSetDuration(long owner, int kind, String trackId, double seconds);
-    static native double nStartTime(long owner, int kind, String trackId);
-    static native double nDuration(long owner, int kind, String trackId);
-    static native double nDisplayTime(long owner, int kind, String trackId);
-    static native double nOffsetTime(long owner, int kind, String trackId);
-    static native boolean nVisibleAtTime(long owner, int kind, String trackId, double seconds);
+    public static native boolean nIsValid(long owner, int kind, String trackId);
+    public static native boolean nEnabled(long owner, int kind, String trackId);
+    public static native void nSetEnable(long owner, int kind, String trackId, boolean enable);
+    public static native void nSetLoop(long owner, int kind, String trackId, boolean loop);
+    public static native boolean nLoop(long owner, int kind, String trackId);
+    public static native String nGroupId(long owner, int kind, String trackId);
+    public static native void nMoveToTime(long owner, int kind, String trackId, double seconds);
+    public static native void nSetStartTime(long owner, int kind, String trackId, double seconds);
+    public static native void nSetOffsetTime(long owner, int kind, String trackId, double seconds);
+    public static native void nSetDuration(long owner, int kind, String trackId, double seconds);
+    public static native double nStartTime(long owner, int kind, String trackId);
+    public static native double nDuration(long owner, int kind, String trackId);
+    public static native double nDisplayTime(long owner, int kind, String trackId);
+    public static native double nOffsetTime(long owner, int kind, String trackId);
+    public static native boolean nVisibleAtTime(long owner, int kind, String trackId, double seconds);
 
     // ---- visual tracks ----
-    static native float[] nTransform(long owner, int kind, String trackId);
-    static native void nSetTransform(long owner, int kind, String trackId, float[] matrix);
-    static native float[] nPosition(long owner, int kind, String trackId);
-    static native void nSetPosition(long owner, int kind, String trackId, float[] position);
-    static native void nSetScale(long owner, int kind, String trackId, float scaleX, float scaleY);
-    static native float[] nScale(long owner, int kind, String trackId);
-    static native float nRotation(long owner, int kind, String trackId);
-    static native void nSetRotation(long owner, int kind, String trackId, float degrees);
-    static native float nOpacity(long owner, int kind, String trackId);
-    static native void nSetOpacity(long owner, int kind, String trackId, float opacity);
-    static native void nSetVerticalFlip(long owner, int kind, String trackId, boolean flip);
-    static native boolean nVerticalFlip(long owner, int kind, String trackId);
-    static native void nSetHorizontalFlip(long owner, int kind, String trackId, boolean flip);
-    static native boolean nHorizontalFlip(long owner, int kind, String trackId);
-    static native void nFitToComposite(long owner, int kind, String trackId, boolean fill, int margin);
-    static native int[] nTrackSize(long owner, int kind, String trackId);
+    public static native float[] nTransform(long owner, int kind, String trackId);
+    public static native void nSetTransform(long owner, int kind, String trackId, float[] matrix);
+    public static native float[] nPosition(long owner, int kind, String trackId);
+    public static native void nSetPosition(long owner, int kind, String trackId, float[] position);
+    public static native void nSetScale(long owner, int kind, String trackId, float scaleX, float scaleY);
+    public static native float[] nScale(long owner, int kind, String trackId);
+    public static native float nRotation(long owner, int kind, String trackId);
+    public static native void nSetRotation(long owner, int kind, String trackId, float degrees);
+    public static native float nOpacity(long owner, int kind, String trackId);
+    public static native void nSetOpacity(long owner, int kind, String trackId, float opacity);
+    public static native void nSetVerticalFlip(long owner, int kind, String trackId, boolean flip);
+    public static native boolean nVerticalFlip(long owner, int kind, String trackId);
+    public static native void nSetHorizontalFlip(long owner, int kind, String trackId, boolean flip);
+    public static native boolean nHorizontalFlip(long owner, int kind, String trackId);
+    public static native void nFitToComposite(long owner, int kind, String trackId, boolean fill, int margin);
+    public static native int[] nTrackSize(long owner, int kind, String trackId);
 
     // ---- effect lists of visual tracks ----
-    static native long nAddFilter(long owner, int kind, String trackId, String path, double duration, int index);
-    static native long nAddFilterByCopy(long owner, int kind, String trackId, long effect, int index);
-    static native boolean nRemoveFilter(long owner, int kind, String trackId, String effectId);
-    static native long nGetFilter(long owner, int kind, String trackId, String effectId);
-    static native long[] nGetFilters(long owner, int kind, String trackId);
-    static native int nNumFilters(long owner, int kind, String trackId);
+    public static native long nAddFilter(long owner, int kind, String trackId, String path, double duration, int index);
+    public static native long nAddFilterByCopy(long owner, int kind, String trackId, long effect, int index);
+    public static native boolean nRemoveFilter(long owner, int kind, String trackId, String effectId);
+    public static native long nGetFilter(long owner, int kind, String trackId, String effectId);
+    public static native long[] nGetFilters(long owner, int kind, String trackId);
+    public static native int nNumFilters(long owner, int kind, String trackId);
 
-    static native long nAddAnimation(long owner, int kind, String trackId, String path, double duration, int index);
-    static native long nAddAnimationByCopy(long owner, int kind, String trackId, long effect, int index);
-    static native boolean nRemoveAnimation(long owner, int kind, String trackId, String effectId);
-    static native long nGetAnimation(long owner, int kind, String trackId, String effectId);
-    static native long[] nGetAnimations(long owner, int kind, String trackId);
-    static native int nNumAnimations(long owner, int kind, String trackId);
+    public static native long nAddAnimation(long owner, int kind, String trackId, String path, double duration, int index);
+    public static native long nAddAnimationByCopy(long owner, int kind, String trackId, long effect, int index);
+    public static native boolean nRemoveAnimation(long owner, int kind, String trackId, String effectId);
+    public static native long nGetAnimation(long owner, int kind, String trackId, String effectId);
+    public static native long[] nGetAnimations(long owner, int kind, String trackId);
+    public static native int nNumAnimations(long owner, int kind, String trackId);
 
-    static native long nAddVideoEffect(long owner, int kind, String trackId, String path, double duration,
+    public static native long nAddVideoEffect(long owner, int kind, String trackId, String path, double duration,
                                        int index);
-    static native long nAddVideoEffectByCopy(long owner, int kind, String trackId, long effect, int index);
-    static native boolean nRemoveVideoEffect(long owner, int kind, String trackId, String effectId);
-    static native long nGetVideoEffect(long owner, int kind, String trackId, String effectId);
-    static native long[] nGetVideoEffects(long owner, int kind, String trackId);
-    static native int nNumVideoEffects(long owner, int kind, String trackId);
+    public static native long nAddVideoEffectByCopy(long owner, int kind, String trackId, long effect, int index);
+    public static native boolean nRemoveVideoEffect(long owner, int kind, String trackId, String effectId);
+    public static native long nGetVideoEffect(long owner, int kind, String trackId, String effectId);
+    public static native long[] nGetVideoEffects(long owner, int kind, String trackId);
+    public static native int nNumVideoEffects(long owner, int kind, String trackId);
 
-    static native long nAddGenericEffect(long owner, int kind, String trackId, int genericEffectType,
+    public static native long nAddGenericEffect(long owner, int kind, String trackId, int genericEffectType,
                                          double duration, int index);
-    static native long nAddGenericEffectByCopy(long owner, int kind, String trackId, long effect, int index);
-    static native boolean nRemoveGenericEffect(long owner, int kind, String trackId, String effectId);
-    static native long nGetGenericEffect(long owner, int kind, String trackId, String effectId);
-    static native long[] nGetGenericEffects(long owner, int kind, String trackId);
-    static native int nNumGenericEffects(long owner, int kind, String trackId);
+    public static native long nAddGenericEffectByCopy(long owner, int kind, String trackId, long effect, int index);
+    public static native boolean nRemoveGenericEffect(long owner, int kind, String trackId, String effectId);
+    public static native long nGetGenericEffect(long owner, int kind, String trackId, String effectId);
+    public static native long[] nGetGenericEffects(long owner, int kind, String trackId);
+    public static native int nNumGenericEffects(long owner, int kind, String trackId);
 
-    static native long nAddTrackAnimation(long owner, int kind, String trackId, String path, double duration,
+    public static native long nAddTrackAnimation(long owner, int kind, String trackId, String path, double duration,
                                           int index);
-    static native long nAddTrackAnimationByCopy(long owner, int kind, String trackId, long effect, int index);
-    static native boolean nRemoveTrackAnimation(long owner, int kind, String trackId, String effectId);
-    static native long nGetTrackAnimation(long owner, int kind, String trackId, String effectId);
-    static native long[] nGetTrackAnimations(long owner, int kind, String trackId);
-    static native int nNumTrackAnimations(long owner, int kind, String trackId);
+    public static native long nAddTrackAnimationByCopy(long owner, int kind, String trackId, long effect, int index);
+    public static native boolean nRemoveTrackAnimation(long owner, int kind, String trackId, String effectId);
+    public static native long nGetTrackAnimation(long owner, int kind, String trackId, String effectId);
+    public static native long[] nGetTrackAnimations(long owner, int kind, String trackId);
+    public static native int nNumTrackAnimations(long owner, int kind, String trackId);
 
     // ---- text tracks ----
-    static native String nContent(long owner, int kind, String trackId);
-    static native void nSetContent(long owner, int kind, String trackId, String content);
-    static native float nStrokeWidth(long owner, int kind, String trackId);
-    static native void nSetStrokeWidth(long owner, int kind, String trackId, float width);
-    static native float nFontSize(long owner, int kind, String trackId);
-    static native void nSetFontSize(long owner, int kind, String trackId, float size);
-    static native int nTracking(long owner, int kind, String trackId);
-    static native void nSetTracking(long owner, int kind, String trackId, int tracking);
-    static native String nFontFile(long owner, int kind, String trackId);
-    static native void nSetFontFile(long owner, int kind, String trackId, String fontFile);
-    static native int nStrokeStyle(long owner, int kind, String trackId);
-    static native void nSetStrokeStyle(long owner, int kind, String trackId, int style);
-    static native int nTextDirection(long owner, int kind, String trackId);
-    static native void nSetTextDirection(long owner, int kind, String trackId, int direction);
-    static native int nAlignment(long owner, int kind, String trackId);
-    static native void nSetAlignment(long owner, int kind, String trackId, int alignment);
-    static native void nSetFillColor(long owner, int kind, String trackId, float r, float g, float b);
-    static native void nSetStrokeColor(long owner, int kind, String trackId, float r, float g, float b);
-    static native boolean nSetBubble(long owner, int kind, String trackId, String path);
-    static native void nRemoveBubble(long owner, int kind, String trackId);
-    static native boolean nSetTextStyle(long owner, int kind, String trackId, String path);
-    static native void nResetTextStyle(long owner, int kind, String trackId);
-    static native long nBubbleResource(long owner, int kind, String trackId);
-    static native long nStyleResource(long owner, int kind, String trackId);
-    static native long nAddTextAnimation(long owner, int kind, String trackId, String path, int index);
-    static native long nAddTextAnimationByCopy(long owner, int kind, String trackId, long effect, int index);
-    static native boolean nRemoveTextAnimation(long owner, int kind, String trackId, String effectId);
-    static native int nNumTextAnimations(long owner, int kind, String trackId);
-    static native long nGetTextAnimation(long owner, int kind, String trackId, String effectId);
-    static native long[] nGetTextAnimations(long owner, int kind, String trackId);
+    public static native String nContent(long owner, int kind, String trackId);
+    public static native void nSetContent(long owner, int kind, String trackId, String content);
+    public static native float nStrokeWidth(long owner, int kind, String trackId);
+    public static native void nSetStrokeWidth(long owner, int kind, String trackId, float width);
+    public static native float nFontSize(long owner, int kind, String trackId);
+    public static native void nSetFontSize(long owner, int kind, String trackId, float size);
+    public static native int nTracking(long owner, int kind, String trackId);
+    public static native void nSetTracking(long owner, int kind, String trackId, int tracking);
+    public static native String nFontFile(long owner, int kind, String trackId);
+    public static native void nSetFontFile(long owner, int kind, String trackId, String fontFile);
+    public static native int nStrokeStyle(long owner, int kind, String trackId);
+    public static native void nSetStrokeStyle(long owner, int kind, String trackId, int style);
+    public static native int nTextDirection(long owner, int kind, String trackId);
+    public static native void nSetTextDirection(long owner, int kind, String trackId, int direction);
+    public static native int nAlignment(long owner, int kind, String trackId);
+    public static native void nSetAlignment(long owner, int kind, String trackId, int alignment);
+    public static native void nSetFillColor(long owner, int kind, String trackId, float r, float g, float b);
+    public static native void nSetStrokeColor(long owner, int kind, String trackId, float r, float g, float b);
+    public static native boolean nSetBubble(long owner, int kind, String trackId, String path);
+    public static native void nRemoveBubble(long owner, int kind, String trackId);
+    public static native boolean nSetTextStyle(long owner, int kind, String trackId, String path);
+    public static native void nResetTextStyle(long owner, int kind, String trackId);
+    public static native long nBubbleResource(long owner, int kind, String trackId);
+    public static native long nStyleResource(long owner, int kind, String trackId);
+    public static native long nAddTextAnimation(long owner, int kind, String trackId, String path, int index);
+    public static native long nAddTextAnimationByCopy(long owner, int kind, String trackId, long effect, int index);
+    public static native boolean nRemoveTextAnimation(long owner, int kind, String trackId, String effectId);
+    public static native int nNumTextAnimations(long owner, int kind, String trackId);
+    public static native long nGetTextAnimation(long owner, int kind, String trackId, String effectId);
+    public static native long[] nGetTextAnimations(long owner, int kind, String trackId);
 }
