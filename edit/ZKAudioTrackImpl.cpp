@@ -6,6 +6,7 @@
 #include "core/VeSeconds.h"
 #include "edit/ZKCompositeImpl.h"
 #include "edit/ZKMediaFilePackage.h"
+#include "edit/ZKPackagePath.h"
 #include "media/VideoSequenceData.h"
 
 #include <cmath>
@@ -371,7 +372,12 @@ void ZKAudioTrackImpl::loadFromJson(const rapidjson::Value& record) {
         return;
     }
     std::string pack;
-    if (Json::readString(record, "pack", pack)) {
+    if (Json::readString(record, "pack", pack) && ZKMediaFilePackage::isVideoSequenceText(pack)) {
+        // A sequence text's own paths are checked by the sequence reader.
+    } else if (!pack.empty() && ZKPackagePath::refuseRecordPath(pack)) {
+        pack.clear();
+    }
+    if (!pack.empty()) {
         int packType = ZKVE_RESOURCE_AUDIO_FILE;
         Json::readInt(record, "pack_type", packType);
         const bool sequence = packType == ZKVE_RESOURCE_MEDIA_FILE && ZKMediaFilePackage::isVideoSequenceText(pack);

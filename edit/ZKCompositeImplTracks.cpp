@@ -14,6 +14,7 @@
 #include "edit/ZKEditManagerInternal.h"
 #include "edit/ZKMediaTrackImpl.h"
 #include "edit/ZKRenderTrackImpl.h"
+#include "edit/ZKStickerTrackImpl.h"
 #include "edit/ZKTrackGroupImpl.h"
 #include "edit/ZKVEResource.h"
 #include "engine/gl/Driver.h"
@@ -77,9 +78,16 @@ void ZKCompositeImpl::deleteLater(ZKVETrack* track) {
 
 double ZKCompositeImpl::trackDisplayTimeOf(ZKVETrack* track) { return track ? track->trackDisplayTime() : 0; }
 
-void ZKCompositeImpl::writeTracks(ZKJsonWriter&) {
-    // The track records come with the project document; until then a
-    // composite writes none, and resetEditSize refuses edits with tracks.
+void ZKCompositeImpl::writeTracks(ZKJsonWriter& writer) {
+    // The map keeps the ids in ascending order, the order of the record.
+    for (auto& entry : mTracks) {
+        ZKVETrack* track = entry.second;
+        if (track->trackType() == ZKVE_TRACK_AUDIO) {
+            if (auto* sound = dynamic_cast<ZKAudioTrackImpl*>(track)) sound->toJson(writer);
+        } else if (auto* render = dynamic_cast<ZKRenderTrackImpl*>(track)) {
+            render->toJson(writer);
+        }
+    }
 }
 
 bool ZKCompositeImpl::shows(ZKCompositeImpl* other) {
@@ -147,18 +155,24 @@ ZKVEStickerTrack* ZKCompositeImpl::createStickerTrack(const ZKVEResource& resour
     return createStickerTrack(resource, 0, code);
 }
 
-ZKVEStickerTrack* ZKCompositeImpl::createStickerTrack(const ZKVEResource& resource, double, ZKVE_ERROR_CODE* code) {
-    if (!resource.isValid()) {
-        if (code) *code = ZKVE_ERROR_INVALID_RESOURCE;
+ZKVEStickerTrack* ZKCompositeImpl::createStickerTrack(const ZKVEResource& resource, double duration,
+                                                      ZKVE_ERROR_CODE* code) {
+    if (mComp == nullptr) {
+        androidLogE("createStickerTrack: the composite has no composition");
+        if (code) *code = ZKVE_ERROR_FAILED;
         return nullptr;
     }
-    if (resource.resourceType() != ZKVE_RESOURCE_STICKER) {
-        if (code) *code = ZKVE_ERROR_RESOURCE_TYPE_MISMATCH;
+    ZKVE_ERROR_CODE made = ZKVE_ERROR_NONE;
+    auto* track = new ZKStickerTrackImpl(this, resource, duration, &made);
+    if (!track->isValid()) {
+        androidLogE("createStickerTrack: the track could not show %s", resource.resourcePath().c_str());
+        deleteLater(track);
+        if (code) *code = made != ZKVE_ERROR_NONE ? made : ZKVE_ERROR_INVALID_RESOURCE;
         return nullptr;
     }
-    androidLogE("createStickerTrack: sticker tracks are not available");
-    if (code) *code = ZKVE_ERROR_FAILED;
-    return nullptr;
+    fileTrack(track);
+    if (code) *code = ZKVE_ERROR_NONE;
+    return track;
 }
 
 ZKVETextTrack* ZKCompositeImpl::createTextTrack(double, ZKVE_ERROR_CODE* code) {
@@ -185,17 +199,64 @@ ZKVEAudioTrack* ZKCompositeImpl::createAudioTrack(const ZKVEResource& resource, 
 }
 
 ZKVETrack* ZKCompositeImpl::createTrackFromJson(const rapidjson::Value& record, ZKVE_ERROR_CODE* code) {
-    int type = -1;
-    Json::readInt(record, "type", type);
-    ZKAudioManagerImpl* audio = mManager ? mManager->audioManagerImpl() : nullptr;
-    if (type == ZKVE_TRACK_AUDIO && audio != nullptr) {
-        ZKAudioTrackImpl* track = audio->addTrackFromJson(this, record, code);
-        if (track != nullptr) fileTrack(track);
-        return track;
-    }
-    // The other track records are read with the project document; none is readable yet.
     if (code) *code = ZKVE_ERROR_FAILED;
-    return nullptr;
+    int type = -1;
+    if (!record.IsObject() || !Json::readInt(record, "type", type)) {
+        androidLogE("createTrackFromJson: the record has no track type");
+        return nullptr;
+    }
+    if (mComp == nullptr) {
+        androidLogE("createTrackFromJson: the composite has no composition");
+        return nullptr;
+    }
+    ZKVETrack* track = nullptr;
+    switch (type) {
+    case ZKVE_TRACK_MEDIA:
+        track = new ZKMediaTrackImpl(this, record);
+        break;
+    case ZKVE_TRACK_STICKER:
+        track = new ZKStickerTrackImpl(this, record);
+        break;
+    case ZKVE_TRACK_TEXT:
+        // Text tracks are read here once their class exists.
+        androidLogE("createTrackFromJson: text track records cannot be read yet");
+        return nullptr;
+    case ZKVE_TRACK_AUDIO: {
+        ZKAudioManagerImpl* audio = mManager ? mManager->audioManagerImpl() : nullptr;
+        if (audio == nullptr) {
+            androidLogE("createTrackFromJson: audio is off, the audio track is skipped");
+            return nullptr;
+        }
+        // Two tracks of one id would leave one of them unreachable, in the
+        // composite and in the mix; checked before the mix takes the new one.
+        std::string id;
+        if (Json::readString(record, "id", id) && !id.empty() && (mTracks.count(id) != 0 || audio->track(id))) {
+            androidLogE("createTrackFromJson: track id %s is taken", id.c_str());
+            return nullptr;
+        }
+        ZKAudioTrackImpl* sound = audio->addTrackFromJson(this, record, nullptr);
+        if (sound == nullptr) return nullptr;
+        fileTrack(sound);
+        if (code) *code = ZKVE_ERROR_NONE;
+        return sound;
+    }
+    default:
+        androidLogE("createTrackFromJson: unknown track type %d", type);
+        return nullptr;
+    }
+    if (!track->isValid()) {
+        androidLogE("createTrackFromJson: the track of type %d has no usable content", type);
+        deleteLater(track);
+        return nullptr;
+    }
+    if (mTracks.count(track->trackId()) != 0) {
+        androidLogE("createTrackFromJson: track id %s is taken", track->trackId().c_str());
+        deleteLater(track);
+        return nullptr;
+    }
+    fileTrack(track);
+    if (code) *code = ZKVE_ERROR_NONE;
+    return track;
 }
 
 void ZKCompositeImpl::dropAudioTrack(ZKVETrack* track) {
@@ -242,6 +303,9 @@ ZKVETrack* ZKCompositeImpl::cloneTrack(ZKVETrack* source) {
     switch (source->trackType()) {
     case ZKVE_TRACK_MEDIA:
         if (auto* media = dynamic_cast<ZKMediaTrackImpl*>(source)) copy = new ZKMediaTrackImpl(this, media);
+        break;
+    case ZKVE_TRACK_STICKER:
+        if (auto* sticker = dynamic_cast<ZKStickerTrackImpl*>(source)) copy = new ZKStickerTrackImpl(this, sticker);
         break;
     case ZKVE_TRACK_AUDIO: {
         ZKAudioManagerImpl* audio = mManager ? mManager->audioManagerImpl() : nullptr;

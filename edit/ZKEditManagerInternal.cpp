@@ -44,6 +44,10 @@ ZKEditManagerInternal::ZKEditManagerInternal(const ZKVEOptions& options, const s
         initEdit();
         return;
     }
+    if (!documentUsable(doc)) {
+        initEdit();
+        return;
+    }
     loadFromJson(doc);
 }
 
@@ -301,19 +305,16 @@ bool ZKEditManagerInternal::resetEditSize(int width, int height, bool force) {
         androidLogE("resetEditSize: size %d x %d refused", width, height);
         return false;
     }
-    // The edit is rebuilt from its document, which cannot hold tracks yet:
-    // an edit with tracks keeps its size rather than lose them.
-    bool hasTracks = !tracks().empty();
-    for (auto& entry : mComposites) hasTracks = hasTracks || !entry.second->tracks().empty();
-    if (hasTracks) {
-        androidLogE("resetEditSize: the edit's tracks cannot be rebuilt yet; size kept");
-        return false;
-    }
+    // The edit is rebuilt from its own document at the new size; the
+    // tracks' positions and scales follow the size ratio.
     rapidjson::StringBuffer buffer;
     ZKJsonWriter writer(buffer);
     toJson(writer);
     rapidjson::Document doc;
-    if (!Json::parse(std::string(buffer.GetString(), buffer.GetSize()), doc) || !doc.IsObject()) return false;
+    if (!Json::parse(buffer.GetString(), buffer.GetSize(), doc) || !doc.IsObject() || !documentUsable(doc)) {
+        androidLogE("resetEditSize: the edit's document cannot be read back; size kept");
+        return false;
+    }
     mOptions.setSize(width, height);
     loadFromJson(doc);
     return true;
@@ -386,6 +387,53 @@ void ZKEditManagerInternal::toJson(ZKJsonWriter& writer) {
     writer.Key("base");
     ZKCompositeImpl::toJson(writer);
     writer.EndObject();
+}
+
+namespace {
+
+// More composites, tracks or groups than an edit could draw: such a
+// document is refused before anything of the edit is let go.
+constexpr rapidjson::SizeType kMaxRecords = 4096;
+
+bool compositeRecordUsable(const rapidjson::Value& record, const char* where) {
+    if (!record.IsObject()) return true;
+    for (const char* key : {"tracks", "groups"}) {
+        const rapidjson::Value* list = Json::member(record, key);
+        if (list != nullptr && list->IsArray() && list->Size() > kMaxRecords) {
+            androidLogE("project document refused: %s holds %u \"%s\" (at most %u)", where, list->Size(), key,
+                        kMaxRecords);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ZKEditManagerInternal::documentUsable(const rapidjson::Value& root) {
+    if (!root.IsObject()) {
+        androidLogE("project document refused: its root is not an object");
+        return false;
+    }
+    const rapidjson::Value* composites = Json::member(root, "composite");
+    if (composites != nullptr && composites->IsArray()) {
+        if (composites->Size() > kMaxRecords) {
+            androidLogE("project document refused: %u composites (at most %u)", composites->Size(), kMaxRecords);
+            return false;
+        }
+        for (rapidjson::SizeType i = 0; i < composites->Size(); ++i) {
+            if (!compositeRecordUsable((*composites)[i], "a composite")) return false;
+        }
+    }
+    const rapidjson::Value* base = Json::member(root, "base");
+    return base == nullptr || compositeRecordUsable(*base, "the root composite");
+}
+
+std::string ZKEditManagerInternal::projectJson() {
+    rapidjson::StringBuffer buffer;
+    ZKJsonWriter writer(buffer);
+    toJson(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 void ZKEditManagerInternal::loadFromJson(const rapidjson::Value& root) {

@@ -52,6 +52,11 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, const ZKVEResourc
     setResource(resource, duration, code);
 }
 
+ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, const rapidjson::Value& record)
+    : ZKRenderTrackImpl(composite, ZKVE_TRACK_MEDIA) {
+    loadTrackFromJson(record);
+}
+
 ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl* source)
     : ZKRenderTrackImpl(composite, source) {
     const ZKVEResource* from = source->resource();
@@ -235,6 +240,23 @@ bool ZKMediaTrackImpl::setSpeed(double s) {
     moveToTime(inPoint);
     setDuration(raw / s);
     updateAudio();
+    return true;
+}
+
+bool ZKMediaTrackImpl::setSpeedInternal(double s, bool retime) {
+    if (!std::isfinite(s) || !(s > 0)) {
+        androidLogE("media track: speed %f refused, it must be a positive number", s);
+        return false;
+    }
+    const double inPoint = trackDisplayTime();
+    const double raw = trackDuration() * mSpeed;
+    mSpeed = s;
+    setStretch(1.0 / s);
+    if (retime) {
+        moveToTime(inPoint);
+        setDuration(raw / s);
+    }
+    if (mMediaAudio != nullptr && std::fabs(mMediaAudio->audioTrack()->speed() - float(s)) > 1e-6f) updateAudio();
     return true;
 }
 

@@ -38,6 +38,9 @@ public:
     // resource was refused; code says why.
     ZKMediaTrackImpl(ZKCompositeImpl* composite, const ZKVEResource& resource, double duration,
                      ZKVE_ERROR_CODE* code = nullptr);
+    // From its record in the project document; not valid when the record
+    // names no content.
+    ZKMediaTrackImpl(ZKCompositeImpl* composite, const rapidjson::Value& record);
     // For clone(): the source's resource, playback, loop, crop, mask and
     // transition.
     ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl* source);
@@ -94,12 +97,19 @@ public:
     void removeFromGroup() override;
     ZKRenderTrackImpl* clone() override;
     double averageSpeed() override { return mSpeed; }
+    // The track record with its "media" key (ZKMediaTrackImplRecord.cpp).
+    void toJson(ZKJsonWriter& writer) override;
+    void loadTrackFromJson(const rapidjson::Value& record) override;
 
     // A constant speed: the in-point, raw offset and raw duration stay, the
     // timeline shows raw duration / s. Refused (logged, nothing changed)
     // unless s is a positive finite number.
     bool setSpeed(double s);
     double speed() const { return mSpeed; }
+    // speed = s and the layer's stretch 1 / s, leaving the curve, its ratio
+    // and the speed mode alone; with retime the in-point stays and the
+    // timeline shows raw duration / s. Refused as setSpeed refuses.
+    bool setSpeedInternal(double s, bool retime);
     // A speed that follows the curve (y: the speed along the content, with
     // speeds above 1 scaled by ratio); the average speed becomes the track's.
     // Refused (logged, nothing changed) for an empty curve, a track without
@@ -127,6 +137,7 @@ public:
     void updateAudio();
 
 private:
+    void readMediaMembers(const rapidjson::Value& media);
     void registerAudio();
     // Hands a shown composite the place of its sound on the root timeline.
     void placeNestedAudio();

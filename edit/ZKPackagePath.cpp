@@ -21,6 +21,21 @@ bool ZKPackagePath::refuseScheme(const std::string& path) {
     return false;
 }
 
+bool ZKPackagePath::refuseRecordPath(const std::string& path) {
+    if (refuseScheme(path)) return true;
+    size_t begin = 0;
+    while (begin <= path.size()) {
+        size_t end = path.find('/', begin);
+        if (end == std::string::npos) end = path.size();
+        if (end - begin == 2 && path.compare(begin, 2, "..") == 0) {
+            androidLogE("Resource path refused (it leaves its folder): %s", path.c_str());
+            return true;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
 std::string ZKPackagePath::normaliseFolder(const std::string& folder) {
     if (folder.empty()) return folder;
     std::string out = folder;

@@ -12,6 +12,10 @@ public:
     // True for a path that begins with a URL scheme ("http:", "content://",
     // "file:", "concat:"): only plain local paths are opened. Logs the refusal.
     static bool refuseScheme(const std::string& path);
+    // True for a path with a ".." segment or a URL scheme: a path read from
+    // a saved project names a file or folder as the project saved it, and
+    // never climbs out of it. Logs the refusal.
+    static bool refuseRecordPath(const std::string& path);
     // The folder with exactly one trailing "/" (the empty text stays empty),
     // so that every reader of the folder joins names the same way.
     static std::string normaliseFolder(const std::string& folder);

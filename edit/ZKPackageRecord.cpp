@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "edit/ZKEditManagerInternal.h"
+#include "edit/ZKPackagePath.h"
 
 #include <cstring>
 
@@ -86,7 +87,8 @@ ZKVEResource ZKPackage::createResourceFromJson(const rapidjson::Value& record, Z
         if (composite != nullptr) resource = ZKVEResource(composite);
     } else if (Json::readString(record, "path", text)) {
         named = true;
-        resource = ZKVEResource(static_cast<ZKVEResourceType>(kind), text);
+        // Checked before the resource is made: making it opens the file.
+        if (!ZKPackagePath::refuseRecordPath(text)) resource = ZKVEResource(static_cast<ZKVEResourceType>(kind), text);
     }
     if (!resource.isValid()) {
         // A project never loses a track or effect for want of its file.

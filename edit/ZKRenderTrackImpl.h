@@ -14,9 +14,12 @@
 // serialises against the per-frame evaluation.
 
 #include "core/Vec2.h"
+#include "edit/ZKJsonWriter.h"
 #include "edit/ZKVERenderTrack.h"
 #include "edit/effects/ZKTrackEffectManager.h"
 #include "engine/render/RenderAVLayer.h"
+
+#include <rapidjson/document.h>
 
 #include <functional>
 #include <map>
@@ -83,6 +86,14 @@ public:
     // The frame's keyframed values go into the static properties.
     void updateKeyframeData(long localMs);
     bool transformDirty() const { return mTransformDirty; }
+
+    // ---- the record (ZKRenderTrackImplRecord.cpp) ----
+    // Writes "type" and "base" into the object the caller has started; a
+    // track kind opens the object, calls this and adds its own key.
+    virtual void toJson(ZKJsonWriter& writer);
+    // Reads "type" and "base" from the track object, for a fresh track.
+    // Positions and scales stored for another edit size are rescaled.
+    virtual void loadTrackFromJson(const rapidjson::Value& record);
 
     // ---- the effect lists; each is made on first use, null when its kind
     // has no maker ----
@@ -204,6 +215,10 @@ protected:
     // Queued on the edit's context-safe task queue (the GL thread may still
     // use what the task frees).
     void runOnGLThread(const std::function<void()>& task);
+    // The width and height ratios from the loaded document's size to this
+    // composite's; false when stored geometry is taken as it stands (no
+    // rescale wanted, the same size, or a document without a size).
+    bool documentRescale(float& sx, float& sy);
 
 private:
     ZKKeyframeManagerImpl* storeFor(ZKVEKeyframeType type);

@@ -43,8 +43,8 @@ public:
     size_t numGenericEffects();
 
     // {"gens": [records]}.
-    void loadFromJson(const rapidjson::Value& record);
-    void toJson(ZKJsonWriter& writer);
+    void loadFromJson(const rapidjson::Value& record) override;
+    void toJson(ZKJsonWriter& writer) override;
 
     // ---- ZKTrackEffectManager ----
     ZKVETrackEffect* addEffect(const ZKVEResource* resource, int genericKind, double duration, int index) override;

@@ -1,5 +1,7 @@
 #include "edit/effects/ZKTrackEffectManager.h"
 
+#include "core/Log.h"
+
 #include <atomic>
 
 namespace ZKEdit {
@@ -51,6 +53,16 @@ ZKTrackEffectManager* ZKTrackEffectManager::copy(ZKTrackEffectKind kind, ZKRende
     KindRow* r = row(kind);
     Copier copier = r ? r->copier.load() : nullptr;
     return copier && other ? copier(track, other) : nullptr;
+}
+
+void ZKTrackEffectManager::toJson(ZKJsonWriter& writer) {
+    androidLogW("track effect list: this kind has no record, its %zu effects are not saved", numEffects());
+    writer.StartObject();
+    writer.EndObject();
+}
+
+void ZKTrackEffectManager::loadFromJson(const rapidjson::Value&) {
+    androidLogW("track effect list: this kind has no record, nothing read");
 }
 
 } // namespace ZKEdit

@@ -13,7 +13,10 @@
 // list operations, which each list guards with its own mutex.
 
 #include "core/TimeUnit.h"
+#include "edit/ZKJsonWriter.h"
 #include "engine/gl/GLTexture.h"
+
+#include <rapidjson/document.h>
 
 #include <map>
 #include <string>
@@ -74,6 +77,14 @@ public:
     virtual void unprepare() {}
     // The source times the frame at the track's local time will need.
     virtual void generateSourceTime(const ZKVideoEngine::Core::TimeUnit& local, SourceTimes& times) {}
+
+    // ---- the record ----
+    // The list's record, one JSON object; the track writes it only when the
+    // list holds an effect. A kind without a record of its own writes an
+    // empty object (logged), so the document stays readable.
+    virtual void toJson(ZKJsonWriter& writer);
+    // Adds the effects of the record to the list.
+    virtual void loadFromJson(const rapidjson::Value& record);
 
     // ---- picture stage ----
     virtual void setSourceTexture(ZKVideoEngine::Core::GLTexture texture) { mSourceTexture = texture; }

@@ -318,9 +318,6 @@ TEST_F(EditDraw, BadInputIsRefusedLoggedAndChangesNothing) {
     EXPECT_TRUE(group->tracks().empty());
     EXPECT_EQ(elsewhere->groupId(), "");
 
-    // A size change cannot keep tracks yet, so it is refused with them.
-    EXPECT_FALSE(edit->resetEditSize(160, 120, false));
-    EXPECT_EQ(edit->width(), kW);
 }
 
 namespace {
