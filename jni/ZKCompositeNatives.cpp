@@ -7,6 +7,7 @@
 #include "edit/ZKVEEditManager.h"
 #include "edit/ZKVEMediaTrack.h"
 #include "edit/ZKVEResource.h"
+#include "edit/ZKVEStickerTrack.h"
 #include "edit/ZKVETrackGroup.h"
 #include "jni/ZKJNIConvert.h"
 
@@ -184,9 +185,19 @@ JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKComposite_nCreateMediaTrack(JN
     return zkjni::trackHandle(c->createMediaTrack(resource, nullptr));
 }
 
-JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKComposite_nCreateStickerTrack(JNIEnv*, jclass, jlong, jstring,
-                                                                               jstring, jdouble) {
-    return 0;
+JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKComposite_nCreateStickerTrack(JNIEnv* env, jclass, jlong manager,
+                                                                               jstring compositeId, jstring path,
+                                                                               jdouble startTime) {
+    ZKVEComposite* c = compositeOf(env, manager, compositeId);
+    std::string file;
+    if (!c || !zkjni::toStdString(env, path, &file)) return 0;
+    const ZKVEResource resource(ZKVE_RESOURCE_STICKER, file);
+    if (!resource.isValid()) return 0;
+    // Made with its package's length, then moved: the start time is no duration.
+    ZKVEStickerTrack* track = c->createStickerTrack(resource, nullptr);
+    if (!track) return 0;
+    track->moveToTime(startTime);
+    return zkjni::trackHandle(track);
 }
 
 JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKComposite_nCreateTextTrack(JNIEnv*, jclass, jlong, jstring,

@@ -7,6 +7,7 @@
 #include "edit/ZKVEEditManager.h"
 #include "edit/ZKVEMediaTrack.h"
 #include "edit/ZKVEResource.h"
+#include "edit/ZKVEStickerTrack.h"
 #include "edit/ZKVETrackGroup.h"
 #include "jni/ZKJNIConvert.h"
 #include "jni/ZKPreviewNatives.h"
@@ -180,9 +181,20 @@ JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nCreateMediaTrackW
     return zkjni::trackHandle(m->createMediaTrack(*r, nullptr));
 }
 
-JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nCreateStickerTrack(JNIEnv*, jobject, jlong, jstring,
-                                                                                 jdouble) {
-    return 0;
+JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nCreateStickerTrack(JNIEnv* env, jobject,
+                                                                                 jlong manager, jstring path,
+                                                                                 jdouble startTime) {
+    ZKVEEditManager* m = managerOf(manager);
+    std::string file;
+    if (!m || !zkjni::toStdString(env, path, &file)) return 0;
+    const ZKVEResource resource(ZKVE_RESOURCE_STICKER, file);
+    if (!resource.isValid()) return 0;
+    // The create operation takes a duration, not a start time: the track
+    // takes its package's length, then moves to where it starts.
+    ZKVEStickerTrack* track = m->createStickerTrack(resource, nullptr);
+    if (!track) return 0;
+    track->moveToTime(startTime);
+    return zkjni::trackHandle(track);
 }
 
 JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nCreateTextTrack(JNIEnv*, jobject, jlong, jdouble) {

@@ -119,12 +119,17 @@ class ZKCompositeGroupNativesTest {
         long media = ZKComposite.nCreateMediaTrack(manager, compositeId, CLIP);
         long audio = ZKComposite.nCreateAudioTrack(manager, compositeId, BEEPS);
         long copy = ZKComposite.nCloneTrack(manager, compositeId, JNITestNatives.nTrackId(media));
+        long sticker = ZKComposite.nCreateStickerTrack(manager, compositeId, TestLibrary.fixture("sticker").toString(), 0.5);
+        assertNotEquals(0, sticker);
+        // Made with the length of a sticker given none (3 s) and moved to its start
+        // (the start used to be the duration).
+        assertArrayEquals(new double[] {0.5, 3.0, 1.0}, JNITestNatives.nTrackTiming(sticker), 1e-6);
         assertNotEquals(0, media);
         assertNotEquals(0, audio);
         assertNotEquals(0, copy);
         assertEquals(3.0, JNITestNatives.nTrackTiming(audio)[2]);
         long[] tracks = ZKComposite.nTracks(composite);
-        assertEquals(3, tracks.length);
+        assertEquals(4, tracks.length);
         for (int i = 1; i < tracks.length; i++) {
             assertTrue(JNITestNatives.nTrackId(tracks[i - 1]).compareTo(JNITestNatives.nTrackId(tracks[i])) < 0);
         }
@@ -132,7 +137,7 @@ class ZKCompositeGroupNativesTest {
         // The manager's own tracks are not the composite's.
         assertEquals(0, ZKComposite.nTrack(manager, JNITestNatives.nTrackId(audio)));
         ZKComposite.nDeleteTrack(manager, compositeId, JNITestNatives.nTrackId(copy));
-        assertEquals(2, ZKComposite.nTracks(composite).length);
+        assertEquals(3, ZKComposite.nTracks(composite).length);
     }
 
     @Test
@@ -195,6 +200,8 @@ class ZKCompositeGroupNativesTest {
         assertEquals(0, ZKTrackGroup.nFindNextTrack(manager, 1, g2, "no such track"));
         // Not a media track.
         assertEquals(0.0, ZKTrackGroup.nMediaTrackSpeed(manager, 1, g2, JNITestNatives.nTrackId(audio)));
+        long sticker = edit.nCreateStickerTrack(manager, TestLibrary.fixture("sticker").toString(), 0);
+        assertEquals(0.0, ZKTrackGroup.nMediaTrackSpeed(manager, 1, g2, JNITestNatives.nTrackId(sticker)));
         assertEquals(0.0, ZKTrackGroup.nMediaTrackSpeed(manager, 0, g1, id));
     }
 }

@@ -36,6 +36,8 @@ class ZKEditManagerMemoryTest {
         ZKTrackGroup.nAddTrack(manager, 1, group, JNITestNatives.nTrackId(media), 0);
         long audio = edit.nCreateAudioTrack(manager, BEEPS, 1.0);
         ZKTrackGroup.nAddTrack(manager, 1, group, JNITestNatives.nTrackId(audio), 1.0);
+        long sticker = edit.nCreateStickerTrack(manager, TestLibrary.fixture("sticker").toString(), 0.5);
+        ZKTrackGroup.nAddTrack(manager, 1, group, JNITestNatives.nTrackId(sticker), 0.5);
         long composite = edit.nCreateComposite(manager, 160, 120, 30);
         String cid = ZKComposite.nCompositeId(composite);
         String inner = ZKTrackGroup.nGroupID(ZKComposite.nAddNewGroup(manager, cid));

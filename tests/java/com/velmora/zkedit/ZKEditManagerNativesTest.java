@@ -162,6 +162,20 @@ class ZKEditManagerNativesTest {
     }
 
     @Test
+    void aStickerTrackStartsAtItsStartTimeWithTheLengthOfOneGivenNone() {
+        long track = edit.nCreateStickerTrack(manager, TestLibrary.fixture("sticker").toString(), 1.5);
+        assertNotEquals(0, track);
+        double[] timing = JNITestNatives.nTrackTiming(track);
+        // The start time used to be passed as the duration: 1.5 s long, at 0.
+        assertEquals(1.5, timing[0], 1e-6);
+        // A sticker given no duration lasts 3 s.
+        assertEquals(3.0, timing[1], 1e-6);
+        assertEquals(1.0, timing[2]);
+        assertEquals(0, edit.nCreateStickerTrack(manager, TestLibrary.fixture("wrongtype").toString(), 0));
+        assertEquals(0, edit.nCreateStickerTrack(manager, TestLibrary.fixture("noconfig").toString(), 0));
+    }
+
+    @Test
     void compositesAreCheckedAndFoundById() {
         assertEquals(0, edit.nCreateComposite(manager, 0, 720, 90));
         assertEquals(0, edit.nCreateComposite(manager, 720, 0, 90));
