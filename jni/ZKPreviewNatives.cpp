@@ -114,7 +114,12 @@ bool attachSurface(JNIEnv* env, ZKVEEditManager* manager, jobject surface, int w
     return true;
 }
 
+// Drawing needs the manager's own context: without one (no surface yet, or
+// one that gave none) the GL calls would land in whatever context is current.
+bool canDraw(ZKVEEditManager* manager) { return contextOf(manager) != nullptr; }
+
 void presentFrame(ZKVEEditManager* manager) {
+    if (!canDraw(manager)) return;
     manager->draw();
     Driver::GL()->glFinish();
     manager->beginReadContent();
@@ -123,6 +128,7 @@ void presentFrame(ZKVEEditManager* manager) {
 }
 
 void clearAndSwap(ZKVEEditManager* manager) {
+    if (!canDraw(manager)) return;
     Driver::GL()->glClearColor(0.f, 0.f, 0.f, 1.f);
     Driver::GL()->glClear(GL_COLOR_BUFFER_BIT);
     ZKVideoEngine::Core::GLContextSwapBuffer(contextOf(manager));
@@ -289,7 +295,7 @@ JNIEXPORT jboolean JNICALL Java_com_velmora_zkedit_ZKEditManager_nResetEditSize(
     const long frame = manager->currentFrame();
     const bool ok = manager->resetEditSize(width, height, force != JNI_FALSE);
     manager->setCurrentFrame(frame);
-    manager->draw();
+    if (canDraw(manager)) manager->draw();
     if (!ok) return JNI_FALSE;
     clearAndSwap(manager);
     return JNI_TRUE;
@@ -304,7 +310,7 @@ JNIEXPORT void JNICALL Java_com_velmora_zkedit_ZKEditManager_nPlayerStopped(JNIE
 
 JNIEXPORT void JNICALL Java_com_velmora_zkedit_ZKEditManager_nSurfaceChanged(JNIEnv*, jobject, jlong handle) {
     auto* manager = zkjni::fromHandle<ZKVEEditManager>(handle);
-    if (manager == nullptr) return;
+    if (manager == nullptr || !canDraw(manager)) return;
     const int width = manager->options()->width(false);
     const int height = manager->options()->height(false);
     clearAndSwap(manager);

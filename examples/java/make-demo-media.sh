@@ -40,17 +40,17 @@ fade=""
 for k in $(seq 0 30); do fade="$fade${fade:+,}{\"t\":$(awk "BEGIN{printf \"%.4f\", 1 - $k / 30}")}"; done
 echo "[$fade]" > crossfade/datas/fade.json
 cat > crossfade/config.json <<'JSON'
-{"type": 1, "mod_type": 1, "version": "2.1.0", "main": "main", "fps": 30, "duration": 31, "size": [16, 16],
+{"type": 1, "mod_type": 1, "version": "2.1.0", "main": "main", "fps": 30, "duration": 31, "size": [640, 360],
  "description": "cross-fade", "uuid": "demo-crossfade",
  "transition": {"first": "first", "second": "second"},
- "assets": [{"key": "first", "type": 1, "name": "first.png", "size": [16, 16]},
-            {"key": "second", "type": 1, "name": "second.png", "size": [16, 16]}],
- "comps": [{"name": "main", "size": [16, 16], "duration": 31, "bg": "#00000000", "layers": [
+ "assets": [{"key": "first", "type": 1, "name": "first.png", "size": [640, 360]},
+            {"key": "second", "type": 1, "name": "second.png", "size": [640, 360]}],
+ "comps": [{"name": "main", "size": [640, 360], "duration": 31, "bg": "#00000000", "layers": [
    {"uuid": "second", "type": 1, "source": "second", "range": [0, 31]},
    {"uuid": "first", "type": 1, "source": "first", "range": [0, 31], "transform": "fade.json"}]}]}
 JSON
 for name in first second; do
-  ff -f lavfi -i "color=c=0x090909:s=16x16" -frames:v 1 -update 1 "crossfade/assets/$name.png"
+  ff -f lavfi -i "color=c=0x090909:s=640x360" -frames:v 1 -update 1 "crossfade/assets/$name.png"
 done
 
 # Track animation: the picture's opacity, one key per frame over 4 s: in
@@ -59,7 +59,7 @@ mkdir -p pulse
 keys=""
 for k in $(seq 0 119); do
   t=$(awk "BEGIN{k=$k; o = k < 30 ? k / 30 : (k < 90 ? 1 : 1 - (k - 90) / 45); printf \"%.4f\", o}")
-  keys="$keys${keys:+,}{\"a\":[128,128],\"p\":[128,128],\"s\":[100,100],\"r\":0,\"t\":$t}"
+  keys="$keys${keys:+,}{\"a\":[128,128],\"p\":[128,128],\"s\":[1,1],\"r\":0,\"t\":$t}"
 done
 cat > pulse/config.json <<JSON
 {"type": 1, "mod_type": 5, "version": "2.1.0", "main": "main", "fps": 30, "duration": 120, "size": [256, 256],
