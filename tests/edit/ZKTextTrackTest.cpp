@@ -209,6 +209,19 @@ TEST_F(TextTrackDraw, NewTrackDrawsOpaqueWhiteAtFortyPixelsInsideItsSize) {
     int white = 0;
     for (int x = ink.x0; x <= ink.x1; ++x) white += zktest::rgbaNear(f.at(x, (ink.y0 + ink.y1) / 2), rgb(255, 255, 255), kTolerance) ? 1 : 0;
     EXPECT_GE(white, 6);
+    // Hit tests follow the rotated, scaled rectangle, not its upright bounds.
+    const int w = t->trackWidth(), h = t->trackHeight();
+    ASSERT_GT(h, w);
+    t->setTrackRotation(90);
+    t->setTrackScale(2, 2);
+    frame(*edit, 1);
+    auto* render = dynamic_cast<ZKRenderTrackImpl*>(t);
+    EXPECT_TRUE(render->trackHitTest(160, 120));
+    EXPECT_TRUE(render->trackHitTest(160 + h - 3, 120));       // only inside the turned rectangle
+    EXPECT_FALSE(render->trackHitTest(160, 120 + w + 3));      // only inside the upright one
+    EXPECT_FALSE(render->trackHitTest(160 + h + 3, 120));
+    t->setTrackRotation(0);
+    t->setTrackScale(1, 1);
     // Past its duration the track draws nothing.
     EXPECT_TRUE(inkBox(frame(*edit, 59)).empty() == false);
     edit->setDurationInFrame(90);
@@ -646,6 +659,7 @@ TEST_F(TextTrackDraw, HostileSizesRecordsAndPackagesAreRefusedAndDrawNothingWron
 
     // A font file that does not exist: no text, no crash.
     t->setFontFile("/no/such/font.ttf");
+    EXPECT_TRUE(log.contains("font file /no/such/font.ttf cannot be read"));
     EXPECT_TRUE(inkBox(frame(*edit, 1)).empty());
     t->setFontFile(kFont);
     EXPECT_FALSE(inkBox(frame(*edit, 2)).empty());
