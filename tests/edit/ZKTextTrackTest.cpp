@@ -10,6 +10,8 @@
 #include "EditScene.h"
 
 #include "edit/ZKEditManagerInternal.h"
+#include "edit/ZKEditTextAnimatorGroup.h"
+#include "edit/ZKTextAnimationPackage.h"
 #include "edit/ZKTextTrackImpl.h"
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVETextTrack.h"
@@ -699,4 +701,43 @@ TEST_F(TextTrackDraw, HostileSizesRecordsAndPackagesAreRefusedAndDrawNothingWron
         EXPECT_NEAR(brightest(frame(*edit, 5)), 255, 3);
         EXPECT_TRUE(t->removeTextAnimation(a->uuid()));
     }
+}
+
+TEST(TextAnimationPackage, ReadsItsGroupUnderTextAnim) {
+    struct Case {
+        const char* config;
+        bool loaded;
+        int textSize;
+        size_t animators;
+    };
+    const Case kCases[] = {
+        {R"("text_anim":{"text_property":{"size":40},"animator":[{},{}]})", true, 40, 2},
+        // Without animators the group keeps what it read but is not loaded.
+        {R"("text_anim":{"text_property":{"size":40}})", false, 40, 0},
+        {R"("text_anim":{"animator":[]})", false, 0, 0},
+        // The engine's own top-level keys are not the package's.
+        {R"("text_property":{"size":40},"animator":[{}])", false, 0, 0},
+        {R"("text_anim":{"text_property":{"size":"40"},"animator":{}})", false, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.config);
+        zktest::ScratchTemplate folder;
+        folder.writePlain("config.json", std::string(R"({"type":1,"mod_type":8,"description":"fade","fps":29.97,)") +
+                                             R"("duration":60,)" + c.config + "}");
+        ZKTextAnimationPackage package(folder.folder());
+        EXPECT_TRUE(package.isValid());
+        ZKEditTextAnimatorGroup* group = package.animation();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->isValid(), c.loaded);
+        EXPECT_EQ(group->name(), "fade");
+        EXPECT_FLOAT_EQ(group->frameRate(), 29.97f);
+        EXPECT_EQ(group->frame(), 60);
+        EXPECT_NEAR(group->ownLength(), 60 / double(29.97f), 1e-6);
+        EXPECT_EQ(group->textSize(), c.textSize);
+        EXPECT_EQ(group->animations().size(), c.animators);
+    }
+    // A folder that cannot be read has no group.
+    ZKTextAnimationPackage none("/no/such/folder");
+    EXPECT_EQ(none.animation(), nullptr);
+    EXPECT_FALSE(none.isValid());
 }
