@@ -204,6 +204,8 @@ TEST_F(TextTrackDraw, NewTrackDrawsOpaqueWhiteAtFortyPixelsInsideItsSize) {
     Picture f = frame(*edit, 0);
     EXPECT_GT(t->trackWidth(), 30);
     EXPECT_GT(t->trackHeight(), 30);
+    // The plain text's source, made at the first frame, is what the layer shows.
+    EXPECT_EQ(dynamic_cast<ZKTextTrackImpl*>(t)->sourceID().rfind("p_text_", 0), 0u);
     EXPECT_TRUE(insideTrack(f, t, 1));
     EXPECT_TRUE(looksLikeBuilder(f, builderPicture(p)));
     // The stem of the I is solid fill.
@@ -400,6 +402,17 @@ TEST_F(TextTrackDraw, BubbleShowsTheTextInItsBoxAtItsOwnSize) {
     Picture p = frame(*edit, 0);
     EXPECT_EQ(t->trackWidth(), 120);
     EXPECT_EQ(t->trackHeight(), 60);
+    // The bubble's 2 s composition loops over the track.
+    auto* text = dynamic_cast<ZKTextTrackImpl*>(t);
+    ZKTextEffectInternal::TextRenderData* shown = text->textEffect()->getCurrentBubbleData();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->mainComp, nullptr);
+    EXPECT_EQ(shown->compSourceId.rfind("bubble_m_", 0), 0u);
+    EXPECT_EQ(text->sourceID(), shown->compSourceId);
+    for (double at : {0.5, 2.5, 4.5}) {
+        shown->mainComp->setCurrentCompTime(ZKVideoEngine::Core::TimeUnit(at, 30.0));
+        EXPECT_NEAR(shown->mainComp->currentLocalTime().seconds(), 0.5, 1e-6) << at;
+    }
     // The red box centred on the track, nothing around it.
     const zktest::Rgba8 red = rgb(255, 0, 0);
     for (auto xy : {std::pair<int, int>{101, 91}, {218, 91}, {101, 148}, {218, 148}}) {
