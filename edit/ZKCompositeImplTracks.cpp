@@ -14,6 +14,7 @@
 #include "edit/ZKEditManagerInternal.h"
 #include "edit/ZKMediaTrackImpl.h"
 #include "edit/ZKRenderTrackImpl.h"
+#include "edit/ZKStickerTrackImpl.h"
 #include "edit/ZKTrackGroupImpl.h"
 #include "edit/ZKVEResource.h"
 #include "engine/gl/Driver.h"
@@ -154,18 +155,24 @@ ZKVEStickerTrack* ZKCompositeImpl::createStickerTrack(const ZKVEResource& resour
     return createStickerTrack(resource, 0, code);
 }
 
-ZKVEStickerTrack* ZKCompositeImpl::createStickerTrack(const ZKVEResource& resource, double, ZKVE_ERROR_CODE* code) {
-    if (!resource.isValid()) {
-        if (code) *code = ZKVE_ERROR_INVALID_RESOURCE;
+ZKVEStickerTrack* ZKCompositeImpl::createStickerTrack(const ZKVEResource& resource, double duration,
+                                                      ZKVE_ERROR_CODE* code) {
+    if (mComp == nullptr) {
+        androidLogE("createStickerTrack: the composite has no composition");
+        if (code) *code = ZKVE_ERROR_FAILED;
         return nullptr;
     }
-    if (resource.resourceType() != ZKVE_RESOURCE_STICKER) {
-        if (code) *code = ZKVE_ERROR_RESOURCE_TYPE_MISMATCH;
+    ZKVE_ERROR_CODE made = ZKVE_ERROR_NONE;
+    auto* track = new ZKStickerTrackImpl(this, resource, duration, &made);
+    if (!track->isValid()) {
+        androidLogE("createStickerTrack: the track could not show %s", resource.resourcePath().c_str());
+        deleteLater(track);
+        if (code) *code = made != ZKVE_ERROR_NONE ? made : ZKVE_ERROR_INVALID_RESOURCE;
         return nullptr;
     }
-    androidLogE("createStickerTrack: sticker tracks are not available");
-    if (code) *code = ZKVE_ERROR_FAILED;
-    return nullptr;
+    fileTrack(track);
+    if (code) *code = ZKVE_ERROR_NONE;
+    return track;
 }
 
 ZKVETextTrack* ZKCompositeImpl::createTextTrack(double, ZKVE_ERROR_CODE* code) {
@@ -208,9 +215,8 @@ ZKVETrack* ZKCompositeImpl::createTrackFromJson(const rapidjson::Value& record, 
         track = new ZKMediaTrackImpl(this, record);
         break;
     case ZKVE_TRACK_STICKER:
-        // Sticker tracks are read here once their class exists.
-        androidLogE("createTrackFromJson: sticker track records cannot be read yet");
-        return nullptr;
+        track = new ZKStickerTrackImpl(this, record);
+        break;
     case ZKVE_TRACK_TEXT:
         // Text tracks are read here once their class exists.
         androidLogE("createTrackFromJson: text track records cannot be read yet");
@@ -297,6 +303,9 @@ ZKVETrack* ZKCompositeImpl::cloneTrack(ZKVETrack* source) {
     switch (source->trackType()) {
     case ZKVE_TRACK_MEDIA:
         if (auto* media = dynamic_cast<ZKMediaTrackImpl*>(source)) copy = new ZKMediaTrackImpl(this, media);
+        break;
+    case ZKVE_TRACK_STICKER:
+        if (auto* sticker = dynamic_cast<ZKStickerTrackImpl*>(source)) copy = new ZKStickerTrackImpl(this, sticker);
         break;
     case ZKVE_TRACK_AUDIO: {
         ZKAudioManagerImpl* audio = mManager ? mManager->audioManagerImpl() : nullptr;

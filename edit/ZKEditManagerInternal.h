@@ -103,6 +103,12 @@ public:
     void setGLContext(ZKVideoEngine::Core::GLContext* context);
     ZKVideoEngine::Core::GLContext* getGLContext();
 
+    // ---- export (ZKEditManagerInternalExport.cpp) ----
+    // The whole edit into an MP4 file at its full size, on this thread;
+    // true only when every frame and block was written and not cancelled.
+    bool exportVideo(const std::string& path, float bitRateControl);
+    void setExportVideoCallback(std::function<bool(float, ZKVEExportVideoState)> callback);
+
     // ---- the project document ----
     void toJson(ZKJsonWriter& writer) override;
     void loadFromJson(const rapidjson::Value& root) override;
@@ -135,6 +141,7 @@ private:
     ZKTimeSeekPredictor* mSeekPredictor = nullptr;
     std::mutex mTaskMutex;
     std::vector<std::function<void()>> mTasks;
+    std::function<bool(float, ZKVEExportVideoState)> mExportCallback;
 };
 
 } // namespace ZKEdit

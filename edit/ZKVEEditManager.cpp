@@ -101,5 +101,11 @@ ZKVEComposite* ZKVEEditManager::createComposite(long durationInFrames, ZKVE_ERRO
 }
 ZKVEComposite* ZKVEEditManager::composite(const std::string& id) { return mInternal->composite(id); }
 bool ZKVEEditManager::deleteComposite(const std::string& id) { return mInternal->deleteComposite(id); }
+bool ZKVEEditManager::exportVideo(const std::string& path, float bitRateControl) {
+    return mInternal->exportVideo(path, bitRateControl);
+}
+void ZKVEEditManager::setExportVideoCallback(std::function<bool(float, ZKVEExportVideoState)> callback) {
+    mInternal->setExportVideoCallback(std::move(callback));
+}
 
 } // namespace ZKEdit

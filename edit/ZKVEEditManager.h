@@ -5,6 +5,7 @@
 #include "edit/ZKVEComposite.h"
 #include "edit/ZKVEOptions.h"
 
+#include <functional>
 #include <string>
 
 namespace ZKEdit {
@@ -84,6 +85,12 @@ public:
     ZKVEComposite* composite(const std::string& id);
     // False (logged) while a media track still shows the composite.
     bool deleteComposite(const std::string& id);
+
+    // Renders the whole edit into an MP4 file at path on this (the GL)
+    // thread; false on failure or cancel.
+    bool exportVideo(const std::string& path, float bitRateControl);
+    // Progress in percent and the state; returning true cancels the export.
+    void setExportVideoCallback(std::function<bool(float, ZKVEExportVideoState)> callback);
 
     ZKEditManagerInternal* internal() const { return mInternal; }
 

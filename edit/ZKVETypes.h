@@ -61,4 +61,11 @@ enum ZKVE_ERROR_CODE : int32_t {
     ZKVE_ERROR_AUDIO_DISABLED = -500,
 };
 
+// What an export tells its callback, with a progress in percent.
+enum ZKVEExportVideoState : int32_t {
+    ZKVE_EXPORT_VIDEO_STARTED = 0,
+    ZKVE_EXPORT_VIDEO_PROGRESS = 1,
+    ZKVE_EXPORT_VIDEO_FINISHED = 2,
+};
+
 } // namespace ZKEdit

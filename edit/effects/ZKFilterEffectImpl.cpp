@@ -37,8 +37,11 @@ bool packageCompTime(RenderComp* comp, ZKBaseEffectImpl* owner, const TimeUnit& 
         out = TimeUnit(VeSecondsMod(s, C, true), fps);
         return true;
     case ZKVE_EFFECT_EXTEND_STRETCH: {
-        // An effect without length has nothing to stretch over.
-        const double d = owner->duration();
+        // s is content time, so is the length it is spread over: the public
+        // duration (content over the track's speed) played a track of speed 2
+        // out by half its range. An effect without length has nothing to
+        // stretch over.
+        const double d = owner->rawDuration();
         out = TimeUnit(d > 0 ? s * C / d : 0, fps);
         return true;
     }

@@ -2,8 +2,10 @@
 // track's chain when the library loads. A kind without a row here gives no
 // list, and the track refuses its effects.
 
+#include "edit/effects/ZKAnimationManager.h"
 #include "edit/effects/ZKFilterManager.h"
 #include "edit/effects/ZKGenericEffectManager.h"
+#include "edit/effects/ZKTrackAnimationManager.h"
 #include "edit/effects/ZKTrackEffectManager.h"
 #include "edit/effects/ZKVideoEffectManager.h"
 
@@ -32,6 +34,8 @@ const KindRow kKinds[] = {
     {ZKTrackEffectKind::Generic, makeList<ZKGenericEffectManager>, copyList<ZKGenericEffectManager>},
     {ZKTrackEffectKind::Filter, makeList<ZKFilterManager>, copyList<ZKFilterManager>},
     {ZKTrackEffectKind::VideoEffect, makeList<ZKVideoEffectManager>, copyList<ZKVideoEffectManager>},
+    {ZKTrackEffectKind::Animation, makeList<ZKAnimationManager>, copyList<ZKAnimationManager>},
+    {ZKTrackEffectKind::TrackAnimation, makeList<ZKTrackAnimationManager>, copyList<ZKTrackAnimationManager>},
 };
 
 struct Registration {

@@ -111,8 +111,21 @@ public:
     // Null without package; not the caller's.
     virtual ZKVEResource* resource() { return nullptr; }
 };
-class ZKVEAnimationEffect : public virtual ZKVEBaseEffect {};
-class ZKVETrackAnimationEffect : public virtual ZKVEBaseEffect {};
+class ZKVEAnimationEffect : public virtual ZKVEBaseEffect {
+public:
+    // −201 for an invalid resource, −202 for one that is not an animation.
+    virtual bool setResource(const ZKVEResource&, ZKVE_ERROR_CODE*) { return false; }
+    // Null without package; not the caller's.
+    virtual ZKVEResource* resource() { return nullptr; }
+};
+
+class ZKVETrackAnimationEffect : public virtual ZKVEBaseEffect {
+public:
+    // −201 for an invalid resource, −202 for one that is not a track animation.
+    virtual bool setResource(const ZKVEResource&, ZKVE_ERROR_CODE*) { return false; }
+    // Null without package; not the caller's.
+    virtual ZKVEResource* resource() { return nullptr; }
+};
 
 
 } // namespace ZKEdit

@@ -33,6 +33,7 @@ public:
     void setCustomOutput(unsigned texture);
     bool useCustomOutputDestination() const;
     bool flipsVertically() const { return mFlipVertically; }
+    void setFlipVertically(bool flip) { mFlipVertically = flip; }
 
     // When set, a pass with a custom output draws into the caller's
     // destination instead (a composition sets it around one draw).

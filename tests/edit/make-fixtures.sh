@@ -23,6 +23,8 @@ ff -i clip.mp4 -c copy -f h264 noduration.h264
 ff -f lavfi -i "testsrc=s=24x16:r=10:d=1" -f gif anim.gif
 # 2 s of 8000 Hz mono.
 ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2" -c:a pcm_s16le tone.wav
+# 3 s of 44100 Hz stereo, sounding all through.
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" -ac 2 -c:a pcm_s16le tone3.wav
 # The edit's sound: 10 s of stereo 44100 Hz with a 50 ms 1 kHz beep at every
 # whole second; a 2 s clip with a sound of its own; an MP4 cut after its first bytes.
 ff -f lavfi -i "aevalsrc=exprs='if(lt(mod(t\,1)\,0.05)\,0.5*sin(2*PI*1000*t)\,0)':s=44100:d=10:c=stereo" -c:a pcm_s16le beeps.wav

@@ -1,0 +1,263 @@
+#include "edit/effects/ZKAnimationEffectImpl.h"
+
+#include "core/Json.h"
+#include "core/Unique.h"
+#include "edit/ZKAnimationPackage.h"
+#include "edit/ZKEditManagerInternal.h"
+#include "edit/ZKRenderTrackImpl.h"
+#include "edit/ZKVEResource.h"
+#include "edit/effects/ZKPackageRender.h"
+#include "engine/config/Config.h"
+#include "engine/render/RenderAVLayer.h"
+#include "engine/render/RenderManager.h"
+#include "media/AVSource.h"
+#include "media/ColorFormat.h"
+
+using namespace ZKVideoEngine::Core;
+
+namespace ZKEdit {
+
+namespace {
+
+void setCode(ZKVE_ERROR_CODE* code, ZKVE_ERROR_CODE value) {
+    if (code) *code = value;
+}
+
+Vec3 stretchOverTrack(float W, float H, float w, float h) { return Vec3(w / W, h / H, 1); }
+
+} // namespace
+
+bool ZKAnimationEffectComp::setCurrentCompTime(const TimeUnit& time) {
+    TimeUnit mapped = time;
+    return packageCompTime(this, mOwner, time, mapped) && RenderComp::setCurrentCompTime(mapped);
+}
+
+ZKAnimationEffectImpl::ZKAnimationEffectImpl(ZKRenderTrackImpl* track, RenderComp* comp)
+    : ZKBaseEffectImpl(track, ZKVE_EFFECT_ANIMATION), mRenderer(track->renderer()), mAnimationComp(comp) {}
+
+ZKAnimationEffectImpl::ZKAnimationEffectImpl(ZKRenderTrackImpl* track, RenderComp* comp,
+                                             ZKAnimationEffectImpl* other)
+    : ZKBaseEffectImpl(track, *other), mRenderer(track->renderer()), mAnimationComp(comp) {
+    ZKVEResource* theirs = other->resource();
+    if (theirs) setResource(ZKVEResource(*theirs), nullptr);
+}
+
+ZKAnimationEffectImpl::ZKAnimationEffectImpl(ZKRenderTrackImpl* track, RenderComp* comp,
+                                             const rapidjson::Value& record)
+    : ZKBaseEffectImpl(track, ZKVE_EFFECT_ANIMATION), mRenderer(track->renderer()), mAnimationComp(comp) {
+    loadFromJson(record);
+}
+
+ZKAnimationEffectImpl::~ZKAnimationEffectImpl() {
+    deleteRender(mCurrentRender);
+    deleteRender(mPendingRender);
+    delete mPackage;
+}
+
+ZKPackage* ZKAnimationEffectImpl::package() {
+    std::lock_guard<std::mutex> lock(mRenderMutex);
+    return mPackage;
+}
+
+ZKVEResource* ZKAnimationEffectImpl::resource() {
+    std::lock_guard<std::mutex> lock(mRenderMutex);
+    return mPackage ? const_cast<ZKVEResource*>(&mPackage->resource()) : nullptr;
+}
+
+void ZKAnimationEffectImpl::replacePlaceholder(ZKPackageRender* render, const std::string& placeholder) {
+    if (placeholder.empty() || !mRenderer) return;
+    for (const std::string& id : render->sourceIds) {
+        if (id != placeholder) continue;
+        AVSource* asset = mRenderer->source(id);
+        if (!asset) return;
+        const std::string made = mRenderer->createTextureSource(GLTexture(0, false), ColorFormat(2),
+                                                                asset->width(false), asset->height(false),
+                                                                Unique::GenerateID());
+        AVSource* picture = made.empty() ? nullptr : mRenderer->source(made);
+        if (!picture) return;
+        // The picture takes the asset's id, so the render's asset ids remove it.
+        mRenderer->replaceAVSource(asset, picture, nullptr);
+        render->pictureSource = picture;
+        return;
+    }
+}
+
+ZKPackageRender* ZKAnimationEffectImpl::createRender(ZKAnimationPackage* package) {
+    std::string placeholder;
+    ZKPackageRenderKind kind;
+    kind.errorLine = "animation template error";
+    kind.makeMainComp = [this](RenderComp* parent, const std::string& name) -> RenderComp* {
+        return new ZKAnimationEffectComp(this, parent, name);
+    };
+    kind.layerParent = mAnimationComp;
+    kind.scale = stretchOverTrack;
+    kind.readKeys = [&placeholder](const rapidjson::Value& root, Config* config) {
+        const rapidjson::Value* keys = Json::member(root, "videoanim");
+        std::string asset;
+        if (keys && keys->IsObject() && Json::readString(*keys, "asset", asset)) placeholder = config->prefix() + asset;
+    };
+    kind.replacePlaceholder = [this, &placeholder](ZKPackageRender* render) { replacePlaceholder(render, placeholder); };
+    return createPackageRender(package, mRenderer, mTrack->trackWidth(), mTrack->trackHeight(), kind);
+}
+
+void ZKAnimationEffectImpl::deleteRender(ZKPackageRender* render) {
+    if (!render) return;
+    // The manager's composition keeps the layer of the last frame drawn.
+    if (mAnimationComp && render->layer) mAnimationComp->removeLayer(render->layer);
+    deletePackageRender(render, mRenderer);
+}
+
+void ZKAnimationEffectImpl::deleteRenderLater(ZKPackageRender* render) {
+    if (!render) return;
+    ZKEditManagerInternal* edit = mTrack->editManager();
+    RenderManager* renderer = mRenderer;
+    if (edit) {
+        // A pending render was never put into the manager's composition.
+        edit->addContextSafeTask([render, renderer]() { deletePackageRender(render, renderer); });
+    } else {
+        deleteRender(render);
+    }
+}
+
+void ZKAnimationEffectImpl::leaveAnimationComp() {
+    if (mAnimationComp) {
+        for (ZKPackageRender* render : {mCurrentRender, mPendingRender}) {
+            if (render && render->layer) mAnimationComp->removeLayer(render->layer);
+        }
+    }
+    mAnimationComp = nullptr;
+}
+
+bool ZKAnimationEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
+    if (!resource.isValid()) {
+        setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
+        return false;
+    }
+    if (resource.resourceType() != ZKVE_RESOURCE_ANIMATION) {
+        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
+        return false;
+    }
+    ZKPackage* made = ZKPackage::createPackageFromResource(resource, nullptr);
+    auto* package = dynamic_cast<ZKAnimationPackage*>(made);
+    if (!package) {
+        delete made;
+        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
+        return false;
+    }
+    // Built outside the lock; a package whose template fails still installs,
+    // so the project keeps its reference.
+    ZKPackageRender* render = createRender(package);
+    ZKPackageRender* unused = nullptr;
+    ZKAnimationPackage* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mRenderMutex);
+        old = mPackage;
+        unused = mPendingRender;
+        mPackage = package;
+        mPendingRender = render;
+        mRenderChanged = true;
+    }
+    // The GL thread may have seen it already; it goes after the frame in flight.
+    deleteRenderLater(unused);
+    delete old;
+    updateTimeLine();
+    setCode(code, ZKVE_ERROR_NONE);
+    return true;
+}
+
+void ZKAnimationEffectImpl::prepare() {
+    ZKPackageRender* replaced = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mRenderMutex);
+        if (mRenderChanged) {
+            if (!mPackage) {
+                replaced = mCurrentRender;
+                mCurrentRender = nullptr;
+            } else if (mPendingRender) {
+                replaced = mCurrentRender;
+                mCurrentRender = mPendingRender;
+            }
+            mPendingRender = nullptr;
+            mRenderChanged = false;
+        }
+    }
+    deleteRender(replaced);
+    if (!mCurrentRender || !mCurrentRender->pictureSource) return;
+    mCurrentRender->pictureSource->setMainTexture(mSourceTexture);
+    // The comp source skips a frame it has drawn already; the picture changed.
+    if (mCurrentRender->mainComp) mCurrentRender->mainComp->markContentDirty(true);
+}
+
+void ZKAnimationEffectImpl::unprepare() {
+    if (mCurrentRender && mCurrentRender->layer) mCurrentRender->layer->unprepare();
+}
+
+RenderLayer* ZKAnimationEffectImpl::getRenderLayer() {
+    // A pending render is not handed out: a later package may replace it
+    // while the frame still draws it.
+    std::lock_guard<std::mutex> lock(mRenderMutex);
+    return mCurrentRender ? mCurrentRender->layer : nullptr;
+}
+
+RenderComp* ZKAnimationEffectImpl::getCurrentRender() {
+    std::lock_guard<std::mutex> lock(mRenderMutex);
+    ZKPackageRender* render = mPendingRender ? mPendingRender : mCurrentRender;
+    return render ? render->mainComp : nullptr;
+}
+
+AVSource* ZKAnimationEffectImpl::pictureSource() {
+    std::lock_guard<std::mutex> lock(mRenderMutex);
+    return mCurrentRender ? mCurrentRender->pictureSource : nullptr;
+}
+
+void ZKAnimationEffectImpl::generateSourceTime(double t, std::map<std::string, std::vector<double>>& times) {
+    RenderComp* parent = mTrack->parentComp();
+    const double fps = parent ? parent->frameRate() : 30.0;
+    std::lock_guard<std::mutex> lock(mRenderMutex);
+    ZKPackageRender* render = mPendingRender ? mPendingRender : mCurrentRender;
+    if (!render || !render->layer) return;
+    render->layer->setLayerStartTime(TimeUnit(rawStartTime(), fps));
+    render->layer->setLayerInPoint(TimeUnit(rawStartTime(), fps));
+    render->layer->setLayerDuration(TimeUnit(rawDuration(), fps));
+    render->layer->generateSourceTime(TimeUnit(t, fps), times);
+}
+
+void ZKAnimationEffectImpl::markTrackContentChanged(RenderComp* comp) {
+    mAnimationComp = comp;
+    std::lock_guard<std::mutex> lock(mRenderMutex);
+    if (!mPackage) return;
+    ZKPackageRender* render = mPendingRender ? mPendingRender : mCurrentRender;
+    if (!render || !render->layer) return;
+    render->layer->setParentComp(comp);
+    ZKPackageRenderKind kind;
+    kind.scale = stretchOverTrack;
+    layOutPackageLayer(render, mPackage, mTrack->trackWidth(), mTrack->trackHeight(), kind);
+    render->layer->setSourceID(render->compSourceId, true);
+}
+
+void ZKAnimationEffectImpl::toJson(ZKJsonWriter& writer) {
+    writer.StartObject();
+    ZKBaseEffectImpl::toJson(writer);
+    writer.Key("anim");
+    writer.StartObject();
+    {
+        std::lock_guard<std::mutex> lock(mRenderMutex);
+        if (mPackage) {
+            writer.Key("pack");
+            mPackage->toJson(writer);
+        }
+    }
+    writer.EndObject();
+    writer.EndObject();
+}
+
+void ZKAnimationEffectImpl::loadFromJson(const rapidjson::Value& record) {
+    ZKBaseEffectImpl::loadFromJson(record);
+    const rapidjson::Value* own = Json::member(record, "anim");
+    const rapidjson::Value* pack = own && own->IsObject() ? Json::member(*own, "pack") : nullptr;
+    if (!pack || !pack->IsObject()) return;
+    ZKVEResource resource = ZKPackage::createResourceFromJson(*pack, nullptr);
+    if (resource.isValid()) setResource(resource, nullptr);
+}
+
+} // namespace ZKEdit

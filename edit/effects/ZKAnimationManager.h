@@ -1,0 +1,83 @@
+#pragma once
+// The ordered animations of one visual track. The manager owns one
+// composition of its own and a composition source showing it; each frame it
+// puts the layer of the last animation in range into that composition, and
+// the track then shows the source in place of its plain picture. Every
+// animation is prepared each frame (it is handed the track's picture), but
+// at most one is drawn.
+//
+// Lock: the list's mutex guards the list; an animation's own render mutex
+// is taken inside it, never the other way round. Removed animations and a
+// replaced composition die on the GL thread through the edit's
+// context-safe task queue.
+
+#include "edit/ZKJsonWriter.h"
+#include "edit/effects/ZKEffectList.h"
+#include "edit/effects/ZKTrackEffectManager.h"
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <vector>
+
+namespace ZKEdit {
+
+class VeAnimationComp;
+class ZKAnimationEffectImpl;
+
+class ZKAnimationManager : public ZKTrackEffectManager {
+public:
+    explicit ZKAnimationManager(ZKRenderTrackImpl* track);
+    ZKAnimationManager(ZKRenderTrackImpl* track, ZKAnimationManager* other);
+    ~ZKAnimationManager() override;
+
+    // Index rule as every effect list: 0 first, 0 < i < count before the
+    // entry at i, otherwise appended. Null when the animation has no package.
+    ZKAnimationEffectImpl* addAnimation(const ZKVEResource& resource, int index);
+    ZKAnimationEffectImpl* addAnimationByCopy(ZKAnimationEffectImpl* animation, int index);
+    ZKAnimationEffectImpl* addAnimationFromJson(const rapidjson::Value& record, int index);
+    bool removeAnimation(const std::string& uuid);
+    bool removeAnimation(ZKAnimationEffectImpl* animation);
+    ZKAnimationEffectImpl* getAnimation(const std::string& uuid);
+    // Emptied first.
+    void getAnimations(std::vector<ZKAnimationEffectImpl*>& out);
+    size_t numAnimations();
+    // t in timeline seconds of the track: some animation with a package is in range.
+    bool visibleAtTime(double t);
+    // Deletes every animation, the composition and its source, now.
+    void release();
+
+    VeAnimationComp* animationComp() const { return mAnimationComp; }
+
+    // {"anims": [records]}.
+    void loadFromJson(const rapidjson::Value& record) override;
+    void toJson(ZKJsonWriter& writer) override;
+
+    // ---- ZKTrackEffectManager ----
+    ZKVETrackEffect* addEffect(const ZKVEResource* resource, int genericKind, double duration, int index) override;
+    ZKVETrackEffect* addEffectByCopy(ZKVETrackEffect* effect, int index) override;
+    ZKVETrackEffect* effect(const std::string& id) override;
+    bool removeEffect(const std::string& id) override { return removeAnimation(id); }
+    std::vector<ZKVETrackEffect*> effects() override;
+    size_t numEffects() override { return numAnimations(); }
+    void updateTimeline() override;
+    void markTrackContentChanged() override;
+    void unprepare() override;
+    void generateSourceTime(const ZKVideoEngine::Core::TimeUnit& local, SourceTimes& times) override;
+    bool prepareForAnimation(const ZKVideoEngine::Core::TimeUnit& local) override;
+    std::string compSourceId() override { return mCompSourceId; }
+    void clearLayer() override;
+
+private:
+    // The composition and its source under names of prefix and two counter values.
+    void makeAnimationComp(const std::string& prefix);
+    double contentTime(double seconds) const;
+    // The last animation with a package, a length and in range at t.
+    ZKAnimationEffectImpl* lastShownAt(double t);
+
+    VeAnimationComp* mAnimationComp = nullptr;
+    std::string mCompSourceId;
+    ZKEffectList<ZKAnimationEffectImpl> mAnimations;
+};
+
+} // namespace ZKEdit
