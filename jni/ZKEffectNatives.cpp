@@ -236,17 +236,30 @@ ZK_EFFECT_NATIVE(jfloat, nGenericEffectAttribute)(JNIEnv* env, jobject, jlong ef
     return generic->attribute(key, value) ? value.getFloat() : 0.f;
 }
 
-// ---- kinds whose public interface has no package exchange yet ----
-// Animations, track animations and text animations answer as refused until
-// their effect interfaces offer setResource() and resource().
+ZK_EFFECT_NATIVE(jboolean, nSetAnimationResource)(JNIEnv*, jobject, jlong effect, jlong resource) {
+    ZKVEAnimationEffect* animation = effectAs<ZKVEAnimationEffect>(effect, ZKVE_EFFECT_ANIMATION);
+    const ZKVEResource* checked = resourceOfType(resource, ZKVE_RESOURCE_ANIMATION);
+    return toJBoolean(animation && checked && animation->setResource(*checked, nullptr));
+}
 
-ZK_EFFECT_NATIVE(jboolean, nSetAnimationResource)(JNIEnv*, jobject, jlong, jlong) { return JNI_FALSE; }
+ZK_EFFECT_NATIVE(jlong, nAnimationResource)(JNIEnv*, jobject, jlong effect) {
+    ZKVEAnimationEffect* animation = effectAs<ZKVEAnimationEffect>(effect, ZKVE_EFFECT_ANIMATION);
+    return animation ? resourceHandle(animation->resource()) : 0;
+}
 
-ZK_EFFECT_NATIVE(jlong, nAnimationResource)(JNIEnv*, jobject, jlong) { return 0; }
+ZK_EFFECT_NATIVE(jboolean, nSetTrackAnimationResource)(JNIEnv*, jobject, jlong effect, jlong resource) {
+    ZKVETrackAnimationEffect* animation = effectAs<ZKVETrackAnimationEffect>(effect, ZKVE_EFFECT_TRACK_ANIMATION);
+    const ZKVEResource* checked = resourceOfType(resource, ZKVE_RESOURCE_TRACK_ANIMATION);
+    return toJBoolean(animation && checked && animation->setResource(*checked, nullptr));
+}
 
-ZK_EFFECT_NATIVE(jboolean, nSetTrackAnimationResource)(JNIEnv*, jobject, jlong, jlong) { return JNI_FALSE; }
+ZK_EFFECT_NATIVE(jlong, nTrackAnimationResource)(JNIEnv*, jobject, jlong effect) {
+    ZKVETrackAnimationEffect* animation = effectAs<ZKVETrackAnimationEffect>(effect, ZKVE_EFFECT_TRACK_ANIMATION);
+    return animation ? resourceHandle(animation->resource()) : 0;
+}
 
-ZK_EFFECT_NATIVE(jlong, nTrackAnimationResource)(JNIEnv*, jobject, jlong) { return 0; }
+// Text animations answer as refused until text tracks and their animations
+// have a public interface.
 
 ZK_EFFECT_NATIVE(jboolean, nSetTextAnimationResource)(JNIEnv*, jobject, jlong, jlong) { return JNI_FALSE; }
 

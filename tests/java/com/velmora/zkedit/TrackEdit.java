@@ -2,8 +2,8 @@ package com.velmora.zkedit;
 
 /**
  * An edit built through the natives for the track, effect and audio tests:
- * a picture track, a video track with sound, an audio track and, where the
- * edit model has them, a text track, from the edit model's own fixtures.
+ * a picture track, a video track with sound, an audio track, a sticker track
+ * and, where the edit model has them, a text track, from the edit model's own fixtures.
  */
 final class TrackEdit implements AutoCloseable {
     static final int KIND = ZKTrack.OWNER_EDIT_MANAGER;
@@ -17,6 +17,7 @@ final class TrackEdit implements AutoCloseable {
     final String picture;
     final String video;
     final String audio;
+    final String sticker;
     final String text;
 
     TrackEdit() {
@@ -29,6 +30,7 @@ final class TrackEdit implements AutoCloseable {
         picture = idOf(editManager.nCreateMediaTrack(manager, fixture("plain.jpg")));
         video = idOf(editManager.nCreateMediaTrack(manager, fixture("clipsound.mp4")));
         audio = idOf(editManager.nCreateAudioTrack(manager, fixture("beeps.wav"), 0));
+        sticker = idOf(editManager.nCreateStickerTrack(manager, fixture("sticker"), 0));
         text = idOf(editManager.nCreateTextTrack(manager, 0));
     }
 

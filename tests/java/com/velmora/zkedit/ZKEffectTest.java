@@ -20,6 +20,7 @@ import org.junit.jupiter.api.Test;
 class ZKEffectTest {
     static final int RESOURCE_FILTER = 9;
     static final int RESOURCE_ANIMATION = 11;
+    static final int RESOURCE_TRACK_ANIMATION = 13;
 
     TrackEdit edit;
     long m;
@@ -192,12 +193,61 @@ class ZKEffectTest {
 
     @Test
     void trackAnimationsAreFoundOnEveryVisualTrack() {
-        long animation = ZKTrack.nAddTrackAnimation(m, k, id, TrackEdit.fixture("trackanim"), 1.0, -1);
-        org.junit.jupiter.api.Assumptions.assumeTrue(animation != 0, "track animations not built yet");
-        String animationId = ZKEffect.nGetEffectId(animation);
-        // Only a sticker track's used to be searched: a media track's was never found.
-        assertEquals(animation, ZKEffect.nGetNativeEffect(m, id, animationId, ZKEffect.TYPE_TRACK_ANIMATION));
+        String sticker = edit.sticker;
+        for (String track : new String[] {id, sticker}) {
+            long animation = ZKTrack.nAddTrackAnimation(m, k, track, TrackEdit.fixture("trackanim"), 1.0, -1);
+            assertNotEquals(0, animation, track);
+            String animationId = ZKEffect.nGetEffectId(animation);
+            // Only a sticker track's used to be searched: a media track's was never found.
+            assertEquals(animation, ZKEffect.nGetNativeEffect(m, track, animationId, ZKEffect.TYPE_TRACK_ANIMATION),
+                         track);
+            assertEquals(0, ZKEffect.nGetNativeEffect(m, track, animationId, ZKEffect.TYPE_TEXT_ANIMATION), track);
+        }
         assertEquals(0, ZKTrack.nAddTrackAnimationByCopy(m, k, id, 0, -1));
+        long animation = ZKTrack.nGetTrackAnimations(m, k, id)[0];
+        long copy = ZKTrack.nAddTrackAnimationByCopy(m, k, sticker, animation, 0);
+        assertNotEquals(0, copy);
+        assertEquals(2, ZKTrack.nNumTrackAnimations(m, k, sticker));
+        assertEquals(copy, ZKTrack.nGetTrackAnimations(m, k, sticker)[0], "index 0 goes in front");
+        assertEquals(RESOURCE_TRACK_ANIMATION, ZKResource.nResourceType(ZKEffect.nTrackAnimationResource(copy)));
+        exchangesOnlyItsOwnResourceType(copy, "trackanim", RESOURCE_TRACK_ANIMATION, ZKEffect::nSetTrackAnimationResource);
+        assertTrue(ZKTrack.nRemoveTrackAnimation(m, k, sticker, ZKEffect.nGetEffectId(copy)));
+        assertEquals(1, ZKTrack.nNumTrackAnimations(m, k, sticker));
+    }
+
+    @Test
+    void animationsAreAddedFromTheirPackagesOnly() {
+        assertEquals(0, ZKTrack.nAddAnimation(m, k, id, TrackEdit.fixture("filter"), 1.0, -1));
+        long animation = ZKTrack.nAddAnimation(m, k, id, TrackEdit.fixture("animation"), 1.0, -1);
+        assertNotEquals(0, animation);
+        assertEquals(ZKEffect.TYPE_ANIMATION, ZKEffect.nEffectType(animation));
+        String animationId = ZKEffect.nGetEffectId(animation);
+        assertEquals(animation, ZKTrack.nGetAnimation(m, k, id, animationId));
+        assertEquals(animation, ZKEffect.nGetNativeEffect(m, id, animationId, ZKEffect.TYPE_ANIMATION));
+        assertEquals(RESOURCE_ANIMATION, ZKResource.nResourceType(ZKEffect.nAnimationResource(animation)));
+        assertEquals(0, ZKEffect.nTrackAnimationResource(animation), "not a track animation");
+        exchangesOnlyItsOwnResourceType(animation, "animation", RESOURCE_ANIMATION, ZKEffect::nSetAnimationResource);
+        assertTrue(ZKTrack.nRemoveAnimation(m, k, id, animationId));
+        assertNull(ZKTrack.nGetAnimations(m, k, id));
+    }
+
+    interface ResourceSetter {
+        boolean set(long effect, long resource);
+    }
+
+    // A resource of another type is refused before the effect sees it; one
+    // of the effect's own type is taken and stays Java's to delete.
+    static void exchangesOnlyItsOwnResourceType(long effect, String own, int ownType, ResourceSetter setter) {
+        long wrong = ZKResource.nCreate(TrackEdit.fixture("filter"), RESOURCE_FILTER);
+        long right = ZKResource.nCreate(TrackEdit.fixture(own), ownType);
+        try {
+            assertFalse(setter.set(effect, wrong));
+            assertFalse(setter.set(effect, 0));
+            assertTrue(setter.set(effect, right));
+        } finally {
+            ZKResource.nDelete(wrong);
+            ZKResource.nDelete(right);
+        }
     }
 
     static void copyTree(Path from, Path to) throws IOException {

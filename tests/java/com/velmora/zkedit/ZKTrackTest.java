@@ -128,7 +128,7 @@ class ZKTrackTest {
     void nativesOfAnotherTrackKindChangeNothingAndAnswerTheirFailureValue() throws Exception {
         // What each native set may not touch: the visual and effect-list
         // natives an audio track, the media ones every other kind, the text
-        // ones a media track, the audio-track ones a media track.
+        // and audio-track ones a media or sticker track.
         Map<String, List<Method>> cases = new LinkedHashMap<>();
         List<Method> visual = new ArrayList<>();
         List<Method> text = new ArrayList<>();
@@ -143,6 +143,11 @@ class ZKTrackTest {
         List<Method> onMedia = new ArrayList<>(text);
         onMedia.addAll(natives(ZKAudioTrack.class));
         cases.put(edit.picture, onMedia);
+        List<Method> onSticker = new ArrayList<>(natives(ZKMediaTrack.class));
+        onSticker.addAll(natives(ZKAudio.class));
+        onSticker.addAll(text);
+        onSticker.addAll(natives(ZKAudioTrack.class));
+        cases.put(edit.sticker, onSticker);
 
         for (Map.Entry<String, List<Method>> c : cases.entrySet()) {
             String id = c.getKey();
