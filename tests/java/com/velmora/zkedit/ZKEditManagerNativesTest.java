@@ -187,6 +187,15 @@ class ZKEditManagerNativesTest {
     }
 
     @Test
+    void aTextTrackStartsAtItsStartTime() {
+        long track = edit.nCreateTextTrack(manager, 1.25);
+        assertNotEquals(0, track);
+        // The start time used to be passed as the duration: 1.25 s long, at 0.
+        assertArrayEquals(new double[] {1.25, 0.0, 2.0}, JNITestNatives.nTrackTiming(track), 1e-6);
+        assertEquals(track, edit.nTrack(manager, JNITestNatives.nTrackId(track)));
+    }
+
+    @Test
     void compositesAreCheckedAndFoundById() {
         assertEquals(0, edit.nCreateComposite(manager, 0, 720, 90));
         assertEquals(0, edit.nCreateComposite(manager, 720, 0, 90));
