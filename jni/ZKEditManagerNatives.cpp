@@ -11,6 +11,7 @@
 #include "edit/ZKVETextTrack.h"
 #include "edit/ZKVETrackGroup.h"
 #include "jni/ZKJNIConvert.h"
+#include "jni/ZKPreviewNatives.h"
 
 #include <jni.h>
 
@@ -40,7 +41,7 @@ JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nCreateEditManager
 }
 
 JNIEXPORT void JNICALL Java_com_velmora_zkedit_ZKEditManager_nDestroy(JNIEnv*, jobject, jlong manager) {
-    delete managerOf(manager);
+    zkjni::destroyEditManager(managerOf(manager));
 }
 
 JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nAudioManager(JNIEnv*, jobject, jlong manager) {
