@@ -82,9 +82,9 @@ protected:
         edit->setGLContext(glContext()->context());
         return edit;
     }
-    std::unique_ptr<ZKEditManagerInternal> load(const std::string& json, int w = kW, int h = kH) {
+    std::unique_ptr<ZKEditManagerInternal> load(const std::string& json, int w = kW, int h = kH, int fps = 30) {
         std::unique_ptr<ZKEditManagerInternal> edit(
-            new ZKEditManagerInternal(ZKVEOptions(w, h, 30), json, false, 0, 0));
+            new ZKEditManagerInternal(ZKVEOptions(w, h, fps), json, false, 0, 0));
         edit->setGLContext(glContext()->context());
         return edit;
     }
@@ -507,6 +507,19 @@ TEST_F(ProjectDocument, HostileTextsGiveALoggedFailureAndAnEmptyOrPartialEditAnd
         EXPECT_TRUE(edit->composites().empty());
         frame(*edit, 0);
         EXPECT_NE(edit->projectJson().find("\"tracks\":[]"), std::string::npos);
+    }
+
+    // A manager made without a size takes the document's, unless the
+    // renderer could not draw at it.
+    {
+        log.clear();
+        auto taken = load("{\"options\":{\"width\":1280,\"height\":720,\"fps\":25}}", 0, 0, 0);
+        EXPECT_EQ(taken->width(), 1280);
+        EXPECT_EQ(taken->fps(), 25);
+        auto edit = load("{\"options\":{\"width\":1000000,\"height\":1000000,\"fps\":-3}}", 0, 0, 0);
+        EXPECT_TRUE(log.contains("project document: size 1000000 x 1000000 refused"));
+        EXPECT_TRUE(log.contains("project document: frame rate -3 refused"));
+        EXPECT_EQ(edit->options()->width(false), 0);
     }
 
     // Track records one by one: each bad one is skipped with its line, the
