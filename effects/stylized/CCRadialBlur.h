@@ -6,12 +6,23 @@
 // in layer pixels at full size. Any other type draws the picture as it is.
 // The program is generated per type; the samples of one pixel are capped,
 // so a large amount spreads them further apart instead of taking longer.
+// From quality kPassQuality on, where the walk samples its path about once a
+// pixel, the same blur is drawn as kPasses passes of kPassTaps taps each,
+// turns or zooms given as uniforms, which compose into kPassTaps^kPasses
+// samples spread evenly along the path (a fade as one step per tap of the
+// last pass). Zooms whose path runs nearly into the centre keep the walk.
 
 #include "core/Vec2.h"
+#include "core/Vec2i.h"
 #include "effects/stylized/GeneralFullScreenEffect.h"
+
+#include <functional>
+#include <vector>
 
 namespace ZKVideoEngine {
 namespace Core {
+
+class GLRenderDestination;
 
 class CCRadialBlur : public GeneralFullScreenEffect {
 public:
@@ -31,12 +42,42 @@ public:
     // Most samples one pixel takes along its path.
     static constexpr int kMaxSamples = 256;
 
+    static constexpr float kPassQuality = 75;
+    static constexpr int kPasses = 3;
+    static constexpr int kPassTaps = 8;
+
+    void drawSelf(GLTexture texture, const TimeUnit& time) override;
+    void unprepare() override;
+    // The taps (a, b, weight) of each pass, reading at
+    // centre + [a -b; b a] (pos - centre); empty when the walk draws.
+    std::vector<std::vector<float>> passTaps() const;
+
 protected:
     std::string fragmentShader() const override;
     void setUniforms(GLShader& shader, GLTexture input) override;
+    PassTextures extraTextures(GLTexture input, const TimeUnit& time) override;
 
 private:
     void loadParams();
+    static std::function<ShaderSource()> passSource();
+
+    // Decides this frame's form: the passes' taps and the parts of the
+    // layer's plane their intermediate pictures cover, or the walk.
+    void planPasses();
+
+    struct Region {
+        Vec2 origin;
+        Vec2i size;
+    };
+    PassProgram mPass;
+    PassQuad mPassQuad{PassQuad::Fan};
+    GLRenderDestination* mPassPictures[2] = {};
+    std::vector<std::vector<float>> mPlan;
+    std::vector<Region> mRegions;
+    // Whether the program holds the passes' last step.
+    bool mPassed = false;
+    Vec2 mPassedOrigin;
+    Vec2 mPassedSize;
 
     GeneralEffectParam1* mParams[4] = {};
     int mType = 6;

@@ -3,14 +3,16 @@
 // here on the picture the layer hands the effect (the same scene drawn
 // without it), at preview ratios 100 and 50, on a picture with hard edges,
 // soft alpha and noise. Near means a mean difference of at most 1/255 and
-// at least 99 % of the pixels within 4/255. GL on llvmpipe; each frame also
-// keeps the GL state contract (EffectScene::drawFrame checks it).
+// at least 99 % of the pixels within 4/255, colours premultiplied (what the
+// frame shows over any background). GL on llvmpipe; each frame also keeps
+// the GL state contract (EffectScene::drawFrame checks it).
 
 #include "EffectReference.h"
+#include "StylizedParams.h"
 
 #include "effects/basic/BilateralBlurEffect.h"
+#include "effects/stylized/CCRadialBlur.h"
 #include "effects/stylized/FaceTouch.h"
-
 
 #include <functional>
 
@@ -25,8 +27,9 @@ struct Case {
     const char* what;
     // Adds the effect to the layer.
     std::function<void(EffectScene&, RenderAVLayer*)> add;
-    // The exact form on the layer's picture at the ratio.
-    std::function<Image(const Image&, int ratio)> exact;
+    // The exact form on the picture the effect reads at the ratio: the
+    // layer's, drawn at that ratio, and the picture itself, full size.
+    std::function<Image(const Image& drawn, const Image& picture, int ratio)> exact;
     // The picture's size: a kernel of fixed preview pixels needs a larger
     // one, so that at half size its window is not a third of the picture.
     int width = 192;
@@ -58,22 +61,54 @@ std::function<void(EffectScene&, RenderAVLayer*)> skinBlur(float amount) {
     };
 }
 
+// The radial blur about a centre inside the picture, off its middle; the
+// centre is given at full size.
+const float kCentreX = 0.45f, kCentreY = 0.55f;
+// Large enough that most paths take the passes rather than the walk of
+// short paths.
+const int kRadialWidth = 480, kRadialHeight = 320;
+
+std::function<void(EffectScene&, RenderAVLayer*)> radial(int type, float amount, float quality) {
+    using namespace params;
+    return record(params::record("CC Radial Blur", {oneD(1, type), oneD(2, amount), oneD(3, quality),
+                                                    twoD(4, kCentreX * kRadialWidth, kCentreY * kRadialHeight)}));
+}
+
+// The radial blur reads the layer's picture itself, at full size, at the
+// preview's positions.
+std::function<Image(const Image&, const Image&, int)> radialExact(int type, float amount, float quality) {
+    return [=](const Image&, const Image& picture, int ratio) {
+        const float r = ratio / 100.f;
+        return reference::radial(picture, type, amount, quality, kCentreX * kRadialWidth * r,
+                                 kCentreY * kRadialHeight * r, CCRadialBlur::kMaxSamples,
+                                 int(kRadialWidth * r), int(kRadialHeight * r));
+    };
+}
+
 class ApproximateBlurTest : public GLTest {};
 
 TEST_F(ApproximateBlurTest, DrawnFramesStayNearTheExactForm) {
     const std::vector<Case> kCases = {
         {"bilateral blur, largest window", record(R"({"name":"VE_Bilateral_Blur","data":15})"),
-         [](const Image& in, int ratio) {
+         [](const Image& in, const Image&, int ratio) {
              // Window and spatial sigma scale with the preview.
              const int window = std::min(BilateralBlurEffect::kMaxWindow, int(15 * ratio / 100.f));
              return reference::bilateral(in, window, 10 * ratio / 100.f);
          }},
         {"bilateral blur, window 6", record(R"({"name":"VE_Bilateral_Blur","data":6})"),
-         [](const Image& in, int ratio) { return reference::bilateral(in, int(6 * ratio / 100.f), 10 * ratio / 100.f); }},
+         [](const Image& in, const Image&, int ratio) { return reference::bilateral(in, int(6 * ratio / 100.f), 10 * ratio / 100.f); }},
         // Its window and sigma are preview pixels.
         {"skin beauty, largest kernel", skinBlur(FaceTouch::kMaxBlurAmount),
-         [](const Image& in, int) { return reference::bilateral(in, 29, 10); }, 384, 256},
-        {"skin beauty, kernel 9", skinBlur(9), [](const Image& in, int) { return reference::bilateral(in, 9, 10); }},
+         [](const Image& in, const Image&, int) { return reference::bilateral(in, 29, 10); }, 384, 256},
+        {"zoom", radial(1, 50, 100), radialExact(1, 50, 100), kRadialWidth, kRadialHeight},
+        {"zoom fading", radial(2, 50, 100), radialExact(2, 50, 100), kRadialWidth, kRadialHeight},
+        {"zoom both ways", radial(3, 80, 100), radialExact(3, 80, 100), kRadialWidth, kRadialHeight},
+        {"rotation", radial(5, 50, 100), radialExact(5, 50, 100), kRadialWidth, kRadialHeight},
+        {"rotation both ways, the other way round", radial(6, -30, 100), radialExact(6, -30, 100), kRadialWidth,
+         kRadialHeight},
+        {"rotation at the lowest quality of the passes", radial(5, 40, CCRadialBlur::kPassQuality),
+         radialExact(5, 40, CCRadialBlur::kPassQuality), kRadialWidth, kRadialHeight},
+        {"skin beauty, kernel 9", skinBlur(9), [](const Image& in, const Image&, int) { return reference::bilateral(in, 9, 10); }},
     };
     for (const Case& c : kCases) {
         const Image picture = edgesAlphaNoisePicture(c.width, c.height, kNoise);
@@ -81,7 +116,7 @@ TEST_F(ApproximateBlurTest, DrawnFramesStayNearTheExactForm) {
             SCOPED_TRACE(std::string(c.what) + ", ratio " + std::to_string(ratio));
             const Image input = imageOf(draw(picture, ratio, nullptr));
             const Pixels drawn = draw(picture, ratio, c.add);
-            const Closeness near = closeness(drawn, c.exact(input, ratio));
+            const Closeness near = closeness(drawn, c.exact(input, picture, ratio));
             EXPECT_TRUE(near.holds()) << near;
             // The effect did blur: far from its input where the noise is.
             EXPECT_FALSE(closeness(drawn, input).holds()) << closeness(drawn, input);

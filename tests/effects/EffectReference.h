@@ -187,6 +187,73 @@ inline Image bilateralSeparable(const Image& in, int window, float spatialSigma)
     return out;
 }
 
+// "CC Radial Blur" as the walk along each pixel's path draws it: y-down
+// pixel positions, reads outside the picture transparent, at most
+// maxSamples steps a pixel. The frame is width x height pixels (the
+// picture's own size unless given: a preview reads the full-size picture).
+inline Image radial(const Image& in, int type, float amount, float quality, float cx, float cy, int maxSamples = 256,
+                    int width = 0, int height = 0) {
+    if (width <= 0) width = in.width;
+    if (height <= 0) height = in.height;
+    auto readAt = [&](float px, float py, float out[4]) {
+        const float u = px / width, v = 1 - py / height;
+        if (u < 0 || u >= 1 || v < 0 || v >= 1) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+            return;
+        }
+        in.sample(u, v, out);
+    };
+    Image out(width, height);
+    const float blur = -amount;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            float c0[4];
+            readAt(px, py, c0);
+            float colour[3] = {c0[0] * c0[3], c0[1] * c0[3], c0[2] * c0[3]};
+            float samples = c0[3], samplesA = 1;
+            auto add = [&](float sx, float sy, float w) {
+                float s[4];
+                readAt(sx, sy, s);
+                for (int k = 0; k < 3; ++k) colour[k] += s[k] * s[3] * w;
+                samples += s[3] * w;
+                samplesA += w;
+            };
+            float step = 1 / std::pow(quality / 100, 1.5f);
+            const float dx = px - cx, dy = py - cy;
+            if (type >= 1 && type <= 3) {
+                const float strength = std::fabs(blur) / (type == 3 ? 400.f : 200.f);
+                const float len = std::hypot(dx, dy) * strength;
+                step = std::max(std::min(step, len), len / maxSamples);
+                for (int k = 0; k < maxSamples; ++k) {
+                    const float i = 1 + k * step;
+                    if (i > len) break;
+                    const float t = i / len * strength;
+                    add(px - t * dx, py - t * dy, type == 2 ? 1 - i / len : 1);
+                    if (type == 3) add(px + t * dx, py + t * dy, 1);
+                }
+            } else if (type >= 5 && type <= 7) {
+                const float r = blur * 0.017453292519943f;
+                const float curve = std::fabs(std::hypot(dx, dy) * r);
+                step = std::max(std::min(step, curve), curve / maxSamples);
+                auto turned = [&](float a, float w) {
+                    add(cx + dx * std::cos(a) - dy * std::sin(a), cy + dx * std::sin(a) + dy * std::cos(a), w);
+                };
+                for (int k = 0; k < maxSamples; ++k) {
+                    const float i = 1 + k * step;
+                    if (type == 6 ? i > curve : i >= curve) break;
+                    turned(r * i / curve, type == 7 ? 1 - i / curve : 1);
+                    if (type == 6) turned(-r * i / curve, 1);
+                }
+            }
+            float* o = out.at(x, y);
+            for (int k = 0; k < 3; ++k) o[k] = samples > 0 ? colour[k] / samples : 0;
+            o[3] = samples / samplesA;
+        }
+    }
+    return out;
+}
+
 // A 512 x 512 identity look-up image of type 1: tile (column, row) holds
 // blue level row * 8 + column, red across a tile, green down it.
 inline Image identityLookUp() {

@@ -171,9 +171,11 @@ inline Image edgesAlphaNoisePicture(int w, int h, float noise) {
     return img;
 }
 
-// How near a rendered picture is to a reference: the mean difference of
-// all channels in 1/255 and the share of pixels whose every channel is
-// within 4/255 (colour compared only where the reference is not transparent).
+// How near a rendered picture is to a reference, as what it shows over any
+// background: colours are compared premultiplied by their alpha (a colour
+// under an alpha of 1/255 shows as little as that). The mean difference of
+// all channels in 1/255 and the share of pixels whose every channel is within
+// 4/255.
 struct Closeness {
     double mean = 0;
     double within = 0;
@@ -184,25 +186,24 @@ inline Closeness closeness(const Pixels& actual, const Image& expected) {
     Closeness out;
     if (actual.width != expected.width || actual.height != expected.height || expected.width == 0) return out;
     double sum = 0;
-    long channels = 0, near = 0;
+    long near = 0;
     for (int y = 0; y < expected.height; ++y) {
         for (int x = 0; x < expected.width; ++x) {
             const Rgba8 a = actual.at(x, actual.height - 1 - y);
             const float* e = expected.at(x, y);
-            const int got[4] = {a.r, a.g, a.b, a.a};
-            const long wantAlpha = std::lround(std::min(std::max(e[3], 0.f), 1.f) * 255);
+            const float got[4] = {a.r / 255.f, a.g / 255.f, a.b / 255.f, a.a / 255.f};
+            const float wantAlpha = std::round(std::min(std::max(e[3], 0.f), 1.f) * 255) / 255;
             bool ok = true;
             for (int c = 0; c < 4; ++c) {
-                if (c < 3 && wantAlpha == 0) continue;
-                const int d = std::abs(got[c] - int(std::lround(std::min(std::max(e[c], 0.f), 1.f) * 255)));
-                sum += d;
-                ++channels;
-                ok = ok && d <= 4;
+                const float want = std::round(std::min(std::max(e[c], 0.f), 1.f) * 255) / 255;
+                const float d = c < 3 ? std::fabs(got[c] * got[3] - want * wantAlpha) : std::fabs(got[3] - wantAlpha);
+                sum += d * 255;
+                ok = ok && d * 255 <= 4.0f + 1e-3f;
             }
             near += ok;
         }
     }
-    out.mean = sum / std::max<long>(channels, 1);
+    out.mean = sum / (4.0 * expected.width * expected.height);
     out.within = double(near) / (double(expected.width) * expected.height);
     return out;
 }

@@ -3,6 +3,7 @@
 // quality held to its range. GL on llvmpipe; pixels compare within 3/255
 // (hundreds of bilinear reads summed).
 
+#include "EffectReference.h"
 #include "StylizedParams.h"
 
 #include "effects/stylized/CCRadialBlur.h"
@@ -18,55 +19,8 @@ namespace {
 const int kTolerance = 3;
 const int kSize = 32;
 
-// The texel at y-down pixel position p, transparent outside the picture.
-void readAt(const Image& in, float px, float py, float out[4]) {
-    const float u = px / in.width, v = 1 - py / in.height;
-    if (u < 0 || u >= 1 || v < 0 || v >= 1) {
-        out[0] = out[1] = out[2] = out[3] = 0;
-        return;
-    }
-    in.sample(u, v, out);
-}
-
 Image radialReference(const Image& in, int type, float amount, float quality, float cx, float cy) {
-    Image out(in.width, in.height);
-    const float blur = -amount;
-    for (int y = 0; y < in.height; ++y) {
-        for (int x = 0; x < in.width; ++x) {
-            const float px = x + 0.5f, py = y + 0.5f;
-            float c0[4];
-            readAt(in, px, py, c0);
-            float colour[3] = {c0[0] * c0[3], c0[1] * c0[3], c0[2] * c0[3]};
-            float alpha = c0[3], samples = c0[3], samplesA = 1;
-            auto add = [&](float sx, float sy, float w) {
-                float s[4];
-                readAt(in, sx, sy, s);
-                for (int k = 0; k < 3; ++k) colour[k] += s[k] * s[3] * w;
-                alpha += s[3] * w;
-                samples += s[3] * w;
-                samplesA += w;
-            };
-            float step = 1 / std::pow(quality / 100, 1.5f);
-            if (type == 1) {
-                const float strength = std::fabs(blur) / 200, dx = px - cx, dy = py - cy;
-                const float len = std::hypot(dx, dy) * strength;
-                step = std::max(std::min(step, len), len / CCRadialBlur::kMaxSamples);
-                for (float i = 1; i <= len; i += step) add(px - i / len * dx * strength, py - i / len * dy * strength, 1);
-            } else if (type == 5) {
-                const float radial = blur * 0.017453292519943f;
-                const float curve = std::fabs(std::hypot(px - cx, py - cy) * radial);
-                step = std::max(std::min(step, curve), curve / CCRadialBlur::kMaxSamples);
-                for (float i = 1; i < curve; i += step) {
-                    const float a = radial * i / curve, vx = px - cx, vy = py - cy;
-                    add(cx + vx * std::cos(a) - vy * std::sin(a), cy + vx * std::sin(a) + vy * std::cos(a), 1);
-                }
-            }
-            float* o = out.at(x, y);
-            for (int k = 0; k < 3; ++k) o[k] = samples > 0 ? colour[k] / samples : 0;
-            o[3] = alpha / samplesA;
-        }
-    }
-    return out;
+    return reference::radial(in, type, amount, quality, cx, cy, CCRadialBlur::kMaxSamples);
 }
 
 std::vector<std::string> blurParams(double type, double amount, double quality, double cx, double cy) {
@@ -139,6 +93,42 @@ TEST_F(RadialBlurTest, QualityIsClampedAndLogged) {
         const float clamped = quality > 100 ? 100.f : 1.f;
         EXPECT_EQ(blur->quality(), clamped);
         EXPECT_TRUE(imageNear(out, radialReference(picture, 1, 40, clamped, 12, 20), kTolerance));
+    }
+}
+
+// The passes draw only where their picture stays near the walk's
+// (ApproximateBlurTest): dense paths, no fading turn, zooms short of the centre.
+TEST_F(RadialBlurTest, ThePassesDrawOnlyDensePathsTheyKeepNear) {
+    const Image picture = testPicture(kSize, kSize);
+    struct Case {
+        double type, amount, quality;
+        bool passes;
+    };
+    const Case kCases[] = {{1, 50, 100, true},  {2, 50, 100, true},  {3, 50, 100, true},
+                           {5, 50, 100, true},  {6, 50, 75, true},   {7, 50, 100, false},
+                           {5, 50, 74, false},  {1, 0, 100, false},  {1, 180, 100, true},
+                           {1, 190, 100, false}, {4, 50, 100, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", amount " << c.amount << ", quality " << c.quality);
+        EffectScene scene(kSize, kSize);
+        auto* blur = dynamic_cast<CCRadialBlur*>(scene.addEffect(
+            scene.layer(picture), params::record("CC Radial Blur", blurParams(c.type, c.amount, c.quality, 16, 16))));
+        ASSERT_NE(blur, nullptr);
+        drawChecked(scene, 0);
+        const auto taps = blur->passTaps();
+        EXPECT_EQ(!taps.empty(), c.passes);
+        if (taps.empty()) continue;
+        ASSERT_EQ(taps.size(), size_t(CCRadialBlur::kPasses));
+        // The composed taps spread evenly: the weights of each pass are
+        // positive and every tap is a turn (a^2 + b^2 = 1) or a zoom (b = 0).
+        for (const auto& pass : taps) {
+            ASSERT_EQ(pass.size(), size_t(3 * CCRadialBlur::kPassTaps));
+            for (size_t i = 0; i < pass.size(); i += 3) {
+                EXPECT_GT(pass[i + 2], 0);
+                if (c.type >= 5) EXPECT_NEAR(pass[i] * pass[i] + pass[i + 1] * pass[i + 1], 1, 1e-5);
+                else EXPECT_EQ(pass[i + 1], 0);
+            }
+        }
     }
 }
 

@@ -96,3 +96,21 @@ JNIEXPORT jobjectArray JNICALL Java_com_velmora_zkedit_JNITestNatives_nRunLibrar
 }
 
 } // extern "C"
+
+// What the tests read of a track handle, until they can ask the track's own
+// natives: { id } and { display time, duration, type }.
+extern "C" JNIEXPORT jstring JNICALL Java_com_velmora_zkedit_JNITestNatives_nTrackId(JNIEnv* env, jclass,
+                                                                                      jlong track) {
+    ZKEdit::ZKVETrack* t = zkjni::trackFromHandle(track);
+    return t ? zkjni::toJString(env, t->trackId()) : nullptr;
+}
+
+extern "C" JNIEXPORT jdoubleArray JNICALL Java_com_velmora_zkedit_JNITestNatives_nTrackTiming(JNIEnv* env, jclass,
+                                                                                             jlong track) {
+    ZKEdit::ZKVETrack* t = zkjni::trackFromHandle(track);
+    if (!t) return nullptr;
+    const jdouble v[3] = {t->trackDisplayTime(), t->trackDuration(), static_cast<jdouble>(t->trackType())};
+    jdoubleArray array = env->NewDoubleArray(3);
+    env->SetDoubleArrayRegion(array, 0, 3, v);
+    return array;
+}

@@ -8,4 +8,7 @@ final class JNITestNatives {
     static native byte[] nToUtf8(String text);
     static native String nFromUtf8(byte[] utf8);
     static native Object[] nRunLibraryThread(String knownClass);
+    static native String nTrackId(long track);
+    /** { display time, duration, type }. */
+    static native double[] nTrackTiming(long track);
 }
