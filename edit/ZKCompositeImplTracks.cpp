@@ -15,6 +15,7 @@
 #include "edit/ZKMediaTrackImpl.h"
 #include "edit/ZKRenderTrackImpl.h"
 #include "edit/ZKStickerTrackImpl.h"
+#include "edit/ZKTextTrackImpl.h"
 #include "edit/ZKTrackGroupImpl.h"
 #include "edit/ZKVEResource.h"
 #include "engine/gl/Driver.h"
@@ -175,10 +176,17 @@ ZKVEStickerTrack* ZKCompositeImpl::createStickerTrack(const ZKVEResource& resour
     return track;
 }
 
-ZKVETextTrack* ZKCompositeImpl::createTextTrack(double, ZKVE_ERROR_CODE* code) {
-    androidLogE("createTextTrack: text tracks are not available");
-    if (code) *code = ZKVE_ERROR_FAILED;
-    return nullptr;
+ZKVETextTrack* ZKCompositeImpl::createTextTrack(double duration, ZKVE_ERROR_CODE* code) {
+    if (mComp == nullptr) {
+        androidLogE("createTextTrack: the composite has no composition");
+        if (code) *code = ZKVE_ERROR_FAILED;
+        return nullptr;
+    }
+    auto* track = new ZKTextTrackImpl(this);
+    track->setDuration(duration);
+    fileTrack(track);
+    if (code) *code = ZKVE_ERROR_NONE;
+    return track;
 }
 
 ZKVEAudioTrack* ZKCompositeImpl::createAudioTrack(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
@@ -306,6 +314,9 @@ ZKVETrack* ZKCompositeImpl::cloneTrack(ZKVETrack* source) {
         break;
     case ZKVE_TRACK_STICKER:
         if (auto* sticker = dynamic_cast<ZKStickerTrackImpl*>(source)) copy = new ZKStickerTrackImpl(this, sticker);
+        break;
+    case ZKVE_TRACK_TEXT:
+        if (auto* text = dynamic_cast<ZKTextTrackImpl*>(source)) copy = new ZKTextTrackImpl(this, text);
         break;
     case ZKVE_TRACK_AUDIO: {
         ZKAudioManagerImpl* audio = mManager ? mManager->audioManagerImpl() : nullptr;

@@ -208,6 +208,12 @@ public:
     size_t numTrackAnimationEffects() override;
 
 protected:
+    // The transform goes to the layer again at the next frame (the content's
+    // size or anchor may have moved).
+    void markTransformDirty() {
+        std::lock_guard<std::mutex> lock(mKeyframeMutex);
+        mTransformDirty = true;
+    }
     TimeUnit timeAt(double seconds) const;
     double parentFps() const;
     // The store's key of a local time in milliseconds.

@@ -1,7 +1,6 @@
 #pragma once
-// A text animation template package. The animator group it carries for the
-// text track comes with text layout; until then the package is probed and
-// checked like every other package folder.
+// A text animation template package: its folder's "config.json" also holds
+// the text animator group that the text animations of a text track play.
 
 #include "edit/ZKConfigBasedPackage.h"
 
@@ -9,11 +8,19 @@
 
 namespace ZKEdit {
 
+class ZKEditTextAnimatorGroup;
+
 class ZKTextAnimationPackage : public ZKConfigBasedPackage {
 public:
     explicit ZKTextAnimationPackage(const std::string& folder);
-    ~ZKTextAnimationPackage() override = default;
+    ~ZKTextAnimationPackage() override;
     bool isValid() const override;
+
+    // Null when the folder could not be read.
+    ZKEditTextAnimatorGroup* animation() const { return mAnimation; }
+
+private:
+    ZKEditTextAnimatorGroup* mAnimation = nullptr;
 };
 
 } // namespace ZKEdit

@@ -511,8 +511,9 @@ TEST_F(EditDraw, BackgroundReadBracketAndTheAudioSlot) {
     EXPECT_EQ(code, ZKVE_ERROR_NONE);
     if (sound) edit.deleteTrack(sound->trackId());
     EXPECT_TRUE(edit.audioManager()->tracks().empty());
-    EXPECT_EQ(edit.createTextTrack(1.0, &code), nullptr);
-    EXPECT_EQ(code, ZKVE_ERROR_FAILED);
+    code = ZKVE_ERROR_FAILED;
+    EXPECT_NE(edit.createTextTrack(1.0, &code), nullptr);
+    EXPECT_EQ(code, ZKVE_ERROR_NONE);
 }
 
 TEST_F(EditDraw, EveryFrameStartsFromAWholeGrownAreaBudget) {
