@@ -1,7 +1,7 @@
 // Natives of com.velmora.zkedit.ZKTrackGroup: the group is named by (owner,
 // kind, group id) and found anew on every call.
 
-#include "edit/ZKVEMediaTrack.h"
+#include "edit/ZKMediaTrackImpl.h"
 #include "edit/ZKVETrack.h"
 #include "edit/ZKVETrackGroup.h"
 #include "jni/ZKJNIConvert.h"
@@ -98,7 +98,9 @@ JNIEXPORT jdouble JNICALL Java_com_velmora_zkedit_ZKTrackGroup_nMediaTrackSpeed(
                                                                                jstring trackId) {
     ZKGroupAndTrack found = groupAndTrackOf(env, owner, kind, groupId, trackId);
     if (!found.track || found.track->trackType() != ZKVE_TRACK_MEDIA) return 0.0;
-    return 0.0;
+    // The speed is the media track's own, not yet part of its public interface.
+    auto* media = dynamic_cast<ZKMediaTrackImpl*>(found.track);
+    return media ? media->speed() : 0.0;
 }
 
 JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKTrackGroup_nFindPreviousTrack(JNIEnv* env, jclass, jlong owner,

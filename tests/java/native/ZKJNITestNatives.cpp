@@ -114,3 +114,37 @@ extern "C" JNIEXPORT jdoubleArray JNICALL Java_com_velmora_zkedit_JNITestNatives
     env->SetDoubleArrayRegion(array, 0, 3, v);
     return array;
 }
+
+// Drives an export-progress bridge to the listener from a thread of the
+// library's own, as an export would: prepare, the four reports, remove.
+// Returns that thread's Java Thread.
+extern "C" JNIEXPORT jobject JNICALL Java_com_velmora_zkedit_JNITestNatives_nReportProgress(JNIEnv* env, jclass,
+                                                                                          jobject listener) {
+    auto* bridge = new ZKRenderDelegateJavaBridge();
+    bridge->setJavaUpdater(env, listener);
+    jobject threadRef = nullptr;
+    std::thread worker([&] {
+        bridge->prepareDelegate();
+        bridge->videoRenderStart();
+        bridge->videoRenderUpdate(0.25f);
+        bridge->videoRenderUpdate(0.75f);
+        bridge->videoRenderCancel();
+        bridge->videoRenderEnd(3);
+        JavaVM* vm = ZKJNIInterface::shared()->getJVM();
+        JNIEnv* threadEnv = nullptr;
+        if (vm->GetEnv(reinterpret_cast<void**>(&threadEnv), JNI_VERSION_1_6) == JNI_OK) {
+            jclass threadClass = threadEnv->FindClass("java/lang/Thread");
+            jmethodID current = threadEnv->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
+            jobject thread = threadEnv->CallStaticObjectMethod(threadClass, current);
+            if (!threadEnv->ExceptionCheck()) threadRef = threadEnv->NewGlobalRef(thread);
+            threadEnv->DeleteLocalRef(thread);
+            threadEnv->DeleteLocalRef(threadClass);
+        }
+        bridge->removeJavaUpdater();
+        delete bridge;
+    });
+    worker.join();
+    jobject result = threadRef ? env->NewLocalRef(threadRef) : nullptr;
+    if (threadRef) env->DeleteGlobalRef(threadRef);
+    return result;
+}

@@ -11,4 +11,6 @@ final class JNITestNatives {
     static native String nTrackId(long track);
     /** { display time, duration, type }. */
     static native double[] nTrackTiming(long track);
+    /** Reports through an export-progress bridge from a library thread; returns that thread. */
+    static native Thread nReportProgress(Object listener);
 }

@@ -198,6 +198,9 @@ class ZKCompositeGroupNativesTest {
         assertFalse(ZKTrackGroup.nAddTrack(manager, 1, g1, "no such track", 0));
         assertFalse(ZKTrackGroup.nAddTrack(manager, 1, g1, null, 0));
         assertEquals(0, ZKTrackGroup.nFindNextTrack(manager, 1, g2, "no such track"));
+        assertEquals(1.0, ZKTrackGroup.nMediaTrackSpeed(manager, 1, g1, id));
+        ZKMediaTrack.nSetSpeed(manager, 1, id, 2.0);
+        assertEquals(2.0, ZKTrackGroup.nMediaTrackSpeed(manager, 1, g1, id));
         // Not a media track.
         assertEquals(0.0, ZKTrackGroup.nMediaTrackSpeed(manager, 1, g2, JNITestNatives.nTrackId(audio)));
         long sticker = edit.nCreateStickerTrack(manager, TestLibrary.fixture("sticker").toString(), 0);

@@ -61,4 +61,27 @@ class ZKJNISetupTest {
         thread.join(5000);
         assertFalse(thread.isAlive());
     }
+
+    /** Hears the export-progress bridge; the last method throws, which must not escape. */
+    public static final class Listener {
+        final java.util.List<String> calls = new java.util.ArrayList<>();
+
+        public void renderStarted() { calls.add("started"); }
+        public void renderUpdate(float progress) { calls.add("update " + progress); }
+        public void renderCanceled() { calls.add("canceled"); }
+        public void renderEnd(int code) {
+            calls.add("end " + code);
+            throw new IllegalStateException("thrown by the listener");
+        }
+    }
+
+    @Test
+    void theProgressBridgeReportsToItsListenerAndDetachesItsThread() throws InterruptedException {
+        Listener listener = new Listener();
+        Thread thread = JNITestNatives.nReportProgress(listener);
+        assertNotNull(thread);
+        assertEquals(java.util.List.of("started", "update 0.25", "update 0.75", "canceled", "end 3"), listener.calls);
+        thread.join(5000);
+        assertFalse(thread.isAlive());
+    }
 }
