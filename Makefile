@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo test bench clean
+.PHONY: all deps configure build demo demo-template test bench clean
 
 all: build
 
@@ -16,9 +16,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The main job: the example program that shows what the library does.
+# The main job: the Java demo that shows what the library does.
 demo: build
 	bash examples/run-demo.sh $(BUILD)
+
+# The second example: the template renderer.
+demo-template: build
+	bash examples/run-template.sh $(BUILD)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

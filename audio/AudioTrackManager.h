@@ -109,6 +109,7 @@ public:
     // rather than stall the stream. An export that must lose nothing sets a
     // longer wait.
     void setMaxBlockWait(double seconds) { mMaxBlockWait.store(seconds); }
+    double maxBlockWait() const { return mMaxBlockWait.load(); }
 
     double outputSampleRate() const { return mOutputSampleRate; }
     int outputChannels() const { return mOutputChannels; }

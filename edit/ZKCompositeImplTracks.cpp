@@ -226,9 +226,8 @@ ZKVETrack* ZKCompositeImpl::createTrackFromJson(const rapidjson::Value& record, 
         track = new ZKStickerTrackImpl(this, record);
         break;
     case ZKVE_TRACK_TEXT:
-        // Text tracks are read here once their class exists.
-        androidLogE("createTrackFromJson: text track records cannot be read yet");
-        return nullptr;
+        track = new ZKTextTrackImpl(this, record);
+        break;
     case ZKVE_TRACK_AUDIO: {
         ZKAudioManagerImpl* audio = mManager ? mManager->audioManagerImpl() : nullptr;
         if (audio == nullptr) {

@@ -121,8 +121,8 @@ public:
     void writeTextMembers(ZKJsonWriter& writer);
     // Reads "/text_o"; a record without it leaves the text at its defaults.
     void loadTextMembers(const rapidjson::Value& record);
-    void toJson(ZKJsonWriter& writer);
-    void loadTrackFromJson(const rapidjson::Value& record);
+    void toJson(ZKJsonWriter& writer) override;
+    void loadTrackFromJson(const rapidjson::Value& record) override;
 
     ZKTextEffectInternal* textEffect() const { return mTextEffect; }
     int changeBits() const { return mChangeBits; }

@@ -117,12 +117,14 @@ void ZKTextTrackImpl::loadTextMembers(const rapidjson::Value& record) {
 
 void ZKTextTrackImpl::toJson(ZKJsonWriter& writer) {
     writer.StartObject();
-    writer.Key("type");
-    writer.Int(static_cast<int>(ZKVE_TRACK_TEXT));
+    ZKRenderTrackImpl::toJson(writer);
     writeTextMembers(writer);
     writer.EndObject();
 }
 
-void ZKTextTrackImpl::loadTrackFromJson(const rapidjson::Value& record) { loadTextMembers(record); }
+void ZKTextTrackImpl::loadTrackFromJson(const rapidjson::Value& record) {
+    ZKRenderTrackImpl::loadTrackFromJson(record);
+    loadTextMembers(record);
+}
 
 } // namespace ZKEdit

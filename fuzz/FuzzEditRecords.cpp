@@ -1,7 +1,8 @@
 // Fuzzes the edit model's readers of saved and downloaded text: the variant
 // text form, package records, composite records (with their groups), keyframe,
 // spring, path and shape records, audio-track records, video sequence
-// descriptions, and the package probes reading a folder's config.json.
+// descriptions, the package probes reading a folder's config.json, a text
+// animation's animator group and a text bubble's template.
 
 #include "core/Json.h"
 #include "edit/ZKAudioFilePackage.h"
@@ -10,7 +11,10 @@
 #include "edit/ZKMediaFilePackage.h"
 #include "edit/ZKPackage.h"
 #include "edit/ZKStickerPackage.h"
+#include "edit/ZKEditTextAnimatorGroup.h"
+#include "edit/ZKTextAnimationPackage.h"
 #include "edit/ZKTextStylePackage.h"
+#include "edit/ZKVETextTrack.h"
 #include "edit/ZKTrackAnimationPackage.h"
 #include "edit/ZKUtilTools.h"
 #include "edit/ZKVEShape.h"
@@ -144,6 +148,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZKStickerPackage sticker(gFolder);
     ZKTrackAnimationPackage trackAnimation(gFolder);
     ZKTextStylePackage textStyle(gFolder);
+    ZKTextAnimationPackage textAnimation(gFolder);
+    if (ZKEditTextAnimatorGroup* group = textAnimation.animation()) {
+        ZKVideoEngine::Core::TextAnimatorGroup copy(*group);
+        copy.setDuration(1);
+        copy.prepareForTime(0.5);
+    }
+    // A bubble's template is loaded into the renderer as the track takes it.
+    if (ZKVETextTrack* text = gManager->createTextTrack(1.0, nullptr)) {
+        text->setBubble(ZKVEResource(ZKVE_RESOURCE_TEXT_BUBBLE, gFolder), nullptr);
+        gManager->deleteTrack(text->trackId());
+        gManager->forceClearContextSafeTasks();
+    }
     ZKVEResource(ZKVE_RESOURCE_FILTER, gFolder.substr(0, gFolder.size() - 1));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "edit/ZKVEStickerTrack.h"
 #include "edit/ZKVETrackGroup.h"
 #include "jni/ZKJNIConvert.h"
+#include "jni/ZKPreviewNatives.h"
 
 #include <jni.h>
 
@@ -39,7 +40,7 @@ JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nCreateEditManager
 }
 
 JNIEXPORT void JNICALL Java_com_velmora_zkedit_ZKEditManager_nDestroy(JNIEnv*, jobject, jlong manager) {
-    delete managerOf(manager);
+    zkjni::destroyEditManager(managerOf(manager));
 }
 
 JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nAudioManager(JNIEnv*, jobject, jlong manager) {

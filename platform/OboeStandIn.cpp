@@ -1,6 +1,7 @@
 #include "OboeStandIn.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace oboe {
 
@@ -10,6 +11,26 @@ std::atomic<bool> gFailOpens{false};
 std::atomic<int> gOpens{0};
 std::atomic<int> gOpenStreams{0};
 std::atomic<int64_t> gThreadedCallbacks{0};
+std::atomic<float> gThreadedPeak{0.f};
+std::atomic<int64_t> gThreadedSoundingFrames{0};
+
+void captureThreaded(const std::vector<float>& buffer, int32_t channels) {
+    float peak = 0.f;
+    int64_t sounding = 0;
+    for (size_t i = 0; i + size_t(channels) <= buffer.size(); i += size_t(channels)) {
+        bool any = false;
+        for (int32_t c = 0; c < channels; ++c) {
+            const float v = std::fabs(buffer[i + size_t(c)]);
+            if (v > peak) peak = v;
+            any = any || v != 0.f;
+        }
+        if (any) ++sounding;
+    }
+    float old = gThreadedPeak.load();
+    while (peak > old && !gThreadedPeak.compare_exchange_weak(old, peak)) {
+    }
+    gThreadedSoundingFrames += sounding;
+}
 } // namespace
 
 const char* convertToText(AudioApi api) {
@@ -77,6 +98,7 @@ void AudioStream::callbackLoop() {
             result = mCallback->onAudioReady(this, buffer.data(), frames);
         }
         ++gThreadedCallbacks;
+        captureThreaded(buffer, mChannelCount);
         if (result == DataCallbackResult::Stop) {
             mState = StreamState::Stopped;
             return;
@@ -130,6 +152,12 @@ void setFailOpens(bool fail) { gFailOpens = fail; }
 int opensCount() { return gOpens.load(); }
 int openStreams() { return gOpenStreams.load(); }
 int64_t threadedCallbacks() { return gThreadedCallbacks.load(); }
+void resetThreadedCapture() {
+    gThreadedPeak = 0.f;
+    gThreadedSoundingFrames = 0;
+}
+float threadedPeak() { return gThreadedPeak.load(); }
+int64_t threadedSoundingFrames() { return gThreadedSoundingFrames.load(); }
 
 std::vector<float> pump(AudioStream* stream, int32_t numFrames, int callbacks, std::vector<float>* capture) {
     std::vector<float>& buffer = StandInAccess::scratch(stream);

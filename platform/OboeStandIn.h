@@ -30,6 +30,11 @@ std::vector<float> pump(AudioStream* stream, int32_t numFrames, int callbacks = 
 void injectDisconnect(AudioStream* stream);
 // Data callbacks run so far by the callback threads of all streams.
 int64_t threadedCallbacks();
+// What the callback threads wrote since the last reset: the largest
+// absolute sample, and the frames that held a sample other than 0.
+void resetThreadedCapture();
+float threadedPeak();
+int64_t threadedSoundingFrames();
 
 } // namespace standin
 } // namespace oboe

@@ -6,6 +6,7 @@
 // most 1 % of their pixels off by more than 96/255 (edge coverage differs
 // slightly between the two rasterisers); plain colours within 2/255.
 
+#include "EditFixtures.h"
 #include "EditScene.h"
 
 #include "edit/ZKEditManagerInternal.h"
@@ -13,7 +14,13 @@
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVETextTrack.h"
 #include "edit/ZKVETrackGroup.h"
+#include "core/Json.h"
+#include "edit/effects/ZKTextAnimationEffectImpl.h"
+#include "edit/effects/ZKTextEffectInternal.h"
+#include "edit/effects/ZKVETextAnimationEffect.h"
 #include "support/LogRecorder.h"
+#include "support/ScratchTemplate.h"
+#include "text/TextAnimatorGroup.h"
 #include "text/TextBuilder.h"
 
 #include <gtest/gtest.h>
@@ -295,5 +302,387 @@ TEST_F(TextTrackDraw, StrokeOrderDirectionAlignmentAndTrackingMoveThePixels) {
         const Box first = inkBox(p, all.y0, all.y0 + 10);
         ASSERT_FALSE(first.empty());
         EXPECT_NEAR((first.cx() - all.x0) / all.w(), a.where, 0.08f);
+    }
+}
+
+namespace {
+
+// A bubble of w x h: a red box under the text slot "txt", a box text of
+// size 30 that fits itself into a box of w - 20 by h - 20, its layer placed
+// at (10, 10).
+struct Bubble {
+    Bubble(int w, int h, const std::string& config = "") {
+        const std::string size = "[" + std::to_string(w) + "," + std::to_string(h) + "]";
+        folder.writePlain("config.json", config.empty() ? R"({"type":1,"mod_type":6,"version":"2.1.0","main":"main",
+          "fps":30,"duration":60,"size":)" + size + R"(,"bubble":{"text_source":"txt"},
+          "assets":[{"key":"bg","type":4,"name":"#FFFF0000","size":)" + size + R"(},
+                    {"key":"txt","type":6,"text_anim":"t.json"}],
+          "comps":[{"name":"main","size":)" + size + R"(,"duration":60,"bg":"#00000000","layers":[
+            {"uuid":"bg","type":1,"source":"bg","range":[0,60]},
+            {"uuid":"t","type":1,"source":"txt","range":[0,60],"transform":{"p":[10,10]}}]}]})" : config);
+        folder.writePlain("datas/t.json", R"({"fps":30,"duration":60,"text_property":{"default":"x","size":30,
+          "fill":"#FFFFFFFF","font_file":"DejaVuSans.ttf","box_text":true,"bound":[10,10,)" +
+                                              std::to_string(w - 20) + "," + std::to_string(h - 20) + "]}}");
+    }
+    ZKVEResource resource() const { return ZKVEResource(ZKVE_RESOURCE_TEXT_BUBBLE, folder.folder()); }
+    zktest::ScratchTemplate folder;
+};
+
+// A text animation of 1 s (30 frames at 30 fps): every character's opacity
+// runs from 0 % at frame 0 to 100 % at frame 30.
+struct FadeIn {
+    explicit FadeIn(const std::string& animator = "") {
+        std::string values;
+        for (int f = 0; f <= 30; ++f) values += (f ? "," : "") + std::to_string(f * 100 / 30.0);
+        const std::string fade = R"([{"opacity":{"value":[)" + values +
+                                 R"(]},"selector":[{"type":1,"start":{"value":[0]},"end":{"value":[100]}}]}])";
+        folder.writePlain("config.json", R"({"type":1,"mod_type":8,"description":"fade","fps":30,"duration":30,
+          "size":[100,100],"text_anim":{"text_property":{"size":40},"animator":)" +
+                                             (animator.empty() ? fade : animator) + "}}");
+    }
+    ZKVEResource resource() const { return ZKVEResource(ZKVE_RESOURCE_TEXT_ANIMATION, folder.folder()); }
+    zktest::ScratchTemplate folder;
+};
+
+bool white(const zktest::Rgba8& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+
+// The brightest pixel of the picture: the fill of the glyphs' inside.
+int brightest(const Picture& p) {
+    int m = 0;
+    for (const zktest::Rgba8& c : p.px) m = std::max(m, int(c.g));
+    return m;
+}
+
+std::string recordOf(ZKVETrack* t) {
+    rapidjson::StringBuffer buffer;
+    ZKJsonWriter writer(buffer);
+    dynamic_cast<ZKRenderTrackImpl*>(t)->toJson(writer);
+    return buffer.GetString();
+}
+
+ZKVETextTrack* trackFromRecord(ZKCompositeImpl* where, const std::string& text) {
+    rapidjson::Document doc;
+    EXPECT_TRUE(ZKVideoEngine::Core::Json::parse(text, doc)) << text;
+    ZKVE_ERROR_CODE code = ZKVE_ERROR_FAILED;
+    ZKVETrack* made = where->createTrackFromJson(doc, &code);
+    EXPECT_EQ(code, ZKVE_ERROR_NONE);
+    return dynamic_cast<ZKVETextTrack*>(made);
+}
+
+} // namespace
+
+TEST_F(TextTrackDraw, BubbleShowsTheTextInItsBoxAtItsOwnSize) {
+    auto edit = makeEdit();
+    ZKVETextTrack* t = textTrack(*edit, "HELLO");
+    ASSERT_NE(t, nullptr);
+    Bubble box(120, 60);
+    ZKVE_ERROR_CODE code = ZKVE_ERROR_FAILED;
+    ASSERT_TRUE(t->setBubble(box.resource(), &code));
+    EXPECT_EQ(code, ZKVE_ERROR_NONE);
+    ASSERT_NE(t->bubbleResource(), nullptr);
+    // The track's font size is the plain text's: the bubble fits its own.
+    t->setFontSize(90);
+    Picture p = frame(*edit, 0);
+    EXPECT_EQ(t->trackWidth(), 120);
+    EXPECT_EQ(t->trackHeight(), 60);
+    // The red box centred on the track, nothing around it.
+    const zktest::Rgba8 red = rgb(255, 0, 0);
+    for (auto xy : {std::pair<int, int>{101, 91}, {218, 91}, {101, 148}, {218, 148}}) {
+        EXPECT_TRUE(zktest::rgbaNear(p.at(xy.first, xy.second), red, kTolerance)) << xy.first << "," << xy.second;
+    }
+    for (auto xy : {std::pair<int, int>{98, 88}, {222, 152}, {160, 86}, {160, 154}}) {
+        EXPECT_TRUE(zktest::rgbaNear(p.at(xy.first, xy.second), rgb(0, 0, 0), kTolerance)) << xy.first << "," << xy.second;
+    }
+    // White text inside the box.
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (!white(p.at(x, y))) continue;
+            const bool in = x >= 100 && x < 220 && y >= 90 && y < 150;
+            (in ? inside : outside)++;
+        }
+
+    EXPECT_GT(inside, 60);
+    EXPECT_EQ(outside, 0);
+    // The slot shows the track's content.
+    t->setContent("HI");
+    Picture shorter = frame(*edit, 1);
+    auto whiteWidth = [](const Picture& q) {
+        int x0 = kW, x1 = -1;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (white(q.at(x, y))) x0 = std::min(x0, x), x1 = std::max(x1, x);
+        return x1 - x0 + 1;
+    };
+    EXPECT_LT(whiteWidth(shorter) + 20, whiteWidth(p));
+    EXPECT_GT(whiteWidth(shorter), 10);
+    // A hit inside the box, none beside it.
+    EXPECT_TRUE(dynamic_cast<ZKRenderTrackImpl*>(t)->trackHitTest(110, 95));
+    EXPECT_FALSE(dynamic_cast<ZKRenderTrackImpl*>(t)->trackHitTest(95, 95));
+
+    // Removed, the plain text comes back at the next frame at the track's size.
+    t->removeBubble();
+    EXPECT_EQ(t->bubbleResource(), nullptr);
+    p = frame(*edit, 2);
+    EXPECT_EQ(countOf(p, reddish), 0);
+    EXPECT_TRUE(insideTrack(p, t, 1));
+    EXPECT_GT(t->trackHeight(), 90);
+}
+
+TEST_F(TextTrackDraw, ReplacedBubblesLiveAsLongAsTheirRender) {
+    // A replaced bubble package used to be leaked, or freed while the render
+    // built from it was still drawn; each render now owns its package.
+    auto edit = makeEdit();
+    ZKVETextTrack* t = textTrack(*edit, "A");
+    ASSERT_NE(t, nullptr);
+    Bubble big(120, 60), small(60, 40), unused(80, 80);
+    ASSERT_TRUE(t->setBubble(big.resource(), nullptr));
+    frame(*edit, 0);
+    EXPECT_EQ(t->trackWidth(), 120);
+    // Two replacements before a frame: the first never shows.
+    ASSERT_TRUE(t->setBubble(unused.resource(), nullptr));
+    ASSERT_TRUE(t->setBubble(small.resource(), nullptr));
+    Picture p = frame(*edit, 1);
+    EXPECT_EQ(t->trackWidth(), 60);
+    EXPECT_TRUE(zktest::rgbaNear(p.at(160 - 28, 120 - 18), rgb(255, 0, 0), kTolerance));
+    EXPECT_TRUE(zktest::rgbaNear(p.at(160 - 40, 120), rgb(0, 0, 0), kTolerance));
+    // A copy takes the bubble; the original goes while the copy draws on.
+    ZKVETrack* copy = edit->cloneTrack(t->trackId());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(edit->addGroupAtIndex(-1)->addTrack(copy, 0));
+    edit->deleteTrack(t->trackId());
+    ASSERT_TRUE(dynamic_cast<ZKVETextTrack*>(copy)->bubbleResource() != nullptr);
+    p = frame(*edit, 2);
+    EXPECT_TRUE(zktest::rgbaNear(p.at(160 - 28, 120 - 18), rgb(255, 0, 0), kTolerance));
+    dynamic_cast<ZKVETextTrack*>(copy)->removeBubble();
+    dynamic_cast<ZKVETextTrack*>(copy)->removeBubble();
+    p = frame(*edit, 3);
+    EXPECT_EQ(countOf(p, reddish), 0);
+}
+
+TEST_F(TextTrackDraw, TextAnimationIsRetimedToItsRangeOnTheTrack) {
+    auto edit = makeEdit();
+    edit->setDurationInFrame(120);
+    ZKVETextTrack* t = textTrack(*edit, "I");
+    ASSERT_NE(t, nullptr);
+    t->setFontSize(80);
+    t->setDuration(4);
+    FadeIn fade;
+    ZKVE_ERROR_CODE code = ZKVE_ERROR_FAILED;
+    ZKVETextAnimationEffect* a = t->addTextAnimation(fade.resource(), 2.0, -1, &code);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(code, ZKVE_ERROR_NONE);
+    EXPECT_EQ(a->type(), ZKVE_EFFECT_TEXT_ANIMATION);
+    ASSERT_NE(a->resource(), nullptr);
+    EXPECT_NEAR(a->resource()->duration(), 1.0, 1e-6);
+    auto* impl = dynamic_cast<ZKTextAnimationEffectImpl*>(a);
+    ASSERT_NE(impl, nullptr);
+    // The new group is there before any frame, timed to the effect's range.
+    ZKVideoEngine::Core::TextAnimatorGroup* g = impl->getCurrentGroup();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->isValid());
+    EXPECT_TRUE(g->isVisibleAtTime(1.99));
+    EXPECT_FALSE(g->isVisibleAtTime(2.01));
+
+    // Brightness follows opacity: 255 × the frame the group shows / 30.
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        long frame;     // of the edit, 30 fps
+        double opacity; // expected
+    };
+    const Case cases[] = {
+        // Stretched: the 1 s package over 2 s plays at half speed.
+        {"stretched, 0.5 s", [] {}, 15, 0.25},
+        {"stretched, 1.5 s", [] {}, 45, 0.75},
+        // The range made 1 s long: re-timed at once, speed 1.
+        {"1 s range, 0.5 s", [&] { a->setDuration(1.0); }, 15, 0.5},
+        // Looping at the effect's speed 2 over a 3 s range.
+        {"loop ×2, 1.25 s", [&] {
+             a->setDuration(3.0);
+             a->setSpeed(2);
+             a->setEffectExtendType(ZKVE_EFFECT_EXTEND_LOOP_WITH_SPEED);
+         }, 38, (2 * 38 / 30.0) - 2},
+        // Looping at speed 1.
+        {"loop, 1.5 s", [&] { a->setEffectExtendType(ZKVE_EFFECT_EXTEND_LOOP); }, 45, 0.5},
+        // The whole track: the range follows the track's duration.
+        {"whole track, unchanged, 0.5 s", [&] {
+             a->setEffectFollowType(ZKVE_EFFECT_FOLLOW_WHOLE_TRACK);
+             a->setEffectExtendType(ZKVE_EFFECT_EXTEND_UNCHANGED);
+         }, 15, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        EXPECT_NEAR(brightest(frame(*edit, c.frame)), 255 * c.opacity, 8);
+    }
+    // Past the 4 s track's end nothing is shown; the group's range follows
+    // a longer track at once.
+    t->setDuration(5);
+    EXPECT_TRUE(impl->getCurrentGroup()->isVisibleAtTime(4.5));
+    EXPECT_FALSE(impl->getCurrentGroup()->isVisibleAtTime(5.01));
+    // Out of its range the text shows plainly.
+    a->setEffectFollowType(ZKVE_EFFECT_FOLLOW_TRACK_START);
+    a->setDuration(1.0);
+    EXPECT_NEAR(brightest(frame(*edit, 45)), 255, 3);
+
+    // List order, index rule, lookup, removal.
+    ZKVETextAnimationEffect* front = t->addTextAnimation(fade.resource(), 1.0, 0, nullptr);
+    ZKVETextAnimationEffect* copy = t->addTextAnimationByCopy(a, 1, nullptr);
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(copy, nullptr);
+    const std::vector<ZKVETextAnimationEffect*> list = t->getTextAnimations();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], front);
+    EXPECT_EQ(list[1], copy);
+    EXPECT_EQ(list[2], a);
+    EXPECT_EQ(t->getTextAnimation(copy->uuid()), copy);
+    EXPECT_FALSE(t->removeTextAnimation("effect_none"));
+    EXPECT_EQ(t->numTextAnimations(), 3u);
+    EXPECT_TRUE(t->removeTextAnimation(front->uuid()));
+    EXPECT_EQ(t->numTextAnimations(), 2u);
+    frame(*edit, 0);
+    // Refused: invalid resource, another type; filters never go on a text track.
+    EXPECT_EQ(t->addTextAnimation(ZKVEResource(), 1.0, -1, &code), nullptr);
+    EXPECT_EQ(code, ZKVE_ERROR_INVALID_RESOURCE);
+    Bubble box(40, 40);
+    EXPECT_EQ(t->addTextAnimation(box.resource(), 1.0, -1, &code), nullptr);
+    EXPECT_EQ(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
+    EXPECT_EQ(t->addFilter(ZKVEResource(ZKVE_RESOURCE_FILTER, fixture("filter")), 1.0, -1, &code), nullptr);
+    EXPECT_EQ(code, ZKVE_ERROR_EFFECT_TYPE_MISMATCH);
+}
+
+TEST_F(TextTrackDraw, UserColoursOverAStyleSurviveCopyAndReload) {
+    auto edit = makeEdit();
+    ZKVETextTrack* t = textTrack(*edit, "HI");
+    ASSERT_NE(t, nullptr);
+    const ZKVEResource style(ZKVE_RESOURCE_TEXT_STYLE, fixture("textstyle"));
+    ZKVE_ERROR_CODE code = ZKVE_ERROR_FAILED;
+    ASSERT_TRUE(t->setTextStyle(style, &code));
+    // The style's red fill, half-transparent green stroke of 3.5, stroke over fill.
+    EXPECT_EQ(t->fillColor().g, 0);
+    EXPECT_EQ(t->strokeWidth(), 3.5f);
+    EXPECT_EQ(t->strokeStyle(), ZKVE_TEXT_STROKE_OVER_FILL);
+    // Then the user's own fill.
+    t->setFillColor({0, 0, 1, 1});
+    t->setTracking(7);
+
+    // The copy and a reload used to apply the style again over the user's fill.
+    ZKVETextTrack* copy = dynamic_cast<ZKVETextTrack*>(edit->cloneTrack(t->trackId()));
+    auto other = makeEdit();
+    ZKVETextTrack* loaded = trackFromRecord(other->internal(), recordOf(t));
+    for (ZKVETextTrack* other : {copy, loaded}) {
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->fillColor().b, 1);
+        EXPECT_EQ(other->fillColor().r, 0);
+        EXPECT_EQ(other->strokeWidth(), 3.5f);
+        EXPECT_EQ(other->tracking(), 7);
+        EXPECT_EQ(other->content(), "HI");
+        ASSERT_NE(other->styleResource(), nullptr);
+        EXPECT_EQ(other->styleResource()->resourcePath(), t->styleResource()->resourcePath());
+    }
+    // The reload writes the same text record.
+    const std::string a = recordOf(t), b = recordOf(loaded);
+    EXPECT_EQ(a.substr(a.find("\"text_o\"")), b.substr(b.find("\"text_o\"")));
+    // Reset: white, no stroke, fill over stroke, no style.
+    t->resetTextStyle();
+    EXPECT_EQ(t->styleResource(), nullptr);
+    EXPECT_EQ(t->strokeWidth(), 0);
+    EXPECT_EQ(t->strokeStyle(), ZKVE_TEXT_FILL_OVER_STROKE);
+    EXPECT_EQ(t->fillColor().r, 1);
+    EXPECT_EQ(t->setTextStyle(ZKVEResource(ZKVE_RESOURCE_TEXT_BUBBLE, fixture("textbubble")), &code), false);
+    EXPECT_EQ(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
+}
+
+TEST_F(TextTrackDraw, HostileSizesRecordsAndPackagesAreRefusedAndDrawNothingWrong) {
+    auto edit = makeEdit();
+    ZKVETextTrack* t = textTrack(*edit, "HI");
+    ASSERT_NE(t, nullptr);
+    zktest::LogRecorder log;
+    // Sizes that would divide the tracking by zero, or are no size at all.
+    for (float size : {0.f, -4.f, NAN, INFINITY}) t->setFontSize(size);
+    EXPECT_EQ(t->fontSize(), 40);
+    EXPECT_EQ(log.count("font size"), 4u);
+    t->setStrokeWidth(-1);
+    t->setStrokeStyle(ZKVETextStrokeStyle(5));
+    t->setTextDirection(ZKVETextDirectionType(-1));
+    t->setAlignment(ZKVETextAlignmentType(3));
+    const ZKVETextProperty kept = t->getCurrentTextProperty();
+    EXPECT_EQ(kept.strokeWidth, 0);
+    EXPECT_EQ(kept.strokeStyle, ZKVE_TEXT_FILL_OVER_STROKE);
+    EXPECT_EQ(kept.direction, ZKVE_TEXT_HORIZONTAL);
+    EXPECT_EQ(kept.alignment, ZKVE_TEXT_ALIGN_START);
+    EXPECT_TRUE(looksLikeBuilder(frame(*edit, 0), builderPicture(kept)));
+
+    // A stored size of 0 used to reach the tracking's division: refused on
+    // load, with the other members of the wrong type or range kept at their
+    // defaults.
+    ZKVETextTrack* loaded = trackFromRecord(edit->internal(), R"({"type":2,"base":{"id":"track_x1","t_dur":2.0},
+        "text_o":{"t_attr":{"cont":"HI","f_size":0,"tracking":50,"f_color":-1,"s_color":"red","s_width":-2,
+        "s_style":3,"direct_t":2,"align_t":-1,"f_file":7}}})");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_GE(log.count("stored"), 5u);
+    const ZKVETextProperty p = loaded->getCurrentTextProperty();
+    EXPECT_EQ(p.content, "HI");
+    EXPECT_EQ(p.fontSize, 40);
+    EXPECT_EQ(p.tracking, 50);
+    EXPECT_EQ(p.fillColor.r, 1);
+    EXPECT_EQ(p.strokeWidth, 0);
+    EXPECT_EQ(p.strokeStyle, ZKVE_TEXT_FILL_OVER_STROKE);
+    EXPECT_EQ(p.direction, ZKVE_TEXT_HORIZONTAL);
+    EXPECT_EQ(p.alignment, ZKVE_TEXT_ALIGN_START);
+    EXPECT_EQ(p.fontFile, kFont);
+    EXPECT_EQ(ZKTextTrackImpl::characterSpace(p.tracking, p.fontSize), 1250);
+    EXPECT_EQ(ZKTextTrackImpl::characterSpace(2147483647, 0.5f), 2147483647);
+    // Records that are no text record load the defaults.
+    for (const char* text : {R"({"type":2,"text_o":[]})", R"({"type":2,"text_o":{"t_attr":5,"t_anims":[]}})",
+                             R"({"type":2})"}) {
+        ZKVETextTrack* plain = trackFromRecord(edit->internal(), text);
+        ASSERT_NE(plain, nullptr) << text;
+        EXPECT_EQ(plain->content(), "");
+        EXPECT_EQ(plain->fontSize(), 40);
+        EXPECT_EQ(plain->numTextAnimations(), 0u);
+    }
+
+    // A font file that does not exist: no text, no crash.
+    t->setFontFile("/no/such/font.ttf");
+    EXPECT_TRUE(inkBox(frame(*edit, 1)).empty());
+    t->setFontFile(kFont);
+    EXPECT_FALSE(inkBox(frame(*edit, 2)).empty());
+
+    // Bubble templates that cannot be built: installed (so they are saved),
+    // logged, and no text is drawn while they are set.
+    const std::string head = R"({"type":1,"mod_type":6,"main":"main","fps":30,"duration":60,"size":[50,50],)";
+    const std::string asset = R"("assets":[{"key":"txt","type":6,"text_anim":"t.json"}],)";
+    const std::string comps = R"("comps":[{"name":"main","size":[50,50],"duration":60,"layers":[]}])";
+    const std::string kBroken[] = {
+        head + asset + comps + "}",                                                // no "bubble"
+        head + R"("bubble":{"text_source":5},)" + asset + comps + "}",              // not a string
+        head + R"("bubble":{"text_source":"other"},)" + asset + comps + "}",        // no such text asset
+        head + R"("bubble":{"text_source":"txt"},)" + asset + R"("comps":7})",      // no main composition
+        head + R"("bubble":{"text_source":"txt"},)" + asset + R"("comps":[{"name":"other","layers":[]}]})",
+        head + R"("bubble":[],"assets":{},"comps":[1,"x",{"name":3}]})",
+    };
+    for (const std::string& config : kBroken) {
+        SCOPED_TRACE(config);
+        Bubble broken(50, 50, config);
+        log.clear();
+        ASSERT_TRUE(t->setBubble(broken.resource(), nullptr));
+        EXPECT_TRUE(log.contains("text bubble"));
+        EXPECT_NE(t->bubbleResource(), nullptr);
+        EXPECT_TRUE(inkBox(frame(*edit, 3)).empty());
+        t->removeBubble();
+        EXPECT_FALSE(inkBox(frame(*edit, 4)).empty());
+    }
+
+    // Text animations whose animators cannot be read are added (their
+    // package is valid) but never shown; the text draws plainly.
+    for (const char* animator : {"5", "[]", R"([7,"x",{"opacity":9,"selector":{}}])"}) {
+        SCOPED_TRACE(animator);
+        FadeIn odd(animator);
+        ZKVETextAnimationEffect* a = t->addTextAnimation(odd.resource(), 2.0, -1, nullptr);
+        ASSERT_NE(a, nullptr);
+        EXPECT_NEAR(brightest(frame(*edit, 5)), 255, 3);
+        EXPECT_TRUE(t->removeTextAnimation(a->uuid()));
     }
 }
