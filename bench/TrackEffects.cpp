@@ -1,13 +1,15 @@
-// A media track with a chroma key, a filter and a video effect, drawn by the
-// edit manager, beside the same effects on a layer of a template drawn by the
-// scene renderer, in the same run.
+// A media track with a chroma key, a filter, a video effect and an
+// animation, drawn by the edit manager, beside the same effects on a layer of
+// a template drawn by the scene renderer, in the same run.
 //
 // The scene, 1280 x 720 at 30 fps: a 1280 x 720 picture (green with a red
 // block) keyed by the chroma key, under a filter package of one white solid
 // at half opacity, then a video effect package that shows that picture at
-// half opacity over a blue solid; in the template the layer carries the same
-// engine chroma key, the white solid lies over it at half opacity, and the
-// two are precomposed and shown at half opacity over a blue solid. BM_TemplateEffects and
+// half opacity over a blue solid, then an animation package that shows the
+// result at half opacity over a red solid; in the template the layer carries
+// the same engine chroma key, the white solid lies over it at half opacity,
+// the two are precomposed and shown at half opacity over a blue solid, and
+// that is precomposed once more at half opacity over red. BM_TemplateEffects and
 // BM_TrackEffects alternate frame by frame, each timed up to glFinish, so
 // both see the same load; "vs_template" in BM_TrackEffects is the median
 // frame time over the template's median (goal: at most 1.2).
@@ -49,18 +51,25 @@ bool makeScene() {
     const std::string dir = folder();
     const std::string ff = "ffmpeg -hide_banner -loglevel error -nostdin -y ";
     const std::string script =
-        "mkdir -p '" + dir + "template/assets' '" + dir + "filter' '" + dir + "video/assets' && cd '" + dir +
+        "mkdir -p '" + dir + "template/assets' '" + dir + "filter' '" + dir + "video/assets' '" + dir +
+        "anim/assets' && cd '" + dir +
         "template/assets' && " + ff +
         "-f lavfi -i \"color=c=0x00FF00:s=1280x720,drawbox=x=400:y=200:w=480:h=320:color=0xFF0000:t=fill\" "
-        "-frames:v 1 picture.png && cp picture.png '" + dir + "video/assets/'";
+        "-frames:v 1 picture.png && cp picture.png '" + dir + "video/assets/' && cp picture.png '" + dir +
+        "anim/assets/'";
     if (std::system(script.c_str()) != 0) return false;
     std::ofstream config(dir + "template/config.json");
     config << R"({"version": "2.3.0", "type": 1, "main": "main", "fps": 30, "assets": [)"
            << R"({"key": "picture", "type": 1, "name": "picture.png", "size": [1280, 720]},)"
            << R"({"key": "white", "type": 4, "name": "#FFFFFFFF", "size": [1280, 720]},)"
            << R"({"key": "blue", "type": 4, "name": "#FF0000FF", "size": [1280, 720]},)"
-           << R"({"key": "keyed", "type": 3, "name": "keyed", "size": [1280, 720]}],)"
+           << R"({"key": "red", "type": 4, "name": "#FFFF0000", "size": [1280, 720]},)"
+           << R"({"key": "keyed", "type": 3, "name": "keyed", "size": [1280, 720]},)"
+           << R"({"key": "effected", "type": 3, "name": "effected", "size": [1280, 720]}],)"
            << R"("comps": [{"name": "main", "size": [1280, 720], "duration": 60, "layers": [)"
+           << R"({"uuid": "red", "type": 1, "source": "red", "range": [0, 60]},)"
+           << R"({"uuid": "effected", "type": 4097, "source": "effected", "range": [0, 60], "transform": {"t": 0.5}}]},)"
+           << R"({"name": "effected", "size": [1280, 720], "duration": 60, "layers": [)"
            << R"({"uuid": "blue", "type": 1, "source": "blue", "range": [0, 60]},)"
            << R"({"uuid": "keyed", "type": 4097, "source": "keyed", "range": [0, 60], "transform": {"t": 0.5}}]},)"
            << R"({"name": "keyed", "size": [1280, 720], "duration": 60, "layers": [)"
@@ -79,7 +88,15 @@ bool makeScene() {
           << R"( "comps": [{"name": "main", "size": [1280, 720], "duration": 60, "layers": [)"
           << R"({"uuid": "blue", "type": 1, "source": "blue", "range": [0, 60]},)"
           << R"({"uuid": "pic", "type": 1, "source": "pic", "range": [0, 60], "transform": {"t": 0.5}}]}]})";
-    return config.good() && filter.good() && video.good();
+    std::ofstream anim(dir + "anim/config.json");
+    anim << R"({"type": 1, "mod_type": 4, "version": "2.3.0", "main": "main", "fps": 30, "duration": 60,)"
+         << R"( "size": [1280, 720], "videoanim": {"asset": "pic"}, "assets": [)"
+         << R"({"key": "red", "type": 4, "name": "#FFFF0000", "size": [1280, 720]},)"
+         << R"({"key": "pic", "type": 1, "name": "picture.png", "size": [1280, 720]}],)"
+         << R"( "comps": [{"name": "main", "size": [1280, 720], "duration": 60, "layers": [)"
+         << R"({"uuid": "red", "type": 1, "source": "red", "range": [0, 60]},)"
+         << R"({"uuid": "pic", "type": 1, "source": "pic", "range": [0, 60], "transform": {"t": 0.5}}]}]})";
+    return config.good() && filter.good() && video.good() && anim.good();
 }
 
 struct Scene {
@@ -142,6 +159,10 @@ struct Scene {
         veil->setAlpha(0.5f);
         if (!t->addVideoEffect(ZKVEResource(ZKVE_RESOURCE_VIDEO_EFFECT, folder() + "video/"), 2.0, -1, &code)) {
             error = "no video effect";
+            return;
+        }
+        if (!t->addAnimation(ZKVEResource(ZKVE_RESOURCE_ANIMATION, folder() + "anim/"), 2.0, -1, &code)) {
+            error = "no animation";
             return;
         }
         // One pass over both builds the programs and loads the pictures.

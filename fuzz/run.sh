@@ -19,6 +19,7 @@ targets=(
   fuzz_growing_effects:corpus-growing_effects
   fuzz_layer_style_rows:corpus-style_rows
   fuzz_template_draw:corpus-template_draw
+  fuzz_effect_records:corpus-effect_records
   fuzz_text_conversion:corpus-text_conversion
 )
 share=$(( seconds / ${#targets[@]} ))

@@ -5,6 +5,8 @@
 
 #include "edit/ZKVEComposite.h"
 #include "edit/ZKVEResource.h"
+#include "edit/ZKVETextTrack.h"
+#include "edit/effects/ZKVETextAnimationEffect.h"
 #include "jni/ZKTrackNativeSupport.h"
 
 using namespace ZKEdit;
@@ -41,9 +43,13 @@ ZKVEBaseEffect* findEffectOfType(ZKVERenderTrack* track, const std::string& id, 
         return track->getTrackAnimation(id);
     case ZKVE_EFFECT_GENERIC:
         return track->getGenericEffect(id);
+    case ZKVE_EFFECT_TEXT_ANIMATION: {
+        // Only text tracks carry text animations.
+        ZKVETextTrack* text = track->trackType() == ZKVE_TRACK_TEXT ? dynamic_cast<ZKVETextTrack*>(track) : nullptr;
+        return text ? text->getTextAnimation(id) : nullptr;
+    }
     default:
-        // Text animations (3) are found on text tracks only; transitions
-        // (0) are no effect of a list.
+        // Transitions (0) are no effect of a list.
         return nullptr;
     }
 }
@@ -258,9 +264,13 @@ ZK_EFFECT_NATIVE(jlong, nTrackAnimationResource)(JNIEnv*, jobject, jlong effect)
     return animation ? resourceHandle(animation->resource()) : 0;
 }
 
-// Text animations answer as refused until text tracks and their animations
-// have a public interface.
+ZK_EFFECT_NATIVE(jboolean, nSetTextAnimationResource)(JNIEnv*, jobject, jlong effect, jlong resource) {
+    ZKVETextAnimationEffect* animation = effectAs<ZKVETextAnimationEffect>(effect, ZKVE_EFFECT_TEXT_ANIMATION);
+    const ZKVEResource* checked = resourceOfType(resource, ZKVE_RESOURCE_TEXT_ANIMATION);
+    return toJBoolean(animation && checked && animation->setResource(*checked, nullptr));
+}
 
-ZK_EFFECT_NATIVE(jboolean, nSetTextAnimationResource)(JNIEnv*, jobject, jlong, jlong) { return JNI_FALSE; }
-
-ZK_EFFECT_NATIVE(jlong, nTextAnimationResource)(JNIEnv*, jobject, jlong) { return 0; }
+ZK_EFFECT_NATIVE(jlong, nTextAnimationResource)(JNIEnv*, jobject, jlong effect) {
+    ZKVETextAnimationEffect* animation = effectAs<ZKVETextAnimationEffect>(effect, ZKVE_EFFECT_TEXT_ANIMATION);
+    return animation ? resourceHandle(animation->resource()) : 0;
+}

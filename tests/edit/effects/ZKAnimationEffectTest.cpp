@@ -104,8 +104,21 @@ TEST_F(AnimationDraw, TheCompositionShowsTheTrackPictureAndOnlyTheLastInRange) {
     EXPECT_TRUE(e.near(p, 32, 24, {4, 4, 132, 255}, kTol));
     // Removed: gone from the next frame, the track's own picture back.
     EXPECT_TRUE(t->removeAnimation(b->uuid()));
+    e.root()->forceClearContextSafeTasks();
     p = e.draw(1.2);
     EXPECT_TRUE(e.near(p, 32, 24, {255, 0, 0, 255}, kTol));
+
+    // Removed just after it was drawn, and its track deleted before the
+    // queued deletion runs: the animation used to take its layer out of the
+    // manager's composition, deleted with the track by then.
+    auto* u = e.show(new ZKMediaTrackImpl(e.root(), ZKVEResource(tex, 16, 16, false), 2));
+    ZKVEAnimationEffect* c = u->addAnimation(green.resource(), 2, -1, nullptr);
+    ASSERT_NE(c, nullptr);
+    e.draw(0);
+    EXPECT_TRUE(u->removeAnimation(c->uuid()));
+    e.forget(u);
+    delete u;
+    e.root()->forceClearContextSafeTasks();
     zktest::deleteTexture(tex);
 }
 
@@ -238,6 +251,9 @@ TEST_F(AnimationDraw, ManagerCompositionFollowsTheTrackSize) {
     e.root()->forceClearContextSafeTasks();
     EXPECT_EQ(e.renderer()->comp(firstName), nullptr);
     EXPECT_EQ(e.renderer()->source(firstId), nullptr);
+    p = e.draw(1.0 / 30);
+    EXPECT_EQ(t->sourceID(), m->compSourceId());
+    EXPECT_TRUE(e.near(p, 32, 24, {128, 0, 128, 255}, kTol));
     zktest::deleteTexture(tex);
 }
 

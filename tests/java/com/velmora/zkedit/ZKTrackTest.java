@@ -128,7 +128,8 @@ class ZKTrackTest {
     void nativesOfAnotherTrackKindChangeNothingAndAnswerTheirFailureValue() throws Exception {
         // What each native set may not touch: the visual and effect-list
         // natives an audio track, the media ones every other kind, the text
-        // and audio-track ones a media or sticker track.
+        // and audio-track ones a media or sticker track, the media and audio
+        // ones a text track.
         Map<String, List<Method>> cases = new LinkedHashMap<>();
         List<Method> visual = new ArrayList<>();
         List<Method> text = new ArrayList<>();
@@ -148,6 +149,10 @@ class ZKTrackTest {
         onSticker.addAll(text);
         onSticker.addAll(natives(ZKAudioTrack.class));
         cases.put(edit.sticker, onSticker);
+        List<Method> onText = new ArrayList<>(natives(ZKMediaTrack.class));
+        onText.addAll(natives(ZKAudio.class));
+        onText.addAll(natives(ZKAudioTrack.class));
+        cases.put(edit.text, onText);
 
         for (Map.Entry<String, List<Method>> c : cases.entrySet()) {
             String id = c.getKey();
