@@ -21,5 +21,5 @@ bash examples/java/make-demo-media.sh "$MEDIA"
 mkdir -p out
 CLASSES="$BUILD/java/zkedit.jar:$BUILD/java/zkedit-standin.jar:$BUILD/examples/java/zkedit-demo.jar"
 # The library's log lines (standard error) go to out/demo.log.
-"$JAVA" -Djava.library.path="$BUILD" -cp "$CLASSES" com.velmora.zkedit.demo.Demo "$MEDIA" out 2> out/demo.log
+"$JAVA" -Djava.awt.headless=true -Djava.library.path="$BUILD" -cp "$CLASSES" com.velmora.zkedit.demo.Demo "$MEDIA" out 2> out/demo.log
 echo "The preview frames and demo.mp4 are in $ROOT/out/ (the library's log in out/demo.log)"

@@ -15,6 +15,7 @@ final class ExportRun {
     final List<Long> progressNanos = new ArrayList<>();
     final List<Long> packetTimesUs = new ArrayList<>();
     volatile int configCalls;
+    volatile String callbackThread;
     // Test hooks: a pause before the first configuration reaches the muxer,
     // and a second configuration sent after the tenth packet.
     long configDelayMs;
@@ -44,6 +45,7 @@ final class ExportRun {
 
             @Override
             public void onPacket(ByteBuffer data, int size, boolean keyFrame, long presentationTimeUs) {
+                callbackThread = Thread.currentThread().getName();
                 synchronized (packetTimesUs) {
                     packetTimesUs.add(presentationTimeUs);
                     if (sendConfigTwice && packetTimesUs.size() == 10) {

@@ -44,6 +44,18 @@ final class MediaProbe {
         return probe;
     }
 
+    /** The mean and the peak level of the file's sound in dB, as FFmpeg's volumedetect measures them. */
+    static double[] soundLevels(String path) throws Exception {
+        double mean = Double.NaN;
+        double max = Double.NaN;
+        for (String line : run("ffmpeg", "-hide_banner", "-nostdin", "-i", path, "-map", "0:a", "-af", "volumedetect",
+                "-f", "null", "-")) {
+            if (line.contains("mean_volume:")) mean = Double.parseDouble(line.replaceAll(".*mean_volume: *([-0-9.]+).*", "$1"));
+            if (line.contains("max_volume:")) max = Double.parseDouble(line.replaceAll(".*max_volume: *([-0-9.]+).*", "$1"));
+        }
+        return new double[] {mean, max};
+    }
+
     Stream stream(String type) {
         for (Stream s : streams) {
             if (s.type.equals(type)) return s;

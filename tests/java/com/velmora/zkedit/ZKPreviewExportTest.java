@@ -165,6 +165,14 @@ class ZKPreviewExportTest {
         assertEquals(videoEnd, audioEnd, 1.0 / FPS, "video ends at " + videoEnd + ", audio at " + audioEnd);
         assertProgress(run);
         assertEquals(before, java.nCurrentFrame(m), "the edit goes back to its frame");
+        // The encoder's output thread was attached to the VM; it is detached when it ends.
+        assertEquals("video encoder", run.callbackThread);
+        assertTrue(Thread.getAllStackTraces().keySet().stream().noneMatch(t -> t.getName().equals("video encoder")));
+        // The tone at 1/8 throughout: a mean of -21 dB. Pulled faster than it
+        // plays, the mix used to drop late read-ahead blocks as silence.
+        double[] levels = MediaProbe.soundLevels(path);
+        assertEquals(-18.1, levels[1], 1.5, "peak");
+        assertEquals(-21.1, levels[0], 1.5, "mean");
     }
 
     static void assertProgress(ExportRun run) {
