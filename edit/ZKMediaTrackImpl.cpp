@@ -225,7 +225,6 @@ bool ZKMediaTrackImpl::setSpeed(double s) {
         return false;
     }
     const double inPoint = trackDisplayTime();
-    const double raw = trackDuration() * mSpeed;
     if (mSpeedCurve != nullptr) {
         delete mSpeedCurve;
         mSpeedCurve = nullptr;
@@ -237,8 +236,7 @@ bool ZKMediaTrackImpl::setSpeed(double s) {
     mSpeedMode |= 1;
     mSpeed = s;
     setStretch(1.0 / s);
-    moveToTime(inPoint);
-    setDuration(raw / s);
+    retimeForSpeed(inPoint);
     updateAudio();
     return true;
 }
@@ -249,13 +247,9 @@ bool ZKMediaTrackImpl::setSpeedInternal(double s, bool retime) {
         return false;
     }
     const double inPoint = trackDisplayTime();
-    const double raw = trackDuration() * mSpeed;
     mSpeed = s;
     setStretch(1.0 / s);
-    if (retime) {
-        moveToTime(inPoint);
-        setDuration(raw / s);
-    }
+    if (retime) retimeForSpeed(inPoint);
     if (mMediaAudio != nullptr && std::fabs(mMediaAudio->audioTrack()->speed() - float(s)) > 1e-6f) updateAudio();
     return true;
 }
@@ -272,7 +266,7 @@ bool ZKMediaTrackImpl::setSpeedByCurve(const ZKVESegmentPath& curve, double rati
         return false;
     }
     Path* path = ZKUtilTools::ConvertZKPathToVePath(curve);
-    const double raw = trackDuration() * mSpeed;
+    const double raw = rawTrackDuration();
     const double m = path ? TimeRemapper::MapDurationWithStretchCurve(path, ratio, raw, frameRateForRemap()) : 0;
     // A curve under which the content lasts no time would make its average speed 0/0.
     if (!(raw > 0) || !(m > 0) || !std::isfinite(m)) {
@@ -287,8 +281,7 @@ bool ZKMediaTrackImpl::setSpeedByCurve(const ZKVESegmentPath& curve, double rati
     mSpeedMode = (mSpeedMode & 4) | 2;
     mSpeed = raw / m;
     setStretch(1.0 / mSpeed);
-    moveToTime(inPoint);
-    setDuration(raw / mSpeed);
+    retimeForSpeed(inPoint);
     updateAudio();
     mRemapPending = true;
     return true;

@@ -228,7 +228,14 @@ void ZKMediaTrackImpl::readMediaMembers(const rapidjson::Value& media) {
         } else if (isKey(name, "mask") && v.IsObject()) {
             for (auto k = v.MemberBegin(); k != v.MemberEnd(); ++k) {
                 if (isKey(k->name, "shape") && k->value.IsArray() && k->value.Size() > 0) {
-                    setMaskShape(ZKUtilTools::CreateShapeFromJson(k->value));
+                    // A shape none of whose contours could be read masks nothing,
+                    // and would be saved as the empty list no reader takes.
+                    const ZKVEShape shape = ZKUtilTools::CreateShapeFromJson(k->value);
+                    if (shape.segments().empty()) {
+                        androidLogW("media track record: the mask shape holds no contour, ignored");
+                        continue;
+                    }
+                    setMaskShape(shape);
                 } else if (isKey(k->name, "inverse") && k->value.IsBool()) {
                     setMaskShapeInverse(k->value.GetBool());
                 } else if (isKey(k->name, "affine") && k->value.IsArray()) {

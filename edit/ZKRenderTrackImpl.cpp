@@ -178,6 +178,13 @@ void ZKRenderTrackImpl::moveToTime(double time) {
     setLayerInPoint(timeAt(time));
 }
 
+void ZKRenderTrackImpl::retimeForSpeed(double inPoint) {
+    const double raw = mRawDuration;
+    moveToTime(inPoint);
+    setDuration(raw / averageSpeed());
+    mRawDuration = raw;
+}
+
 double ZKRenderTrackImpl::trackStartTime() { return layerStartTime().seconds(); }
 double ZKRenderTrackImpl::trackDisplayTime() { return layerInPoint().seconds(); }
 double ZKRenderTrackImpl::trackOffsetTime() { return layerInPoint().seconds() - layerStartTime().seconds(); }

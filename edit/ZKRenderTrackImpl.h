@@ -221,6 +221,11 @@ protected:
     // Queued on the edit's context-safe task queue (the GL thread may still
     // use what the task frees).
     void runOnGLThread(const std::function<void()>& task);
+    // After a change of the average speed: the in-point stays, the layer's
+    // start and duration follow the speed, and the raw offset and duration
+    // are kept exactly (recomputing them from the layer would drift).
+    void retimeForSpeed(double inPoint);
+    double rawTrackDuration() const { return mRawDuration; }
     // The width and height ratios from the loaded document's size to this
     // composite's; false when stored geometry is taken as it stands (no
     // rescale wanted, the same size, or a document without a size).

@@ -13,6 +13,7 @@ seconds=${FUZZ_SECONDS:-60}
 targets=(
   fuzz_template:corpus
   fuzz_edit_records:corpus-edit_records
+  fuzz_project:corpus-project
   fuzz_text_description:corpus-text
   fuzz_effect_rows:corpus-effect_rows
   fuzz_replace:corpus-replace
