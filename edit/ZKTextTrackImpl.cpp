@@ -1,6 +1,7 @@
 #include "edit/ZKTextTrackImpl.h"
 
 #include "core/Color.h"
+#include "core/FileManager.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/RenderSettings.h"
@@ -123,6 +124,9 @@ void ZKTextTrackImpl::setFontSize(float size) {
 
 void ZKTextTrackImpl::setFontFile(const std::string& path) {
     if (path == mText.fontFile) return;
+    // Kept all the same (a project may be opened where its font is
+    // installed later); the text then draws nothing.
+    if (!FileManager::exist(path)) androidLogW("text track: font file %s cannot be read", path.c_str());
     mText.fontFile = path;
     mChangeBits |= kTextChanged;
 }

@@ -10,6 +10,8 @@
 #include "EditScene.h"
 
 #include "edit/ZKEditManagerInternal.h"
+#include "edit/ZKEditTextAnimatorGroup.h"
+#include "edit/ZKTextAnimationPackage.h"
 #include "edit/ZKTextTrackImpl.h"
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVETextTrack.h"
@@ -202,6 +204,8 @@ TEST_F(TextTrackDraw, NewTrackDrawsOpaqueWhiteAtFortyPixelsInsideItsSize) {
     Picture f = frame(*edit, 0);
     EXPECT_GT(t->trackWidth(), 30);
     EXPECT_GT(t->trackHeight(), 30);
+    // The plain text's source, made at the first frame, is what the layer shows.
+    EXPECT_EQ(dynamic_cast<ZKTextTrackImpl*>(t)->sourceID().rfind("p_text_", 0), 0u);
     EXPECT_TRUE(insideTrack(f, t, 1));
     EXPECT_TRUE(looksLikeBuilder(f, builderPicture(p)));
     // The stem of the I is solid fill.
@@ -209,6 +213,19 @@ TEST_F(TextTrackDraw, NewTrackDrawsOpaqueWhiteAtFortyPixelsInsideItsSize) {
     int white = 0;
     for (int x = ink.x0; x <= ink.x1; ++x) white += zktest::rgbaNear(f.at(x, (ink.y0 + ink.y1) / 2), rgb(255, 255, 255), kTolerance) ? 1 : 0;
     EXPECT_GE(white, 6);
+    // Hit tests follow the rotated, scaled rectangle, not its upright bounds.
+    const int w = t->trackWidth(), h = t->trackHeight();
+    ASSERT_GT(h, w);
+    t->setTrackRotation(90);
+    t->setTrackScale(2, 2);
+    frame(*edit, 1);
+    auto* render = dynamic_cast<ZKRenderTrackImpl*>(t);
+    EXPECT_TRUE(render->trackHitTest(160, 120));
+    EXPECT_TRUE(render->trackHitTest(160 + h - 3, 120));       // only inside the turned rectangle
+    EXPECT_FALSE(render->trackHitTest(160, 120 + w + 3));      // only inside the upright one
+    EXPECT_FALSE(render->trackHitTest(160 + h + 3, 120));
+    t->setTrackRotation(0);
+    t->setTrackScale(1, 1);
     // Past its duration the track draws nothing.
     EXPECT_TRUE(inkBox(frame(*edit, 59)).empty() == false);
     edit->setDurationInFrame(90);
@@ -385,6 +402,17 @@ TEST_F(TextTrackDraw, BubbleShowsTheTextInItsBoxAtItsOwnSize) {
     Picture p = frame(*edit, 0);
     EXPECT_EQ(t->trackWidth(), 120);
     EXPECT_EQ(t->trackHeight(), 60);
+    // The bubble's 2 s composition loops over the track.
+    auto* text = dynamic_cast<ZKTextTrackImpl*>(t);
+    ZKTextEffectInternal::TextRenderData* shown = text->textEffect()->getCurrentBubbleData();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->mainComp, nullptr);
+    EXPECT_EQ(shown->compSourceId.rfind("bubble_m_", 0), 0u);
+    EXPECT_EQ(text->sourceID(), shown->compSourceId);
+    for (double at : {0.5, 2.5, 4.5}) {
+        shown->mainComp->setCurrentCompTime(ZKVideoEngine::Core::TimeUnit(at, 30.0));
+        EXPECT_NEAR(shown->mainComp->currentLocalTime().seconds(), 0.5, 1e-6) << at;
+    }
     // The red box centred on the track, nothing around it.
     const zktest::Rgba8 red = rgb(255, 0, 0);
     for (auto xy : {std::pair<int, int>{101, 91}, {218, 91}, {101, 148}, {218, 148}}) {
@@ -646,6 +674,7 @@ TEST_F(TextTrackDraw, HostileSizesRecordsAndPackagesAreRefusedAndDrawNothingWron
 
     // A font file that does not exist: no text, no crash.
     t->setFontFile("/no/such/font.ttf");
+    EXPECT_TRUE(log.contains("font file /no/such/font.ttf cannot be read"));
     EXPECT_TRUE(inkBox(frame(*edit, 1)).empty());
     t->setFontFile(kFont);
     EXPECT_FALSE(inkBox(frame(*edit, 2)).empty());
@@ -685,4 +714,43 @@ TEST_F(TextTrackDraw, HostileSizesRecordsAndPackagesAreRefusedAndDrawNothingWron
         EXPECT_NEAR(brightest(frame(*edit, 5)), 255, 3);
         EXPECT_TRUE(t->removeTextAnimation(a->uuid()));
     }
+}
+
+TEST(TextAnimationPackage, ReadsItsGroupUnderTextAnim) {
+    struct Case {
+        const char* config;
+        bool loaded;
+        int textSize;
+        size_t animators;
+    };
+    const Case kCases[] = {
+        {R"("text_anim":{"text_property":{"size":40},"animator":[{},{}]})", true, 40, 2},
+        // Without animators the group keeps what it read but is not loaded.
+        {R"("text_anim":{"text_property":{"size":40}})", false, 40, 0},
+        {R"("text_anim":{"animator":[]})", false, 0, 0},
+        // The engine's own top-level keys are not the package's.
+        {R"("text_property":{"size":40},"animator":[{}])", false, 0, 0},
+        {R"("text_anim":{"text_property":{"size":"40"},"animator":{}})", false, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.config);
+        zktest::ScratchTemplate folder;
+        folder.writePlain("config.json", std::string(R"({"type":1,"mod_type":8,"description":"fade","fps":29.97,)") +
+                                             R"("duration":60,)" + c.config + "}");
+        ZKTextAnimationPackage package(folder.folder());
+        EXPECT_TRUE(package.isValid());
+        ZKEditTextAnimatorGroup* group = package.animation();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->isValid(), c.loaded);
+        EXPECT_EQ(group->name(), "fade");
+        EXPECT_FLOAT_EQ(group->frameRate(), 29.97f);
+        EXPECT_EQ(group->frame(), 60);
+        EXPECT_NEAR(group->ownLength(), 60 / double(29.97f), 1e-6);
+        EXPECT_EQ(group->textSize(), c.textSize);
+        EXPECT_EQ(group->animations().size(), c.animators);
+    }
+    // A folder that cannot be read has no group.
+    ZKTextAnimationPackage none("/no/such/folder");
+    EXPECT_EQ(none.animation(), nullptr);
+    EXPECT_FALSE(none.isValid());
 }
