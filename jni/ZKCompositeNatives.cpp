@@ -8,6 +8,7 @@
 #include "edit/ZKVEMediaTrack.h"
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVEStickerTrack.h"
+#include "edit/ZKVETextTrack.h"
 #include "edit/ZKVETrackGroup.h"
 #include "jni/ZKJNIConvert.h"
 
@@ -200,9 +201,15 @@ JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKComposite_nCreateStickerTrack(
     return zkjni::trackHandle(track);
 }
 
-JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKComposite_nCreateTextTrack(JNIEnv*, jclass, jlong, jstring,
-                                                                            jdouble) {
-    return 0;
+JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKComposite_nCreateTextTrack(JNIEnv* env, jclass, jlong manager,
+                                                                            jstring compositeId, jdouble startTime) {
+    ZKVEComposite* c = compositeOf(env, manager, compositeId);
+    if (!c) return 0;
+    // Made without a duration and moved: the start time is no duration.
+    ZKVETextTrack* track = c->createTextTrack(0, nullptr);
+    if (!track) return 0;
+    track->moveToTime(startTime);
+    return zkjni::trackHandle(track);
 }
 
 JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKComposite_nCreateAudioTrack(JNIEnv* env, jclass, jlong manager,

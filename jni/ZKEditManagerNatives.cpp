@@ -8,6 +8,7 @@
 #include "edit/ZKVEMediaTrack.h"
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVEStickerTrack.h"
+#include "edit/ZKVETextTrack.h"
 #include "edit/ZKVETrackGroup.h"
 #include "jni/ZKJNIConvert.h"
 #include "jni/ZKPreviewNatives.h"
@@ -197,8 +198,16 @@ JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nCreateStickerTrac
     return zkjni::trackHandle(track);
 }
 
-JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nCreateTextTrack(JNIEnv*, jobject, jlong, jdouble) {
-    return 0;
+JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nCreateTextTrack(JNIEnv*, jobject, jlong manager,
+                                                                              jdouble startTime) {
+    ZKVEEditManager* m = managerOf(manager);
+    if (!m) return 0;
+    // The create operation takes a duration: the track is made without one
+    // (the application sets it) and moved to where it starts.
+    ZKVETextTrack* track = m->createTextTrack(0, nullptr);
+    if (!track) return 0;
+    track->moveToTime(startTime);
+    return zkjni::trackHandle(track);
 }
 
 JNIEXPORT jlong JNICALL Java_com_velmora_zkedit_ZKEditManager_nCreateAudioTrack(JNIEnv* env, jobject, jlong manager,

@@ -148,3 +148,12 @@ extern "C" JNIEXPORT jobject JNICALL Java_com_velmora_zkedit_JNITestNatives_nRep
     if (threadRef) env->DeleteGlobalRef(threadRef);
     return result;
 }
+
+#include "edit/ZKVEOptions.h"
+
+// The default font file the options keep.
+extern "C" JNIEXPORT jstring JNICALL Java_com_velmora_zkedit_JNITestNatives_nOptionsDefaultFont(JNIEnv* env, jclass,
+                                                                                               jlong options) {
+    auto* o = zkjni::fromHandle<ZKEdit::ZKVEOptions>(options);
+    return o ? zkjni::toJString(env, o->defaultFont()) : nullptr;
+}

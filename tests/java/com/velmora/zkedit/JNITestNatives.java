@@ -13,4 +13,5 @@ final class JNITestNatives {
     static native double[] nTrackTiming(long track);
     /** Reports through an export-progress bridge from a library thread; returns that thread. */
     static native Thread nReportProgress(Object listener);
+    static native String nOptionsDefaultFont(long options);
 }

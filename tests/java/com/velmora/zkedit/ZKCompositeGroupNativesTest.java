@@ -119,6 +119,8 @@ class ZKCompositeGroupNativesTest {
         long media = ZKComposite.nCreateMediaTrack(manager, compositeId, CLIP);
         long audio = ZKComposite.nCreateAudioTrack(manager, compositeId, BEEPS);
         long copy = ZKComposite.nCloneTrack(manager, compositeId, JNITestNatives.nTrackId(media));
+        long text = ZKComposite.nCreateTextTrack(manager, compositeId, 0.75);
+        assertArrayEquals(new double[] {0.75, 0.0, 2.0}, JNITestNatives.nTrackTiming(text), 1e-6);
         long sticker = ZKComposite.nCreateStickerTrack(manager, compositeId, TestLibrary.fixture("sticker").toString(), 0.5);
         assertNotEquals(0, sticker);
         // Made with the length of a sticker given none (3 s) and moved to its start
@@ -129,7 +131,7 @@ class ZKCompositeGroupNativesTest {
         assertNotEquals(0, copy);
         assertEquals(3.0, JNITestNatives.nTrackTiming(audio)[2]);
         long[] tracks = ZKComposite.nTracks(composite);
-        assertEquals(4, tracks.length);
+        assertEquals(5, tracks.length);
         for (int i = 1; i < tracks.length; i++) {
             assertTrue(JNITestNatives.nTrackId(tracks[i - 1]).compareTo(JNITestNatives.nTrackId(tracks[i])) < 0);
         }
@@ -137,7 +139,7 @@ class ZKCompositeGroupNativesTest {
         // The manager's own tracks are not the composite's.
         assertEquals(0, ZKComposite.nTrack(manager, JNITestNatives.nTrackId(audio)));
         ZKComposite.nDeleteTrack(manager, compositeId, JNITestNatives.nTrackId(copy));
-        assertEquals(3, ZKComposite.nTracks(composite).length);
+        assertEquals(4, ZKComposite.nTracks(composite).length);
     }
 
     @Test

@@ -38,6 +38,8 @@ class ZKEditManagerMemoryTest {
         ZKTrackGroup.nAddTrack(manager, 1, group, JNITestNatives.nTrackId(audio), 1.0);
         long sticker = edit.nCreateStickerTrack(manager, TestLibrary.fixture("sticker").toString(), 0.5);
         ZKTrackGroup.nAddTrack(manager, 1, group, JNITestNatives.nTrackId(sticker), 0.5);
+        long text = edit.nCreateTextTrack(manager, 0.25);
+        ZKTrackGroup.nAddTrack(manager, 1, group, JNITestNatives.nTrackId(text), 0.25);
         long composite = edit.nCreateComposite(manager, 160, 120, 30);
         String cid = ZKComposite.nCompositeId(composite);
         String inner = ZKTrackGroup.nGroupID(ZKComposite.nAddNewGroup(manager, cid));

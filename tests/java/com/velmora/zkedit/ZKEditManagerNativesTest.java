@@ -90,6 +90,17 @@ class ZKEditManagerNativesTest {
     }
 
     @Test
+    void optionsKeepAFontPathOutsideTheBasicPlaneAndNoneForNull() {
+        String font = "/fonts/\uD83D\uDD24 \u5b57.ttf";
+        long options = ZKEditOptions.nCreateEditOptions(64, 48, 30, 100, font, true, 64);
+        assertEquals(font, JNITestNatives.nOptionsDefaultFont(options));
+        ZKEditOptions.nDeleteEditOptions(options);
+        long plain = ZKEditOptions.nCreateEditOptions(64, 48, 30, 100, null, false, 0);
+        assertEquals("", JNITestNatives.nOptionsDefaultFont(plain));
+        ZKEditOptions.nDeleteEditOptions(plain);
+    }
+
+    @Test
     void sizeRateAndTimelineAreTheManagers() {
         assertArrayEquals(new int[] {320, 240}, edit.nSize(manager));
         assertEquals(30.0, edit.nFps(manager));
@@ -176,6 +187,15 @@ class ZKEditManagerNativesTest {
     }
 
     @Test
+    void aTextTrackStartsAtItsStartTime() {
+        long track = edit.nCreateTextTrack(manager, 1.25);
+        assertNotEquals(0, track);
+        // The start time used to be passed as the duration: 1.25 s long, at 0.
+        assertArrayEquals(new double[] {1.25, 0.0, 2.0}, JNITestNatives.nTrackTiming(track), 1e-6);
+        assertEquals(track, edit.nTrack(manager, JNITestNatives.nTrackId(track)));
+    }
+
+    @Test
     void compositesAreCheckedAndFoundById() {
         assertEquals(0, edit.nCreateComposite(manager, 0, 720, 90));
         assertEquals(0, edit.nCreateComposite(manager, 720, 0, 90));
@@ -186,6 +206,53 @@ class ZKEditManagerNativesTest {
         assertEquals(composite, edit.nComposite(manager, id));
         edit.nDeleteComposite(manager, id);
         assertEquals(0, edit.nComposite(manager, id));
+    }
+
+    @Test
+    void hostileNumbersNeitherCrashNorBreakTheEdit() {
+        // Sizes and rates an application should not pass, each made and used.
+        int[][] options = {{0, 0, 0, 0}, {-5, -5, -30, -100}, {1, 1, 1, 1}, {64, 48, 1000, 1}, {64, 48, 30, 100000}};
+        for (int[] o : options) {
+            long opts = ZKEditOptions.nCreateEditOptions(o[0], o[1], o[2], o[3], "", true, -1);
+            long m = edit.nCreateEditManager(opts);
+            ZKEditOptions.nDeleteEditOptions(opts);
+            if (m == 0) continue;
+            edit.nSetDurationInFrame(m, 10);
+            edit.nSetCurrentTime(m, 0.5);
+            edit.nStepForward(m);
+            edit.nFps(m);
+            edit.nSize(m);
+            edit.nDestroy(m);
+        }
+        double[] times = {Double.NaN, Double.POSITIVE_INFINITY, Double.NEGATIVE_INFINITY, -1, 1e300};
+        long group = edit.nAddGroupAt(manager, Integer.MIN_VALUE);
+        assertNotEquals(0, group);
+        assertNotEquals(0, edit.nAddGroupAt(manager, Integer.MAX_VALUE));
+        edit.nMoveGroupTo(manager, ZKTrackGroup.nGroupID(group), Integer.MAX_VALUE);
+        edit.nMoveGroupTo(manager, ZKTrackGroup.nGroupID(group), -7);
+        long track = edit.nCreateMediaTrack(manager, TestLibrary.fixture("clip.mp4").toString());
+        String id = JNITestNatives.nTrackId(track);
+        ZKTrackGroup.nAddTrack(manager, 1, ZKTrackGroup.nGroupID(group), id, 0);
+        for (double t : times) {
+            edit.nSetCurrentTime(manager, t);
+            edit.nSetDuration(manager, t);
+            ZKTrackGroup.nSplitTrack(manager, 1, ZKTrackGroup.nGroupID(group), id, t);
+            edit.nCreateAudioTrack(manager, TestLibrary.fixture("beeps.wav").toString(), t);
+            edit.nCreateStickerTrack(manager, TestLibrary.fixture("sticker").toString(), t);
+        }
+        edit.nSetDurationInFrame(manager, -1);
+        edit.nSetDurationInFrame(manager, Long.MIN_VALUE);
+        edit.nSetDurationInFrame(manager, 90);
+        edit.nSetCurrentTime(manager, 1.0);
+        assertEquals(30, edit.nCurrentFrame(manager));
+        assertEquals(0, edit.nCreateComposite(manager, 16385, 16385, 30));
+        assertEquals(0, edit.nCreateComposite(manager, Integer.MIN_VALUE, 10, 30));
+        edit.nCreateComposite(manager, 16, 16, -5);
+        edit.nCreateComposite(manager, 16, 16, Long.MAX_VALUE);
+        edit.nHitTest(manager, Float.NaN, Float.POSITIVE_INFINITY);
+        edit.nHitTest(manager, 1, 1, 99);
+        edit.nHitTest(manager, 1, 1, -1);
+        edit.nSetBackgroundColor(manager, Float.NaN, -3, 1e30f);
     }
 
     @Test

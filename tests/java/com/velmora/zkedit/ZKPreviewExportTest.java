@@ -262,8 +262,14 @@ class ZKPreviewExportTest {
     void destroyingAManagerReleasesItsWindowAndContextAndUnbindsThePlayer() throws Exception {
         long first = edit("tone.wav");
         java.nSetDuration(first, 2.0);
+        // Moved to another surface, the context lets the first window go.
+        Surface earlier = new Surface(W, H);
+        java.nSetSurface(first, earlier, W, H);
+        assertTrue(earlier.nativeReferenceCount() > 1, "the context holds the window");
         Surface surface = new Surface(W, H);
         java.nSetSurface(first, surface, W, H);
+        assertEquals(1, earlier.nativeReferenceCount());
+        earlier.release();
         assertTrue(surface.nativeReferenceCount() > 1, "the context holds the window");
         for (int i = 0; i < 5; i++) java.nRenderFrame(first, true);
         Thread.sleep(50);

@@ -36,6 +36,7 @@ public final class Demo {
     static final int FPS = 30;
     static final int EDIT = ZKTrack.OWNER_EDIT_MANAGER;
     static final Set<Integer> SAVED = Set.of(0, 15, 30, 45, 59);
+    static final String FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
     private final ZKEditManager java = new ZKEditManager();
     private final String media;
@@ -67,7 +68,7 @@ public final class Demo {
     }
 
     private void run() throws Exception {
-        long options = ZKEditOptions.nCreateEditOptions(W, H, FPS, 100, null, false, 0);
+        long options = ZKEditOptions.nCreateEditOptions(W, H, FPS, 100, FONT, false, 0);
         manager = java.nCreateEditManager(options);
         ZKEditOptions.nDeleteEditOptions(options);
         if (manager == 0) throw new IllegalStateException("no edit manager");
@@ -151,8 +152,9 @@ public final class Demo {
             if (text == 0) return false;
             String id = ZKTrack.nTrackId(text);
             addToNewGroup(text);
-            ZKTrack.nSetContent(manager, EDIT, id, "libzk-edit \u2702 from Java \uD83C\uDFAC");
-            ZKTrack.nSetFontSize(manager, EDIT, id, 40f);
+            ZKTrack.nSetFontFile(manager, EDIT, id, FONT);
+            ZKTrack.nSetContent(manager, EDIT, id, "libzk-edit \u2702 an edit made in Java");
+            ZKTrack.nSetFontSize(manager, EDIT, id, 30f);
             ZKTrack.nSetFillColor(manager, EDIT, id, 1f, 1f, 1f);
             ZKTrack.nSetDuration(manager, EDIT, id, 4.5);
             ZKTrack.nSetPosition(manager, EDIT, id, new float[] {W / 2f, H - 50});
