@@ -2,7 +2,8 @@
 // blur, 10 px outside stroke) on a 1920 x 1080 layer, each into a
 // destination of its own as the layer draws them, beside a bare full-screen
 // textured copy of the same size timed alternately with them, iteration by
-// iteration. BM_LayerStyles reports its time over the copy's as "vs_copy".
+// iteration. BM_LayerStyles/-1 reports its time over the copy's as
+// "vs_copy"; /0, /1 and /2 draw the overlay, the shadow and the stroke alone.
 #include "support/PatternTexture.h"
 #include "support/Timing.h"
 #include "core/Json.h"
@@ -86,12 +87,13 @@ struct Scene {
     bool ok() const { return context != nullptr && renderer && renderer->isValid() && styles.size() == 3; }
 
     // As the layer draws its styles: each into a cleared destination with
-    // the one before as its input.
-    void drawStyles() {
+    // the one before as its input; `only` draws one of them alone.
+    void drawStyles(int only = -1) {
         GLFrameBufferManager* frameBuffers = renderer->frameBufferManager();
         OpenGLSuite* gl = Driver::GL();
         GLTexture input(picture);
         for (size_t i = 0; i < styles.size(); ++i) {
+            if (only >= 0 && static_cast<int>(i) != only) continue;
             GLRenderDestination* target = targets[i % 2];
             frameBuffers->pushDestination(target);
             gl->glClear(GL_COLOR_BUFFER_BIT);
@@ -108,7 +110,9 @@ Scene& scene() {
     return *s;
 }
 
+// state.range(0): -1 draws the three styles, 0 .. 2 one of them alone.
 void BM_LayerStyles(benchmark::State& state) {
+    const int only = static_cast<int>(state.range(0));
     Scene& s = scene();
     if (!s.ok()) {
         state.SkipWithError("no GL context, no valid 1920 x 1080 scene or no layer styles");
@@ -118,7 +122,7 @@ void BM_LayerStyles(benchmark::State& state) {
     copy.setJustCopy(true);
     OpenGLSuite* gl = Driver::GL();
     // Programs and buffers are built outside the timing.
-    s.drawStyles();
+    s.drawStyles(only);
     s.targets[0]->bindDestination();
     copy.draw(GLTexture(s.picture), TimeUnit());
     gl->glFinish();
@@ -131,7 +135,7 @@ void BM_LayerStyles(benchmark::State& state) {
             copy.draw(GLTexture(s.picture), TimeUnit());
         });
         state.ResumeTiming();
-        stylesNanos += zkbench::finishedNanos([&] { s.drawStyles(); });
+        stylesNanos += zkbench::finishedNanos([&] { s.drawStyles(only); });
     }
     if (copyNanos > 0) state.counters["vs_copy"] = stylesNanos / copyNanos;
     state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
@@ -141,4 +145,4 @@ void BM_LayerStyles(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LayerStyles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayerStyles)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -80,8 +80,11 @@ void BM_Shape(benchmark::State& state) {
     state.counters["chars"] = 500;
 }
 
-// Argument: the stroke width (0: fill coverage only).
+// Arguments: the stroke width (0: fill coverage only), and 1 to build on a
+// cold cache (the face's coverage masks dropped before each build; 0 keeps
+// them from the build before, as rebuilding the same text does).
 void BM_TextAtlas(benchmark::State& state) {
+    const bool cold = state.range(1) != 0;
     const std::string text = paragraph();
     Shaper shaper;
     TextBuilder builder(text, TextBuilder::kFontCacheKeep);
@@ -94,6 +97,7 @@ void BM_TextAtlas(benchmark::State& state) {
     double shapeNanos = 0;
     size_t records = 0;
     for (auto _ : state) {
+        if (cold) builder.dropCoverageMasks();
         zkbench::Clock::time_point start = zkbench::Clock::now();
         std::vector<TextBuilder::LayoutData> layout;
         TextBuilder::ImageDataS* atlas = builder.cacheTextureAndLayout(layout);
@@ -146,4 +150,4 @@ void BM_TextLayoutOnly(benchmark::State& state) {
 
 BENCHMARK(BM_Shape)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextLayoutOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TextAtlas)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextAtlas)->Args({0, 1})->Args({2, 1})->Args({0, 0})->Args({2, 0})->Unit(benchmark::kMicrosecond);

@@ -442,8 +442,21 @@ void ZKEditManagerInternal::loadFromJson(const rapidjson::Value& root) {
     const int docWidth = options ? Json::getInt(*options, "width", 0) : 0;
     const int docHeight = options ? Json::getInt(*options, "height", 0) : 0;
     const int docFps = options ? Json::getInt(*options, "fps", 0) : 0;
-    if (mOptions.width(false) == 0 || mOptions.height(false) == 0) mOptions.setSize(docWidth, docHeight);
-    if (mOptions.fps() == 0) mOptions.setFps(docFps);
+    // A size or frame rate the renderer could not take is not taken from the document.
+    if (mOptions.width(false) == 0 || mOptions.height(false) == 0) {
+        if (sizeAllowed(docWidth, docHeight)) {
+            mOptions.setSize(docWidth, docHeight);
+        } else if (docWidth != 0 || docHeight != 0) {
+            androidLogE("project document: size %d x %d refused", docWidth, docHeight);
+        }
+    }
+    if (mOptions.fps() == 0) {
+        if (docFps > 0 && docFps <= 1000) {
+            mOptions.setFps(docFps);
+        } else if (docFps != 0) {
+            androidLogE("project document: frame rate %d refused", docFps);
+        }
+    }
     mDocumentWidth = docWidth;
     mDocumentHeight = docHeight;
     initEdit();

@@ -160,10 +160,18 @@ bool ZKEditWriter::saveVideo() {
         gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
         gl->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, mPixels.data());
         mEditManager->endReadContent();
+        const uint8_t* rows = mPixels.data();
+        if (mTurnRows) {
+            const size_t row = static_cast<size_t>(width) * 4;
+            mTurned.resize(mPixels.size());
+            for (int y = 0; y < height; ++y)
+                std::memcpy(&mTurned[row * y], &mPixels[row * (height - 1 - y)], row);
+            rows = mTurned.data();
+        }
         const double encodeStart = nowSeconds();
         drawTime += encodeStart - drawStart;
         int got = 0;
-        if (mWriter->writeVideoFrameData(mPixels.data(), static_cast<int>(frame), static_cast<int>(fps), &got) < 0) {
+        if (mWriter->writeVideoFrameData(rows, static_cast<int>(frame), static_cast<int>(fps), &got) < 0) {
             androidLogE("Export: frame %ld was not written", frame);
             writeFailed = true;
         }

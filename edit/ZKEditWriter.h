@@ -33,6 +33,8 @@ public:
 
     void setBitRateControl(float factor) { mBitRateControl = factor; }
     void setCallback(Callback callback) { mCallback = std::move(callback); }
+    // The frames read back come bottom row first and are turned here.
+    void setTurnRows(bool turn) { mTurnRows = turn; }
     // True only when every frame and audio block was written, the export was
     // not cancelled and the file was finished.
     bool saveVideo();
@@ -44,6 +46,8 @@ private:
     float mBitRateControl = 0.25f;
     ZKVideoEngine::Core::FFMediaWriter* mWriter = nullptr;
     std::vector<uint8_t> mPixels;
+    std::vector<uint8_t> mTurned;
+    bool mTurnRows = false;
     Callback mCallback;
 };
 

@@ -173,5 +173,24 @@ const FontFace::Glyph& FontFace::glyph(uint32_t glyphId) {
     return result;
 }
 
+const FontFace::CoverageMask* FontFace::findMask(const std::string& key) const {
+    auto found = mMasks.find(key);
+    return found != mMasks.end() ? &found->second : nullptr;
+}
+
+const FontFace::CoverageMask* FontFace::keepMask(const std::string& key, CoverageMask&& mask) {
+    const size_t bytes = mask.coverage.size() + key.size() + sizeof(CoverageMask);
+    if (bytes > kMaxMaskBytes) return nullptr;
+    if (mMaskBytes + bytes > kMaxMaskBytes) dropMasks();
+    auto placed = mMasks.emplace(key, std::move(mask));
+    if (placed.second) mMaskBytes += bytes;
+    return &placed.first->second;
+}
+
+void FontFace::dropMasks() {
+    mMasks.clear();
+    mMaskBytes = 0;
+}
+
 } // namespace Core
 } // namespace ZKVideoEngine

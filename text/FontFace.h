@@ -96,6 +96,24 @@ public:
     // not load. The reference stays valid while the face lives.
     const Glyph& glyph(uint32_t glyphId);
 
+    // The coverage of one character drawn at one sub-pixel phase into an
+    // atlas cell, kept across atlas builds: width x height bytes whose
+    // top-left lies (x, y) whole pixels from the place the cell drew it at.
+    struct CoverageMask {
+        int x = 0, y = 0;
+        int width = 0, height = 0;
+        std::vector<uint8_t> coverage;
+    };
+    // The mask kept under key, or null.
+    const CoverageMask* findMask(const std::string& key) const;
+    // Keeps the mask under key and answers it; past kMaxMaskBytes the masks
+    // kept before are dropped first (a mask larger than that is not kept,
+    // and null is answered).
+    const CoverageMask* keepMask(const std::string& key, CoverageMask&& mask);
+    size_t maskBytes() const { return mMaskBytes; }
+    void dropMasks();
+    static constexpr size_t kMaxMaskBytes = size_t(8) << 20;
+
 private:
     FontFace() = default;
     void readMetrics();
@@ -111,6 +129,8 @@ private:
     hb_font_t* mFont = nullptr;
     hb_buffer_t* mBuffer = nullptr;
     std::unordered_map<uint32_t, std::unique_ptr<Glyph>> mGlyphs;
+    std::unordered_map<std::string, CoverageMask> mMasks;
+    size_t mMaskBytes = 0;
 };
 
 } // namespace Core

@@ -291,5 +291,13 @@ void TextBuilder::releaseFace(FontFace* opened) {
     delete opened;
 }
 
+size_t TextBuilder::coverageMaskBytes() const {
+    return mFace != nullptr ? mFace->maskBytes() : 0;
+}
+
+void TextBuilder::dropCoverageMasks() {
+    if (mFace != nullptr) mFace->dropMasks();
+}
+
 } // namespace Core
 } // namespace ZKVideoEngine

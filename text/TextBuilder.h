@@ -135,6 +135,11 @@ public:
     // The builder owns the face from then on (null drops its face).
     void setFontFace(FontFace* face);
     void setFontSize(float size) { mFontSize = size; }
+    // The coverage masks the kept face holds for later atlas builds (none
+    // without a kept face), in bytes; dropping them makes the next build draw
+    // every character anew.
+    size_t coverageMaskBytes() const;
+    void dropCoverageMasks();
     void setMaxCount(unsigned count) { mMaxCount = count; }
     void setFontColor(uint32_t color) { mFillColor = color; }
     void setBackgroundColor(uint32_t color) { mBackgroundColor = color; }

@@ -127,22 +127,90 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
         return -1;
     }
     TextRaster raster(face->library());
-    auto placeCell = [&](size_t k) {
-        return TextPath::Transform::translation(strokeWidth + cellX[k], cellY[k] + strokeWidth);
+    // The coverage of cell k's character at its cell's sub-pixel phase,
+    // drawn once per character, phase and stroke width and kept by the
+    // face. Cells start at fractional places (whole-pixel starts moved the
+    // drawn text by up to 1.75/255 on average), so copies of a character
+    // share a mask only at the same phase; a rebuild of the same text finds
+    // all of its masks.
+    std::string key;
+    TextImage scratch;
+    auto drawCell = [&](TextImage& image, size_t k, bool stroke) {
+        const CharacterData& c = shaped.characters[shaped.sources[k]];
+        const TextPath& outline = c.outline;
+        // The cell's place split into whole pixels and what the mask is
+        // drawn at (exact in doubles: only whole pixels are taken off).
+        const double placeX = strokeWidth + cellX[k], placeY = cellY[k] + strokeWidth;
+        const double pad = std::ceil(double(strokeWidth)) + 2;
+        const double wholeX = std::floor(placeX + std::min(0.0, c.x0) - pad);
+        const double wholeY = std::floor(placeY + std::min(0.0, c.y0) - pad);
+        const double atX = placeX - wholeX, atY = placeY - wholeY;
+        key.clear();
+        auto eat = [&key](const void* bytes, size_t n) { key.append(static_cast<const char*>(bytes), n); };
+        const double width = stroke ? double(strokeWidth) : -1.0;
+        eat(&width, sizeof(width));
+        eat(&atX, sizeof(atX));
+        eat(&atY, sizeof(atY));
+        eat(&outline.scale, sizeof(outline.scale));
+        eat(&outline.placement, sizeof(outline.placement));
+        for (const TextPath::Part& part : outline.parts) {
+            eat(&part.glyph, sizeof(part.glyph));
+            eat(&part.x, sizeof(part.x));
+            eat(&part.y, sizeof(part.y));
+        }
+        const FontFace::CoverageMask* mask = face->findMask(key);
+        FontFace::CoverageMask made;
+        if (mask == nullptr) {
+            // Room round the outline's box for the stroke and the
+            // rasteriser's last pixel.
+            made.width = int(std::ceil(atX + std::max(c.x1, c.cellWidth) + margin + pad));
+            made.height = int(std::ceil(atY + std::max(c.y1, c.cellHeight) + margin + pad));
+            if (!scratch.create(made.width, made.height)) return;
+            const auto where = TextPath::Transform::translation(atX, atY);
+            if (stroke) {
+                raster.stroke(scratch, outline, where, strokeWidth, 0xFF000000u);
+            } else {
+                raster.fill(scratch, outline, where, 0xFF000000u);
+            }
+            // Kept cropped to its ink.
+            const uint32_t* from = scratch.pixels();
+            int x0 = made.width, y0 = made.height, x1 = -1, y1 = -1;
+            for (int j = 0; j < made.height; ++j) {
+                for (int i = 0; i < made.width; ++i) {
+                    if ((from[size_t(j) * size_t(made.width) + size_t(i)] >> 24) == 0) continue;
+                    x0 = std::min(x0, i);
+                    x1 = std::max(x1, i);
+                    y0 = std::min(y0, j);
+                    y1 = std::max(y1, j);
+                }
+            }
+            if (x1 < 0) x0 = y0 = 0, x1 = y1 = -1;
+            const int full = made.width;
+            made.x = x0;
+            made.y = y0;
+            made.width = x1 - x0 + 1;
+            made.height = y1 - y0 + 1;
+            made.coverage.resize(size_t(made.width) * size_t(made.height));
+            for (int j = 0; j < made.height; ++j) {
+                for (int i = 0; i < made.width; ++i) {
+                    made.coverage[size_t(j) * size_t(made.width) + size_t(i)] =
+                        uint8_t(from[size_t(j + y0) * size_t(full) + size_t(i + x0)] >> 24);
+                }
+            }
+            mask = face->keepMask(key, std::move(made));
+            if (mask == nullptr) mask = &made;
+        }
+        TextRaster::applyCoverage(image, int(wholeX) + mask->x, int(wholeY) + mask->y, mask->width, mask->height,
+                                  mask->coverage.data(), 0xFF000000u);
     };
-    for (size_t k = 0; k < shaped.layout.size(); ++k) {
-        raster.fill(fill, shaped.characters[shaped.sources[k]].outline, placeCell(k), 0xFF000000u);
-    }
+    for (size_t k = 0; k < shaped.layout.size(); ++k) drawCell(fill, k, false);
     if (strokeWidth >= 0.1f) {
         TextImage stroke;
         if (!stroke.create(fill.width(), fill.height())) {
             androidLogE("TextBuilder: no atlas of %.0f x %.0f pixels", widest, height);
             return -1;
         }
-        for (size_t k = 0; k < shaped.layout.size(); ++k) {
-            raster.stroke(stroke, shaped.characters[shaped.sources[k]].outline, placeCell(k), strokeWidth,
-                          0xFF000000u);
-        }
+        for (size_t k = 0; k < shaped.layout.size(); ++k) drawCell(stroke, k, true);
         // The stroke's alpha moves into the red channel of the fill.
         uint32_t* f = fill.pixels();
         const uint32_t* s = stroke.pixels();

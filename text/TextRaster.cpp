@@ -57,6 +57,28 @@ FT_Pos to26Dot6(double v) {
 
 } // namespace
 
+void TextRaster::applyCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
+                               uint32_t color) {
+    const int first = std::max(0, -x), last = std::min(width, image.width() - x);
+    // Over a transparent pixel the lerp of an opaque black is the coverage itself.
+    const bool black = color == 0xFF000000u;
+    for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
+        uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
+        const uint8_t* in = coverage + size_t(j) * size_t(width);
+        for (int i = first; i < last; ++i) {
+            const uint32_t c = in[i];
+            if (c == 0) continue;
+            if (c == 255) {
+                out[i] = color;
+            } else if (black && out[i] == 0) {
+                out[i] = c << 24;
+            } else {
+                out[i] = lerpWord(out[i], color, c);
+            }
+        }
+    }
+}
+
 TextRaster::TextRaster(FT_Library library) : mLibrary(library) {
     if (FT_Stroker_New(mLibrary, &mStroker) != 0) mStroker = nullptr;
 }

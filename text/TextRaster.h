@@ -31,6 +31,11 @@ public:
     void stroke(TextImage& image, const TextPath& path, const TextPath::Transform& where, double width,
                 uint32_t color);
 
+    // Lays coverage (width x height bytes) at (x, y) with the colour as
+    // the rasteriser does: colour · c + pixel · (1 − c), clipped to the image.
+    static void applyCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
+                              uint32_t color);
+
 private:
     // Builds the path's outline in 26.6 pixels from part `first` on, as many
     // parts as fit one FreeType outline; returns the next part to build.

@@ -9,6 +9,7 @@
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVETrackGroup.h"
 #include "support/LogRecorder.h"
+#include "support/ScratchTemplate.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -189,6 +190,35 @@ TEST_F(EditExport, TwoSecondsWithSoundGiveSixtyFramesAndAMatchingAacStream) {
     }
     EXPECT_EQ(progress.calls.back().second, ZKVE_EXPORT_VIDEO_FINISHED);
     EXPECT_FLOAT_EQ(progress.calls.back().first, 100.f);
+}
+
+TEST_F(EditExport, FramesAreWrittenTopRowFirstWhateverTheOutputAndFlip) {
+    // A picture red above and blue below, filling the frame.
+    const std::string picture = folder + "/halves.png";
+    zktest::ScratchTemplate::writePng(picture, kW, kH, {255, 0, 0, 255}, {0, 0, 255, 255});
+    struct Case {
+        bool flip;
+        int output;
+    };
+    for (const Case& c : {Case{false, 0}, Case{false, -1}, Case{true, 0}, Case{true, -1}}) {
+        SCOPED_TRACE(std::to_string(c.flip) + " " + std::to_string(c.output));
+        ZKVEOptions options(kW, kH, static_cast<int>(kFps));
+        ZKVEEditManager edit(options, c.flip, 0, c.output);
+        edit.setGLContext(glContext()->context());
+        edit.setDurationInFrame(3);
+        ZKVEMediaTrack* t = edit.createMediaTrack(ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, picture), 1.0, nullptr);
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(edit.addGroupAtIndex(-1)->addTrack(t, 0));
+        const std::string path = folder + "/halves-" + std::to_string(c.flip) + std::to_string(c.output) + ".mp4";
+        ASSERT_TRUE(edit.exportVideo(path, 0.25f));
+        const std::string rgb = run("ffmpeg -v error -nostdin -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+        ASSERT_EQ(rgb.size(), static_cast<size_t>(kW) * kH * 3);
+        auto at = [&](int x, int y, int channel) { return static_cast<unsigned char>(rgb[(y * kW + x) * 3 + channel]); };
+        EXPECT_GT(at(32, 5, 0), 200);
+        EXPECT_LT(at(32, 5, 2), 60);
+        EXPECT_GT(at(32, kH - 5, 2), 200);
+        EXPECT_LT(at(32, kH - 5, 0), 60);
+    }
 }
 
 TEST_F(EditExport, TheLastPartialAudioBlockIsWritten) {

@@ -320,3 +320,36 @@ TEST_F(MediaAudio, SixtySecondsAtOneAndAHalfDoNotDrift) {
         EXPECT_EQ(long(std::floor((source + 0.002) * 10)), long(10 * k)) << source;
     }
 }
+
+TEST_F(MediaAudio, InternalSpeedLeavesTheCurveAndRetimesOnlyWhenAsked) {
+    TrackEdit e;
+    ZKMediaTrackImpl t(e.root(), ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, fixture("beepclip.mov")), 0);
+    ASSERT_TRUE(t.isValid());
+    ASSERT_NE(t.mediaAudio(), nullptr);
+    t.moveToTime(1);
+    ZKVESegmentPath flat;
+    flat.moveTo(0, 2);
+    flat.lineTo(1, 2);
+    ASSERT_TRUE(t.setSpeedByCurve(flat, 1.0));
+    const double curveSpeed = t.speed();
+
+    // Without retime only the speed (and the sound's) changes.
+    ASSERT_TRUE(t.setSpeedInternal(4, false));
+    EXPECT_DOUBLE_EQ(t.speed(), 4);
+    EXPECT_NEAR(t.trackDuration(), 10 / curveSpeed, 1e-3);
+    EXPECT_NEAR(t.mediaAudio()->audioTrack()->speed(), 4, 1e-6);
+    EXPECT_TRUE(t.hasSpeedCurve());
+    // With it the in-point stays and the timeline shows 10 s / 4.
+    ASSERT_TRUE(t.setSpeedInternal(4, true));
+    EXPECT_NEAR(t.trackDisplayTime(), 1, 1e-6);
+    EXPECT_NEAR(t.trackDuration(), 2.5, 1e-6);
+    EXPECT_TRUE(t.hasSpeedCurve());
+    EXPECT_DOUBLE_EQ(t.speedCurveRatio(), 1.0);
+    for (double bad : {0.0, -1.0, double(NAN)}) {
+        SCOPED_TRACE(bad);
+        zktest::LogRecorder log;
+        EXPECT_FALSE(t.setSpeedInternal(bad, true));
+        EXPECT_DOUBLE_EQ(t.speed(), 4);
+        EXPECT_TRUE(log.contains("speed"));
+    }
+}

@@ -15,6 +15,8 @@
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVESegmentPath.h"
 #include "edit/ZKVEShape.h"
+#include "edit/ZKVEStickerTrack.h"
+#include "edit/ZKVETextTrack.h"
 #include "edit/ZKVETrackGroup.h"
 #include "edit/ZKVEVariant.h"
 #include "edit/effects/ZKTransitionEffectImpl.h"
@@ -80,9 +82,9 @@ protected:
         edit->setGLContext(glContext()->context());
         return edit;
     }
-    std::unique_ptr<ZKEditManagerInternal> load(const std::string& json, int w = kW, int h = kH) {
+    std::unique_ptr<ZKEditManagerInternal> load(const std::string& json, int w = kW, int h = kH, int fps = 30) {
         std::unique_ptr<ZKEditManagerInternal> edit(
-            new ZKEditManagerInternal(ZKVEOptions(w, h, 30), json, false, 0, 0));
+            new ZKEditManagerInternal(ZKVEOptions(w, h, fps), json, false, 0, 0));
         edit->setGLContext(glContext()->context());
         return edit;
     }
@@ -130,6 +132,41 @@ protected:
                                           &code),
                   nullptr)
             << code;
+        EXPECT_NE(effects->addAnimation(ZKVEResource(ZKVE_RESOURCE_ANIMATION, fixture("animation")), 2.0, -1, &code),
+                  nullptr)
+            << code;
+        EXPECT_NE(effects->addTrackAnimation(ZKVEResource(ZKVE_RESOURCE_TRACK_ANIMATION, fixture("trackanim")), 2.0,
+                                             -1, &code),
+                  nullptr)
+            << code;
+
+        // A sticker and a text track with its style, bubble and text
+        // animation, small and clear of the points looked at.
+        ZKVEStickerTrack* sticker =
+            edit->createStickerTrack(ZKVEResource(ZKVE_RESOURCE_STICKER, fixture("sticker")), 2.0, &code);
+        EXPECT_NE(sticker, nullptr) << code;
+        if (sticker) {
+            sticker->setTrackPosition(200, 110);
+            sticker->setTrackScale(0.1f, 0.1f);
+            EXPECT_TRUE(upper->addTrack(sticker, 0));
+        }
+        ZKVETextTrack* text = edit->createTextTrack(2.0, &code);
+        EXPECT_NE(text, nullptr) << code;
+        if (text) {
+            text->setFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+            text->setContent("Hi");
+            text->setFontSize(12);
+            text->setTrackPosition(200, 110);
+            EXPECT_TRUE(text->setTextStyle(ZKVEResource(ZKVE_RESOURCE_TEXT_STYLE, fixture("textstyle")), &code))
+                << code;
+            EXPECT_TRUE(text->setBubble(ZKVEResource(ZKVE_RESOURCE_TEXT_BUBBLE, fixture("textbubble")), &code))
+                << code;
+            EXPECT_NE(text->addTextAnimation(ZKVEResource(ZKVE_RESOURCE_TEXT_ANIMATION, fixture("textanim")), 2.0, -1,
+                                             &code),
+                      nullptr)
+                << code;
+            EXPECT_TRUE(upper->addTrack(text, 0));
+        }
 
         ZKMediaTrackImpl* clip = track(*edit, "pattern.mp4", 0, upper);
         EXPECT_TRUE(clip->setSpeed(0.5));
@@ -173,7 +210,8 @@ TEST_F(ProjectDocument, SavedLoadedAndSavedAgainGivesTheSameTextAndIds) {
     rapidjson::Document doc;
     ASSERT_TRUE(Json::parse(first, doc));
     // Every kind of record the edit holds is in the text.
-    for (const char* key : {"\"g_eff\"", "\"f_eff\"", "\"v_eff\"", "\"tran\"", "\"speed\":0.5", "\"type\":3",
+    for (const char* key : {"\"g_eff\"", "\"f_eff\"", "\"v_eff\"", "\"va_eff\"", "\"ta_eff\"", "\"tran\"",
+                            "\"speed\":0.5", "\"type\":1,", "\"type\":2,", "\"type\":3,", "\"text_o\"",
                             "\"keyframe\":[null,{", "\"comp\""}) {
         EXPECT_NE(first.find(key), std::string::npos) << key;
     }
@@ -471,6 +509,19 @@ TEST_F(ProjectDocument, HostileTextsGiveALoggedFailureAndAnEmptyOrPartialEditAnd
         EXPECT_NE(edit->projectJson().find("\"tracks\":[]"), std::string::npos);
     }
 
+    // A manager made without a size takes the document's, unless the
+    // renderer could not draw at it.
+    {
+        log.clear();
+        auto taken = load("{\"options\":{\"width\":1280,\"height\":720,\"fps\":25}}", 0, 0, 0);
+        EXPECT_EQ(taken->width(), 1280);
+        EXPECT_EQ(taken->fps(), 25);
+        auto edit = load("{\"options\":{\"width\":1000000,\"height\":1000000,\"fps\":-3}}", 0, 0, 0);
+        EXPECT_TRUE(log.contains("project document: size 1000000 x 1000000 refused"));
+        EXPECT_TRUE(log.contains("project document: frame rate -3 refused"));
+        EXPECT_EQ(edit->options()->width(false), 0);
+    }
+
     // Track records one by one: each bad one is skipped with its line, the
     // good one beside them loads.
     const std::string bars = scene("bars.png");
@@ -543,4 +594,26 @@ TEST_F(ProjectDocument, HostileTextsGiveALoggedFailureAndAnEmptyOrPartialEditAnd
     const std::string text = edit->projectJson();
     EXPECT_NE(text.find("\"path\":\"http://example.com/a.mp4\""), std::string::npos);
     EXPECT_NE(text.find("/x/../bars.png"), std::string::npos);
+}
+
+TEST_F(ProjectDocument, ResetEditSizeKeepsTheTracksAndRescalesThem) {
+    auto edit = richEdit();
+    frame(*edit, 0);
+    const std::set<std::string> ids = idsOf(*edit);
+    std::string clipId;
+    for (auto& t : edit->tracks()) {
+        auto* m = dynamic_cast<ZKMediaTrackImpl*>(t.second);
+        if (m && m->speed() == 0.5) clipId = t.first;
+    }
+    ASSERT_FALSE(clipId.empty());
+    EXPECT_FALSE(edit->resetEditSize(kW, kH, false));
+    ASSERT_TRUE(edit->resetEditSize(kW / 2, kH / 2, false));
+    EXPECT_EQ(edit->width(), kW / 2);
+    EXPECT_EQ(idsOf(*edit), ids);
+    ZKMediaTrackImpl* clip = mediaTrack(*edit, clipId);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(clip->trackPosition().x, 135, 1e-3);
+    EXPECT_NEAR(clip->trackScale().x, 0.75, 1e-5);
+    // The clip's red half, a quarter turn, at half the size.
+    EXPECT_TRUE(near(frame(*edit, 0).at(135, 20), rgb(255, 0, 0)));
 }

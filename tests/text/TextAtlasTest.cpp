@@ -4,6 +4,7 @@
 #include "TextFixtures.h"
 
 #include "support/LogRecorder.h"
+#include "text/FontFace.h"
 #include "text/TextBuilder.h"
 
 #include <gtest/gtest.h>
@@ -208,4 +209,73 @@ TEST(TextAtlas, PerGlyphClippingKeepsTheAtlasByteForByte) {
         eat(atlas->pixels, size_t(atlas->width) * size_t(atlas->height) * 4);
         EXPECT_EQ(digest, c.digest) << std::hex << "0x" << digest;
     }
+}
+
+namespace {
+
+uint64_t digestOf(const TextBuilder::ImageDataS& atlas) {
+    uint64_t digest = 1469598103934665603ull;
+    const auto eat = [&digest](const unsigned char* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
+    };
+    const int size[] = {atlas.width, atlas.height};
+    eat(reinterpret_cast<const unsigned char*>(size), sizeof(size));
+    eat(atlas.pixels, size_t(atlas.width) * size_t(atlas.height) * 4);
+    return digest;
+}
+
+} // namespace
+
+// The face keeps each character's coverage at its phase across builds: a
+// build from kept masks (repeated letters, a rebuild of the same text)
+// draws the same bytes as one that draws every character anew.
+TEST(TextAtlas, KeptCoverageMasksDrawTheSameAtlas) {
+    const char* kCases[] = {R"({"default":"aaaa bbbb aaaa\nЖЖЖ عام عام","size":30})",
+                            R"({"default":"aaaa bbbb aaaa\nЖЖЖ عام عام","size":30,"width":2})"};
+    for (const char* json : kCases) {
+        SCOPED_TRACE(json);
+        auto b = builderFrom(json);
+        Layout layout;
+        ImagePtr cold(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(cold);
+        EXPECT_GT(b->coverageMaskBytes(), 0u);
+        ImagePtr warm(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(warm);
+        EXPECT_EQ(digestOf(*warm), digestOf(*cold));
+        b->dropCoverageMasks();
+        EXPECT_EQ(b->coverageMaskBytes(), 0u);
+        ImagePtr again(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(digestOf(*again), digestOf(*cold));
+    }
+}
+
+// Many large characters at many sizes: the masks a face keeps stay within
+// their bound, and the atlas drawn past it is still the one drawn anew.
+TEST(TextAtlas, KeptCoverageMasksStayBounded) {
+    std::string text;
+    for (uint32_t cp = 0x4E00; cp < 0x4E00 + 400; ++cp) {
+        text += char(0xE0 | (cp >> 12));
+        text += char(0x80 | ((cp >> 6) & 0x3F));
+        text += char(0x80 | (cp & 0x3F));
+    }
+    auto b = builderFrom(R"({"size":120})", kZenHei);
+    b->setContent(text);
+    size_t most = 0;
+    for (float size : {120.f, 121.f, 122.f}) {
+        b->setFontSize(size);
+        Layout layout;
+        ImagePtr atlas(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(atlas);
+        most = std::max(most, b->coverageMaskBytes());
+        EXPECT_LE(b->coverageMaskBytes(), FontFace::kMaxMaskBytes);
+    }
+    EXPECT_GT(most, FontFace::kMaxMaskBytes / 2);
+    Layout layout;
+    ImagePtr kept(b->cacheTextureAndLayout(layout));
+    ASSERT_TRUE(kept);
+    b->dropCoverageMasks();
+    ImagePtr fresh(b->cacheTextureAndLayout(layout));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(digestOf(*kept), digestOf(*fresh));
 }
