@@ -50,11 +50,12 @@ class ZKJNISetupTest {
 
     @Test
     void aLibraryThreadIsAttachedOnceAndDetachedWhenItEnds() throws InterruptedException {
-        Object[] r = JNITestNatives.nRunLibraryThread("com/velmora/zkedit/ZKShape");
+        Object[] r = JNITestNatives.nRunLibraryThread("com/velmora/zkedit/ZKTrack");
         assertNotNull(r);
         Thread thread = (Thread) r[0];
         assertNotNull(thread);
-        assertEquals(ZKShape.class, r[1]);
+        // Found from a library thread, through the class loader kept at load time.
+        assertEquals(ZKTrack.class, r[1]);
         assertEquals(Boolean.TRUE, r[2], "getEnv gave another environment the second time");
         assertEquals(Boolean.TRUE, r[3], "an unknown class gave a class or left an exception");
         // A thread attached by getEnv used to stay attached after it ended.
