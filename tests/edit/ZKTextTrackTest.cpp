@@ -24,6 +24,7 @@
 #include "support/ScratchTemplate.h"
 #include "text/TextAnimatorGroup.h"
 #include "text/TextBuilder.h"
+#include "text/TextSourceProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -567,6 +568,18 @@ TEST_F(TextTrackDraw, TextAnimationIsRetimedToItsRangeOnTheTrack) {
     EXPECT_EQ(t->getTextAnimation(copy->uuid()), copy);
     EXPECT_FALSE(t->removeTextAnimation("effect_none"));
     EXPECT_EQ(t->numTextAnimations(), 3u);
+    // The provider gets the visible groups in list order, and a shorter
+    // list once one of them is over.
+    auto* text = dynamic_cast<ZKTextTrackImpl*>(t);
+    frame(*edit, 15);
+    const std::vector<ZKVideoEngine::Core::TextAnimatorGroup*> both =
+        text->textEffect()->getCurrentProvider()->animatorGroups();
+    ASSERT_EQ(both.size(), 3u);
+    EXPECT_EQ(both[0], dynamic_cast<ZKTextAnimationEffectImpl*>(front)->getCurrentGroup());
+    EXPECT_EQ(both[2], impl->getCurrentGroup());
+    front->setDuration(0.2);
+    frame(*edit, 15);
+    EXPECT_EQ(text->textEffect()->getCurrentProvider()->animatorGroups().size(), 2u);
     EXPECT_TRUE(t->removeTextAnimation(front->uuid()));
     EXPECT_EQ(t->numTextAnimations(), 2u);
     frame(*edit, 0);
