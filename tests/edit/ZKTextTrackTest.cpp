@@ -729,6 +729,33 @@ TEST_F(TextTrackDraw, HostileSizesRecordsAndPackagesAreRefusedAndDrawNothingWron
     }
 }
 
+TEST_F(TextTrackDraw, FramesWithoutChangesRebuildNothing) {
+    auto edit = makeEdit();
+    ZKVETextTrack* t = textTrack(*edit, "HI");
+    ASSERT_NE(t, nullptr);
+    FadeIn fade;
+    ASSERT_NE(t->addTextAnimation(fade.resource(), 2.0, -1, nullptr), nullptr);
+    frame(*edit, 0);
+    auto* provider = dynamic_cast<ZKTextTrackImpl*>(t)->textEffect()->getCurrentProvider();
+    ASSERT_NE(provider, nullptr);
+    const int built = provider->atlasBuildCount();
+    const std::vector<ZKVideoEngine::Core::TextAnimatorGroup*> groups = provider->animatorGroups();
+    // The animation plays on; the glyph map and the animator list stay.
+    for (long f = 1; f < 5; ++f) frame(*edit, f);
+    EXPECT_EQ(provider->atlasBuildCount(), built);
+    EXPECT_EQ(provider->animatorGroups(), groups);
+    // A new fill colour is no new glyph map; new content is.
+    t->setFillColor({0, 1, 0, 1});
+    frame(*edit, 5);
+    EXPECT_EQ(provider->atlasBuildCount(), built);
+    t->setContent("HIJ");
+    frame(*edit, 6);
+    const int rebuilt = provider->atlasBuildCount();
+    EXPECT_GT(rebuilt, built);
+    frame(*edit, 7);
+    EXPECT_EQ(provider->atlasBuildCount(), rebuilt);
+}
+
 TEST(TextAnimationPackage, ReadsItsGroupUnderTextAnim) {
     struct Case {
         const char* config;
