@@ -717,6 +717,19 @@ TEST_F(TextTrackDraw, HostileSizesRecordsAndPackagesAreRefusedAndDrawNothingWron
         EXPECT_FALSE(inkBox(frame(*edit, 4)).empty());
     }
 
+    // A bubble whose composition shows itself is drawn to the nesting bound,
+    // not forever.
+    {
+        Bubble loop(50, 50, head + R"("bubble":{"text_source":"txt"},"assets":[{"key":"txt","type":6,"text_anim":"t.json"},
+            {"key":"self","type":3,"name":"main"}],"comps":[{"name":"main","size":[50,50],"duration":60,"layers":[
+            {"uuid":"s","type":1,"source":"self","range":[0,60]},{"uuid":"t","type":1,"source":"txt","range":[0,60]}]}]})");
+        ASSERT_TRUE(t->setBubble(loop.resource(), nullptr));
+        frame(*edit, 3);
+        EXPECT_EQ(t->trackWidth(), 50);
+        t->removeBubble();
+        EXPECT_FALSE(inkBox(frame(*edit, 4)).empty());
+    }
+
     // Text animations whose animators cannot be read are added (their
     // package is valid) but never shown; the text draws plainly.
     for (const char* animator : {"5", "[]", R"([7,"x",{"opacity":9,"selector":{}}])"}) {
