@@ -16,6 +16,8 @@
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVETextTrack.h"
 #include "edit/ZKVETrackGroup.h"
+#include "edit/ZKVEVariant.h"
+#include "edit/effects/ZKVEKeyFrameData.h"
 #include "core/Json.h"
 #include "edit/effects/ZKTextAnimationEffectImpl.h"
 #include "edit/effects/ZKTextEffectInternal.h"
@@ -767,6 +769,17 @@ TEST_F(TextTrackDraw, FramesWithoutChangesRebuildNothing) {
     EXPECT_GT(rebuilt, built);
     frame(*edit, 7);
     EXPECT_EQ(provider->atlasBuildCount(), rebuilt);
+}
+
+TEST_F(TextTrackDraw, KeyframesAnimateATextTrack) {
+    auto edit = makeEdit();
+    ZKVETextTrack* t = textTrack(*edit, "I");
+    ASSERT_NE(t, nullptr);
+    t->setFontSize(80);
+    ASSERT_TRUE(t->addKeyframeData(ZKVE_KEYFRAME_OPACITY, 0, ZKVEVariant(0.f), ZKVE_INTERPOLATOR_LINEAR));
+    ASSERT_TRUE(t->addKeyframeData(ZKVE_KEYFRAME_OPACITY, 1000, ZKVEVariant(1.f), ZKVE_INTERPOLATOR_LINEAR));
+    EXPECT_NEAR(brightest(frame(*edit, 15)), 128, 4);
+    EXPECT_NEAR(brightest(frame(*edit, 30)), 255, 3);
 }
 
 TEST(TextAnimationPackage, ReadsItsGroupUnderTextAnim) {
