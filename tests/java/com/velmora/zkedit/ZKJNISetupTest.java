@@ -49,6 +49,19 @@ class ZKJNISetupTest {
     }
 
     @Test
+    void coloursBoxAsARGBIntegers() {
+        float[][] colours = {{1, 0.5f, 0, 1}, {0, 0, 0, 0}, {0.2f, 0.4f, 0.6f, 0.8f},
+                             // Channels outside 0..1 used to spill into their neighbours' bytes.
+                             {2, -1, Float.NaN, 1}};
+        int[] argb = {0xFFFF8000, 0, 0xCC336699, 0xFFFF0000};
+        for (int i = 0; i < colours.length; i++) {
+            float[] c = colours[i];
+            assertEquals(Integer.valueOf(argb[i]), JNITestNatives.nBoxColor(c[0], c[1], c[2], c[3]), "colour " + i);
+        }
+        assertEquals(Float.valueOf(0.25f), JNITestNatives.nBoxFloat(0.25f));
+    }
+
+    @Test
     void aLibraryThreadIsAttachedOnceAndDetachedWhenItEnds() throws InterruptedException {
         Object[] r = JNITestNatives.nRunLibraryThread("com/velmora/zkedit/ZKTrack");
         assertNotNull(r);
