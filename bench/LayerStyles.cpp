@@ -3,7 +3,9 @@
 // destination of its own as the layer draws them, beside a bare full-screen
 // textured copy of the same size timed alternately with them, iteration by
 // iteration. BM_LayerStyles/-1 reports its time over the copy's as
-// "vs_copy"; /0, /1 and /2 draw the overlay, the shadow and the stroke alone.
+// "vs_copy"; /0, /1 and /2 draw the overlay, the shadow and the stroke alone;
+// /3 the three on a layer opaque in a centred rectangle of half its size and
+// transparent round it (the pattern's alpha is everywhere between).
 #include "support/PatternTexture.h"
 #include "support/Timing.h"
 #include "core/Json.h"
@@ -54,6 +56,8 @@ struct Scene {
     std::vector<RenderLayerStyle*> styles;
     GLRenderDestination* targets[2] = {nullptr, nullptr};
     uint32_t picture = 0;
+    // Opaque in a centred rectangle of half the size, transparent round it.
+    uint32_t framed = 0;
     uint32_t background = 0;
 
     Scene() {
@@ -82,22 +86,50 @@ struct Scene {
         }
         for (auto& target : targets) target = new GLRenderDestination(kWidth, kHeight, -1, true, -1);
         picture = zkbench::patternTexture(kWidth, kHeight, 11);
+        framed = framedTexture();
         background = zkbench::patternTexture(kWidth, kHeight, 97);
     }
     bool ok() const { return context != nullptr && renderer && renderer->isValid() && styles.size() == 3; }
 
+    static uint32_t framedTexture() {
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+        for (int y = kHeight / 4; y < 3 * kHeight / 4; ++y) {
+            for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x) {
+                uint8_t* p = &pixels[(size_t(y) * kWidth + x) * 4];
+                p[0] = uint8_t(x * 7);
+                p[1] = uint8_t(y);
+                p[2] = uint8_t(x + y);
+                p[3] = 255;
+            }
+        }
+        OpenGLSuite* gl = Driver::GL();
+        GLuint texture = 0;
+        gl->glGenTextures(1, &texture);
+        gl->glBindTexture(GL_TEXTURE_2D, texture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        return texture;
+    }
+
     // As the layer draws its styles: each into a cleared destination with
-    // the one before as its input; `only` draws one of them alone.
+    // the one before as its input; `only` draws one of them alone, 3 the
+    // three on the framed picture.
     void drawStyles(int only = -1) {
         GLFrameBufferManager* frameBuffers = renderer->frameBufferManager();
         OpenGLSuite* gl = Driver::GL();
-        GLTexture input(picture);
+        const uint32_t shown = only == 3 ? framed : picture;
+        if (only == 3) only = -1;
+        GLTexture input(shown);
         for (size_t i = 0; i < styles.size(); ++i) {
             if (only >= 0 && static_cast<int>(i) != only) continue;
             GLRenderDestination* target = targets[i % 2];
             frameBuffers->pushDestination(target);
             gl->glClear(GL_COLOR_BUFFER_BIT);
-            styles[i]->setLayerTexture(GLTexture(picture), GLTexture(background));
+            styles[i]->setLayerTexture(GLTexture(shown), GLTexture(background));
             styles[i]->draw(input, TimeUnit(int64_t(0), 25.0));
             frameBuffers->popDestination(false);
             input = GLTexture(target->grabTextureForRead(false));
@@ -145,4 +177,4 @@ void BM_LayerStyles(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LayerStyles)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayerStyles)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();

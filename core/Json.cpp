@@ -11,6 +11,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -36,7 +37,20 @@ public:
     bool Int64(int64_t i) { return mDoc.Int64(i); }
     bool Uint64(uint64_t u) { return mDoc.Uint64(u); }
     bool Double(double d) { return mDoc.Double(d); }
-    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return mDoc.RawNumber(s, n, copy); }
+    // Numbers arrive as their text. A number with a fraction or an exponent
+    // is converted exactly: the reader's fast conversion may miss by a few
+    // units in the last place (a saved project would change on every load),
+    // and its exact one misreads zeros such as "0e38". Integers, and numbers
+    // out of the double range, keep the reader's own rules.
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        const char* end = s + n;
+        if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) != end) {
+            double d = 0;
+            const std::from_chars_result r = std::from_chars(s, end, d);
+            if (r.ec == std::errc() && r.ptr == end && std::isfinite(d)) return mDoc.Double(d);
+        }
+        return readerNumber(s, n);
+    }
     bool String(const char* s, rapidjson::SizeType n, bool copy) { return mDoc.String(s, n, copy); }
     bool Key(const char* s, rapidjson::SizeType n, bool copy) { return mDoc.Key(s, n, copy); }
     bool StartObject() { return enter() && mDoc.StartObject(); }
@@ -53,6 +67,24 @@ public:
     bool tooDeep() const { return mTooDeep; }
 
 private:
+    // The number text through the reader's own conversion.
+    struct NumberEvents : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberEvents> {
+        explicit NumberEvents(rapidjson::Document& doc) : doc(doc) {}
+        bool Default() { return false; }
+        bool Int(int i) { return doc.Int(i); }
+        bool Uint(unsigned u) { return doc.Uint(u); }
+        bool Int64(int64_t i) { return doc.Int64(i); }
+        bool Uint64(uint64_t u) { return doc.Uint64(u); }
+        bool Double(double d) { return doc.Double(d); }
+        rapidjson::Document& doc;
+    };
+    bool readerNumber(const char* s, rapidjson::SizeType n) {
+        rapidjson::MemoryStream memory(s, n);
+        rapidjson::Reader reader;
+        NumberEvents events(mDoc);
+        return !reader.Parse<rapidjson::kParseStopWhenDoneFlag>(memory, events).IsError();
+    }
+
     bool enter() {
         if (++mDepth <= mLimit) return true;
         mTooDeep = true;
@@ -76,7 +108,7 @@ struct LimitedParse {
         rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(memory);
         rapidjson::Reader reader;
         DepthLimitedBuilder builder(doc, limit);
-        rapidjson::ParseResult result = reader.Parse<kParseFlags>(in, builder);
+        rapidjson::ParseResult result = reader.Parse<kParseFlags | rapidjson::kParseNumbersAsStringsFlag>(in, builder);
         if (!result.IsError()) return true;
         error = builder.tooDeep() ? ParseError::TooDeep : ParseError::Malformed;
         return false;

@@ -16,10 +16,10 @@ namespace Core {
 namespace Json {
 
 // Every text is parsed with these flags: the iterative parser keeps deep
-// nesting off the call stack, and full precision reads every number back as
-// the writer wrote it (the fast default may miss by a few units in the last
-// place, so a saved project would change a little on every load).
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+// nesting off the call stack. Numbers with a fraction or an exponent are
+// converted exactly by parse() itself, so a written number reads back as the
+// very value written.
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
 
 // Deepest nesting of arrays and objects a text may have. Readers that walk
 // or write a document recurse once per level; real inputs stay far below it.

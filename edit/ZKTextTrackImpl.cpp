@@ -390,7 +390,9 @@ void ZKTextTrackImpl::preparePropertyForFrame(const TimeUnit& now) {
                 mPlainTextRect = provider->getPureTextRectWithoutAnim();
             }
         }
-        // The size and the anchor may have changed with the text.
+        // The size and the anchor may have changed with the text; a track
+        // animation lays itself out for the new size.
+        markTrackContentChanged();
         markTransformDirty();
         mChangeBits = 0;
     }

@@ -163,8 +163,21 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
         if (mask == nullptr) {
             // Room round the outline's box for the stroke and the
             // rasteriser's last pixel.
-            made.width = int(std::ceil(atX + std::max(c.x1, c.cellWidth) + margin + pad));
-            made.height = int(std::ceil(atY + std::max(c.y1, c.cellHeight) + margin + pad));
+            const double wide = std::ceil(atX + std::max(c.x1, c.cellWidth) + margin + pad);
+            const double tall = std::ceil(atY + std::max(c.y1, c.cellHeight) + margin + pad);
+            if (!(wide <= double(TextImage::kMaxSide) && tall <= double(TextImage::kMaxSide) &&
+                  std::fabs(wholeX) <= double(TextImage::kMaxSide) && std::fabs(wholeY) <= double(TextImage::kMaxSide))) {
+                // An outline past any picture's side is drawn in place, clipped to the atlas, as ever.
+                const auto where = TextPath::Transform::translation(placeX, placeY);
+                if (stroke) {
+                    raster.stroke(image, outline, where, strokeWidth, 0xFF000000u);
+                } else {
+                    raster.fill(image, outline, where, 0xFF000000u);
+                }
+                return;
+            }
+            made.width = int(wide);
+            made.height = int(tall);
             if (!scratch.create(made.width, made.height)) return;
             const auto where = TextPath::Transform::translation(atX, atY);
             if (stroke) {

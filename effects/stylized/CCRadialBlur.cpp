@@ -288,6 +288,11 @@ void CCRadialBlur::planPasses() {
                 }
             }
         }
+        // Turns about a centre far off the layer reach past any picture.
+        if (!(x1 - x0 <= 65536 && y1 - y0 <= 65536)) {
+            mPlan.clear();
+            break;
+        }
         // A pixel more for the bilinear reads at its edge.
         region.origin = Vec2(std::floor(x0) - 1, std::floor(y0) - 1);
         region.size = Vec2i(static_cast<int>(std::ceil(x1) + 1 - region.origin.x),

@@ -51,6 +51,8 @@ public:
     // The taps (a, b, weight) of each pass, reading at
     // centre + [a -b; b a] (pos - centre); empty when the walk draws.
     std::vector<std::vector<float>> passTaps() const;
+    // Whether the last frame was drawn by the passes rather than the walk.
+    bool drewByPasses() const { return mPassed; }
 
 protected:
     std::string fragmentShader() const override;

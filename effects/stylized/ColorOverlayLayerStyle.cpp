@@ -1,6 +1,5 @@
 #include "effects/stylized/ColorOverlayLayerStyle.h"
 
-#include "engine/gl/Driver.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/BlendModes.h"
 #include "engine/render/ShaderTemplate.h"
@@ -60,8 +59,7 @@ ShaderSource ColorOverlayLayerStyle::shaderSource() const {
 
 void ColorOverlayLayerStyle::drawSelf(GLTexture input, const TimeUnit&) {
     if (!mQuad.made()) return;
-    OpenGLSuite* gl = Driver::GL();
-    gl->glClear(GL_COLOR_BUFFER_BIT);
+    // No clear first: the pass writes every pixel with blending off.
     drawQuad(mProgram, mQuad, {{"previousTexture", input.id}}, [&](GLShader& shader) {
         shader.setUniform1f("flip", input.flipped ? -1.0f : 1.0f);
         shader.setUniform4f("color", mCurrent.color);

@@ -32,9 +32,12 @@ DropShadowLayerStyle::~DropShadowLayerStyle() {
 
 void DropShadowLayerStyle::deletePasses() {
     delete mBlur;
+    delete mHalfBlur;
     delete mBlend;
     delete mShadowBlend;
     mBlur = nullptr;
+    mHalfBlur = nullptr;
+    mLastBlur = nullptr;
     mBlend = nullptr;
     mShadowBlend = nullptr;
 }
@@ -55,6 +58,10 @@ bool DropShadowLayerStyle::makePasses() {
     mBlur->setWidth(comp->width(false));
     mBlur->setHeight(comp->height(false));
     for (size_t i = 0; i < mRows.count(); ++i) mBlur->addAnimation(mRows.row(static_cast<int64_t>(i))[7]);
+    mHalfBlur = new GaussianBlurEffect(manager, true);
+    mHalfBlur->setWidth((comp->width(false) + 1) / 2);
+    mHalfBlur->setHeight((comp->height(false) + 1) / 2);
+    for (size_t i = 0; i < mRows.count(); ++i) mHalfBlur->addAnimation(mRows.row(static_cast<int64_t>(i))[7] / 2);
     mBlend = new AEBlendPass(mParent);
     mShadowBlend = new AEBlendPass2(mParent);
     return true;
@@ -67,7 +74,10 @@ void DropShadowLayerStyle::loadFromJson(const rapidjson::Value& value, Config* c
         makePasses();
         return;
     }
-    for (size_t i = before; i < mRows.count(); ++i) mBlur->addAnimation(mRows.row(static_cast<int64_t>(i))[7]);
+    for (size_t i = before; i < mRows.count(); ++i) {
+        mBlur->addAnimation(mRows.row(static_cast<int64_t>(i))[7]);
+        mHalfBlur->addAnimation(mRows.row(static_cast<int64_t>(i))[7] / 2);
+    }
 }
 
 void DropShadowLayerStyle::prepareForFrame(const TimeUnit& time) {
@@ -97,8 +107,15 @@ void DropShadowLayerStyle::drawSelf(GLTexture input, const TimeUnit& time) {
     if (!comp || !frameBuffers || !mBlur || input.id == 0) return;
     GLRenderDestination* shadow = comp->generateDestination();
     if (!shadow) return;
-    mBlur->setColor(mCurrent.color);
-    mBlur->draw(mLayerTexture, time);
+    // A large blur of the alpha at half size: its first pass reads the
+    // layer at the centres of 2 x 2 blocks, their mean.
+    RenderManager* manager = mParent->manager();
+    const float preview = manager ? manager->getSettings()->convertByResolutionRatio(mCurrent.size) : mCurrent.size;
+    const bool half = preview >= kHalfSizeBlur && mHalfBlur && !(manager && manager->wholeFrameDrawing());
+    GaussianBlurEffect* blur = half ? mHalfBlur : mBlur;
+    mLastBlur = blur;
+    blur->setColor(mCurrent.color);
+    blur->draw(mLayerTexture, time);
 
     frameBuffers->pushDestination(shadow);
     OpenGLSuite* gl = Driver::GL();
@@ -111,7 +128,7 @@ void DropShadowLayerStyle::drawSelf(GLTexture input, const TimeUnit& time) {
     mShadowBlend->setProjection(comp->compOrthoProjectionMatrix());
     mShadowBlend->setPreviousTexture(mBackgroundTexture);
     mShadowBlend->setBlendMode(mCurrent.blendMode);
-    mShadowBlend->draw(mBlur->getOutputTexture(), time);
+    mShadowBlend->draw(blur->getOutputTexture(), time);
     frameBuffers->popDestination(false);
 
     mBlend->setBlendMode(BlendModeNormal);
@@ -127,6 +144,7 @@ void DropShadowLayerStyle::drawSelf(GLTexture input, const TimeUnit& time) {
 void DropShadowLayerStyle::unprepare() {
     RenderPass::unprepare();
     if (mBlur) mBlur->unprepare();
+    if (mHalfBlur) mHalfBlur->unprepare();
     if (mBlend) mBlend->unprepare();
     if (mShadowBlend) mShadowBlend->unprepare();
 }

@@ -44,8 +44,14 @@ public:
     // The shadow's move, in preview pixels with y upward.
     const Affine& offset() const { return mOffset; }
     GaussianBlurEffect* blur() const { return mBlur; }
+    // The blur drawn last: the half-size one for large blurs.
+    GaussianBlurEffect* lastBlur() const { return mLastBlur; }
 
     static constexpr unsigned kStyleOrder = 8;
+    // From this blur on (preview pixels) the alpha is blurred at half size
+    // with half the blur, which only a large blur hides; the renderer's
+    // whole-frame drawing keeps the full size.
+    static constexpr float kHalfSizeBlur = 8;
 
 private:
     // The blur and the blend passes, made once the layer belongs to a
@@ -58,6 +64,8 @@ private:
     Affine mOffset;
     bool mOffsetMade = false;
     GaussianBlurEffect* mBlur = nullptr;
+    GaussianBlurEffect* mHalfBlur = nullptr;
+    GaussianBlurEffect* mLastBlur = nullptr;
     AEBlendPass* mBlend = nullptr;
     AEBlendPass2* mShadowBlend = nullptr;
 };

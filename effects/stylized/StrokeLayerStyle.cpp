@@ -42,12 +42,22 @@ void main() {
     if (strokePosition == 3) w *= 0.5;
     float minA = c.a;
     float maxA = c.a;
-    for (int i = 0; i < 32; ++i) {
-        float angle = float(i) * 6.2831852 / 32.0;
-        vec2 q = clamp((t * iResolution + w * vec2(cos(angle), sin(angle))) / iResolution, 0.0, 1.0);
-        float a = texture2D(layerResultTexture, q).a;
-        minA = min(minA, a);
-        maxA = max(maxA, a);
+    // Only two thresholds of the ring's alphas are asked: whether any is
+    // above 0 (outside and centre strokes, decided by this pixel unless it
+    // is transparent) and whether any is under 0.99 (inside and centre,
+    // decided unless it is whole). The ring is read only where they are
+    // open, and no further than until they are settled.
+    bool wantMax = c.a <= 0.0 && (strokePosition == 1 || strokePosition == 3);
+    bool wantMin = c.a >= 0.99 && (strokePosition == 2 || strokePosition == 3);
+    if (wantMax || wantMin) {
+        for (int i = 0; i < 32; ++i) {
+            float angle = float(i) * 6.2831852 / 32.0;
+            vec2 q = clamp((t * iResolution + w * vec2(cos(angle), sin(angle))) / iResolution, 0.0, 1.0);
+            float a = texture2D(layerResultTexture, q).a;
+            minA = min(minA, a);
+            maxA = max(maxA, a);
+            if ((!wantMax || maxA > 0.0) && (!wantMin || minA < 0.99)) break;
+        }
     }
     vec4 s = vec4(0.0);
     if (strokePosition == 3) {

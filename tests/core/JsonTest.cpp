@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cmath>
 #include <string>
 
 using namespace ZKVideoEngine::Core;
@@ -138,3 +142,38 @@ TEST(Json, DataFilesAreRefusedWithALogLine) {
 }
 
 } // namespace
+
+TEST(Json, NumbersReadBackAsTheValuesWritten) {
+    // The reader's fast conversion read 1.0333333333333335 as ...337, so a
+    // saved project changed a little on every load; its exact one read
+    // "0e38" as about 1.8e19.
+    const double values[] = {31.0 / 30, 0.1, 1.0 / 3, 2.0 / 3 * 1e-300, 123456.789e200, -4.9e-324, 1e308, -0.0};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        writer.StartArray();
+        writer.Double(v);
+        writer.EndArray();
+        rapidjson::Document doc;
+        ASSERT_TRUE(Json::parse(buffer.GetString(), buffer.GetSize(), doc));
+        EXPECT_EQ(Json::doubleAt(doc, 0, 7.0), v);
+        EXPECT_EQ(std::signbit(Json::doubleAt(doc, 0, 7.0)), std::signbit(v));
+    }
+    struct Case {
+        const char* text;
+        double value;
+        bool isInt;
+    };
+    const Case cases[] = {{"0e38", 0, false}, {"0.0e300", 0, false}, {"-0e5", 0, false}, {"1e-400", 0, false},
+                          {"2.5E+3", 2500, false}, {"7", 7, true}, {"-7", -7, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        rapidjson::Document doc;
+        ASSERT_TRUE(Json::parse(std::string("[") + c.text + "]", doc));
+        EXPECT_EQ(doc[0].GetDouble(), c.value);
+        EXPECT_EQ(doc[0].IsInt(), c.isInt);
+    }
+    rapidjson::Document doc;
+    EXPECT_FALSE(Json::parse("[1e400]", doc));
+}

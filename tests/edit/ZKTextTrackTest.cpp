@@ -16,6 +16,8 @@
 #include "edit/ZKVEResource.h"
 #include "edit/ZKVETextTrack.h"
 #include "edit/ZKVETrackGroup.h"
+#include "edit/ZKVEVariant.h"
+#include "edit/effects/ZKVEKeyFrameData.h"
 #include "core/Json.h"
 #include "edit/effects/ZKTextAnimationEffectImpl.h"
 #include "edit/effects/ZKTextEffectInternal.h"
@@ -717,6 +719,19 @@ TEST_F(TextTrackDraw, HostileSizesRecordsAndPackagesAreRefusedAndDrawNothingWron
         EXPECT_FALSE(inkBox(frame(*edit, 4)).empty());
     }
 
+    // A bubble whose composition shows itself is drawn to the nesting bound,
+    // not forever.
+    {
+        Bubble loop(50, 50, head + R"("bubble":{"text_source":"txt"},"assets":[{"key":"txt","type":6,"text_anim":"t.json"},
+            {"key":"self","type":3,"name":"main"}],"comps":[{"name":"main","size":[50,50],"duration":60,"layers":[
+            {"uuid":"s","type":1,"source":"self","range":[0,60]},{"uuid":"t","type":1,"source":"txt","range":[0,60]}]}]})");
+        ASSERT_TRUE(t->setBubble(loop.resource(), nullptr));
+        frame(*edit, 3);
+        EXPECT_EQ(t->trackWidth(), 50);
+        t->removeBubble();
+        EXPECT_FALSE(inkBox(frame(*edit, 4)).empty());
+    }
+
     // Text animations whose animators cannot be read are added (their
     // package is valid) but never shown; the text draws plainly.
     for (const char* animator : {"5", "[]", R"([7,"x",{"opacity":9,"selector":{}}])"}) {
@@ -727,6 +742,44 @@ TEST_F(TextTrackDraw, HostileSizesRecordsAndPackagesAreRefusedAndDrawNothingWron
         EXPECT_NEAR(brightest(frame(*edit, 5)), 255, 3);
         EXPECT_TRUE(t->removeTextAnimation(a->uuid()));
     }
+}
+
+TEST_F(TextTrackDraw, FramesWithoutChangesRebuildNothing) {
+    auto edit = makeEdit();
+    ZKVETextTrack* t = textTrack(*edit, "HI");
+    ASSERT_NE(t, nullptr);
+    FadeIn fade;
+    ASSERT_NE(t->addTextAnimation(fade.resource(), 2.0, -1, nullptr), nullptr);
+    frame(*edit, 0);
+    auto* provider = dynamic_cast<ZKTextTrackImpl*>(t)->textEffect()->getCurrentProvider();
+    ASSERT_NE(provider, nullptr);
+    const int built = provider->atlasBuildCount();
+    const std::vector<ZKVideoEngine::Core::TextAnimatorGroup*> groups = provider->animatorGroups();
+    // The animation plays on; the glyph map and the animator list stay.
+    for (long f = 1; f < 5; ++f) frame(*edit, f);
+    EXPECT_EQ(provider->atlasBuildCount(), built);
+    EXPECT_EQ(provider->animatorGroups(), groups);
+    // A new fill colour is no new glyph map; new content is.
+    t->setFillColor({0, 1, 0, 1});
+    frame(*edit, 5);
+    EXPECT_EQ(provider->atlasBuildCount(), built);
+    t->setContent("HIJ");
+    frame(*edit, 6);
+    const int rebuilt = provider->atlasBuildCount();
+    EXPECT_GT(rebuilt, built);
+    frame(*edit, 7);
+    EXPECT_EQ(provider->atlasBuildCount(), rebuilt);
+}
+
+TEST_F(TextTrackDraw, KeyframesAnimateATextTrack) {
+    auto edit = makeEdit();
+    ZKVETextTrack* t = textTrack(*edit, "I");
+    ASSERT_NE(t, nullptr);
+    t->setFontSize(80);
+    ASSERT_TRUE(t->addKeyframeData(ZKVE_KEYFRAME_OPACITY, 0, ZKVEVariant(0.f), ZKVE_INTERPOLATOR_LINEAR));
+    ASSERT_TRUE(t->addKeyframeData(ZKVE_KEYFRAME_OPACITY, 1000, ZKVEVariant(1.f), ZKVE_INTERPOLATOR_LINEAR));
+    EXPECT_NEAR(brightest(frame(*edit, 15)), 128, 4);
+    EXPECT_NEAR(brightest(frame(*edit, 30)), 255, 3);
 }
 
 TEST(TextAnimationPackage, ReadsItsGroupUnderTextAnim) {

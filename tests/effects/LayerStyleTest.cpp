@@ -225,6 +225,39 @@ TEST_F(LayerStyleTest, AtHalfPreviewSizeStrokeAndShadowAreScaled) {
     }
 }
 
+// A large shadow blur is drawn at half size with half the blur. On a layer
+// of hard edges, soft alpha and noise, the frame stays near the one blurred
+// at full size (the renderer's whole-frame drawing): a mean difference of
+// at most 1/255 and 99 % of the pixels within 4/255, at ratios 100 and 50.
+TEST_F(LayerStyleTest, ALargeShadowBlurredAtHalfSizeStaysNearTheFullSizeOne) {
+    const int w = 192, h = 128;
+    Image picture = edgesAlphaNoisePicture(w, h, 0.05f);
+    // Transparent round the picture, so that the shadow shows.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x < 24 || y < 24 || x >= w - 24 || y >= h - 24) picture.at(x, y)[3] = 0;
+    const std::string config = R"({"type":1,"version":"2.1.0","main":"main","fps":25,
+  "assets":[{"key":"pic","type":1,"name":"pic.png","size":[192,128]}],
+  "comps":[{"name":"main","size":[192,128],"duration":40,"bg":"#00000000","layers":[
+    {"uuid":"pic","type":1,"source":"pic","range":[0,40],"layerStyles":[
+      {"name":"dropShadow/enabled","data":[0, 0.2,0.1,0.6,0.8, 45, 10, 20]}]}]}]})";
+    for (int ratio : {100, 50}) {
+        SCOPED_TRACE(ratio);
+        Pixels frames[2];
+        for (bool whole : {false, true}) {
+            TemplateScene one;
+            one.addPicture("pic.png", picture);
+            one.load(config, w, h, ratio);
+            one.context().setWholeFrameDrawing(whole);
+            frames[whole] = one.draw(0);
+        }
+        const Closeness near = closeness(frames[0], imageOf(frames[1]));
+        EXPECT_TRUE(near.holds()) << near;
+        // Not the same drawing: the half-size blur was taken.
+        EXPECT_GT(near.mean, 0.0);
+    }
+}
+
 // Rows: one per frame, the first before frame 0 and the last past the end;
 // a data-file element that is not a row and a short row each repeat the row
 // before, logged, so the rows after them keep their frames. Used to go

@@ -132,6 +132,22 @@ TEST_F(RadialBlurTest, ThePassesDrawOnlyDensePathsTheyKeepNear) {
     }
 }
 
+// A turn about a centre far off the layer would read a plane past any
+// picture: the walk draws it (the passes' regions used to be cast from it).
+TEST_F(RadialBlurTest, TurnsAboutAFarCentreKeepTheWalk) {
+    const Image picture = testPicture(kSize, kSize);
+    for (double far : {1e6, 1e30, -1e30}) {
+        SCOPED_TRACE(far);
+        EffectScene scene(kSize, kSize);
+        auto* blur = dynamic_cast<CCRadialBlur*>(scene.addEffect(
+            scene.layer(picture), params::record("CC Radial Blur", blurParams(5, 50, 100, far, far))));
+        ASSERT_NE(blur, nullptr);
+        drawChecked(scene, 0);
+        EXPECT_TRUE(blur->passTaps().size() == size_t(CCRadialBlur::kPasses));
+        EXPECT_FALSE(blur->drewByPasses());
+    }
+}
+
 TEST_F(RadialBlurTest, ATypeChangeRebuildsOnlyAtTheChange) {
     EffectScene scene(kSize, kSize);
     const Image picture = testPicture(kSize, kSize);

@@ -157,3 +157,19 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_velmora_zkedit_JNITestNatives_nOpt
     auto* o = zkjni::fromHandle<ZKEdit::ZKVEOptions>(options);
     return o ? zkjni::toJString(env, o->defaultFont()) : nullptr;
 }
+
+// The boxes the natives hand to Java.
+extern "C" JNIEXPORT jobject JNICALL Java_com_velmora_zkedit_JNITestNatives_nBoxColor(JNIEnv* env, jclass, jfloat r,
+                                                                                     jfloat g, jfloat b, jfloat a) {
+    ZKEdit::ZKVEColor color;
+    color.r = r;
+    color.g = g;
+    color.b = b;
+    color.a = a;
+    return zkjni::boxColor(env, color);
+}
+
+extern "C" JNIEXPORT jobject JNICALL Java_com_velmora_zkedit_JNITestNatives_nBoxFloat(JNIEnv* env, jclass,
+                                                                                     jfloat value) {
+    return zkjni::boxFloat(env, value);
+}

@@ -14,4 +14,6 @@ final class JNITestNatives {
     /** Reports through an export-progress bridge from a library thread; returns that thread. */
     static native Thread nReportProgress(Object listener);
     static native String nOptionsDefaultFont(long options);
+    static native Object nBoxColor(float r, float g, float b, float a);
+    static native Object nBoxFloat(float value);
 }

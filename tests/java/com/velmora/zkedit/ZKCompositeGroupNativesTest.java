@@ -203,6 +203,9 @@ class ZKCompositeGroupNativesTest {
         assertEquals(1.0, ZKTrackGroup.nMediaTrackSpeed(manager, 1, g1, id));
         ZKMediaTrack.nSetSpeed(manager, 1, id, 2.0);
         assertEquals(2.0, ZKTrackGroup.nMediaTrackSpeed(manager, 1, g1, id));
+        // The track lies in g1; named with g2 it is still found on the owner.
+        assertEquals(2.0, ZKTrackGroup.nMediaTrackSpeed(manager, 1, g2, id));
+        assertEquals(0.0, ZKTrackGroup.nMediaTrackSpeed(manager, 1, "no such group", id));
         // Not a media track.
         assertEquals(0.0, ZKTrackGroup.nMediaTrackSpeed(manager, 1, g2, JNITestNatives.nTrackId(audio)));
         long sticker = edit.nCreateStickerTrack(manager, TestLibrary.fixture("sticker").toString(), 0);

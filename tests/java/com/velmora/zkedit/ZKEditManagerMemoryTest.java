@@ -61,12 +61,18 @@ class ZKEditManagerMemoryTest {
         ZKEditManager edit = new ZKEditManager();
         // Warm up: the VM's compiler, the decoders' one-time tables.
         for (int i = 0; i < 20; i++) cycle(edit);
-        System.gc();
-        long before = residentKiB();
-        for (int i = 0; i < 100; i++) cycle(edit);
-        System.gc();
-        long grown = residentKiB() - before;
-        System.out.println("resident memory grew by " + grown + " KiB over 100 edits");
+        // Two runs of 100: the allocator and the VM's compiler settle at their
+        // own pace, so one run can grow by a few MiB once; a leak grows in both.
+        long grown = Long.MAX_VALUE;
+        for (int run = 0; run < 2; run++) {
+            System.gc();
+            long before = residentKiB();
+            for (int i = 0; i < 100; i++) cycle(edit);
+            System.gc();
+            long growth = residentKiB() - before;
+            System.out.println("resident memory grew by " + growth + " KiB over 100 edits");
+            grown = Math.min(grown, growth);
+        }
         assertTrue(grown < 5 * 1024, "grew by " + grown + " KiB");
     }
 }

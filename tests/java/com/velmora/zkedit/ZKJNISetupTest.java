@@ -49,12 +49,26 @@ class ZKJNISetupTest {
     }
 
     @Test
+    void coloursBoxAsARGBIntegers() {
+        float[][] colours = {{1, 0.5f, 0, 1}, {0, 0, 0, 0}, {0.2f, 0.4f, 0.6f, 0.8f},
+                             // Channels outside 0..1 used to spill into their neighbours' bytes.
+                             {2, -1, Float.NaN, 1}};
+        int[] argb = {0xFFFF8000, 0, 0xCC336699, 0xFFFF0000};
+        for (int i = 0; i < colours.length; i++) {
+            float[] c = colours[i];
+            assertEquals(Integer.valueOf(argb[i]), JNITestNatives.nBoxColor(c[0], c[1], c[2], c[3]), "colour " + i);
+        }
+        assertEquals(Float.valueOf(0.25f), JNITestNatives.nBoxFloat(0.25f));
+    }
+
+    @Test
     void aLibraryThreadIsAttachedOnceAndDetachedWhenItEnds() throws InterruptedException {
-        Object[] r = JNITestNatives.nRunLibraryThread("com/velmora/zkedit/ZKShape");
+        Object[] r = JNITestNatives.nRunLibraryThread("com/velmora/zkedit/ZKTrack");
         assertNotNull(r);
         Thread thread = (Thread) r[0];
         assertNotNull(thread);
-        assertEquals(ZKShape.class, r[1]);
+        // Found from a library thread, through the class loader kept at load time.
+        assertEquals(ZKTrack.class, r[1]);
         assertEquals(Boolean.TRUE, r[2], "getEnv gave another environment the second time");
         assertEquals(Boolean.TRUE, r[3], "an unknown class gave a class or left an exception");
         // A thread attached by getEnv used to stay attached after it ended.

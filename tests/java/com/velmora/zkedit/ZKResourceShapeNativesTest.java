@@ -182,4 +182,22 @@ class ZKResourceShapeNativesTest {
         ZKShape.nGetPath(0, path);
         assertTrue(path.ops().isEmpty());
     }
+
+    @Test
+    void aPathThatThrowsStopsTheWalkWithNothingPending() {
+        long shape = ZKShape.nCreateShape();
+        ZKShape.nRect(shape, 0, 0, 10, 10);
+        ZKShape.nRect(shape, 20, 20, 10, 10);
+        Path path = new Path() {
+            @Override
+            public void lineTo(float x, float y) {
+                super.lineTo(x, y);
+                throw new IllegalStateException("thrown by the path");
+            }
+        };
+        // The exception is the path's own: it must not come out of the native.
+        ZKShape.nGetPath(shape, path);
+        assertEquals(List.of("moveTo", "lineTo"), names(path));
+        ZKShape.nDelete(shape);
+    }
 }
