@@ -365,6 +365,7 @@ void ZKRenderTrackImpl::releaseDrawingObjects(bool now) {
 }
 
 void ZKRenderTrackImpl::markTrackContentChanged() {
+    publishTrackSize();
     int w = trackWidth();
     int h = trackHeight();
     if (w == mLastTrackWidth && h == mLastTrackHeight) return;
@@ -414,11 +415,14 @@ bool ZKRenderTrackImpl::visibleAtCurrentTime() {
         AVSource* origin = layerOriginSource();
         setSourceID(origin ? origin->key() : std::string(), true);
         mAnimationActive = false;
+        publishTrackSize();
     }
     return true;
 }
 
 void ZKRenderTrackImpl::preparePropertyForFrame(const TimeUnit& time) {
+    // A kind's own frame step has set its source by now.
+    publishTrackSize();
     TimeUnit local(time.seconds() - layerStartTime().seconds(), parentFps());
     if (ZKTrackEffectManager* m = existingManager(ZKTrackEffectKind::TrackAnimation)) {
         mTrackAnimationActive = m->updateTrackAnimation(local.seconds());
@@ -450,6 +454,7 @@ void ZKRenderTrackImpl::preparePropertyForFrame(const TimeUnit& time) {
             }
         }
     }
+    publishTrackSize();
     updateKeyframeData(static_cast<long>(local.seconds() * 1000.0));
     updateTrackTransformToLayer();
 }

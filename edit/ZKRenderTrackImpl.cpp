@@ -275,8 +275,13 @@ void ZKRenderTrackImpl::setTrackTransform(const ZKVEAffine& transform) {
 
 Vec2 ZKRenderTrackImpl::trackAnchorPoint() { return Vec2(trackWidth() * 0.5f, trackHeight() * 0.5f); }
 
-int ZKRenderTrackImpl::trackWidth() { return width(false); }
-int ZKRenderTrackImpl::trackHeight() { return height(false); }
+int ZKRenderTrackImpl::trackWidth() { return mShownWidth.load(std::memory_order_relaxed); }
+int ZKRenderTrackImpl::trackHeight() { return mShownHeight.load(std::memory_order_relaxed); }
+
+void ZKRenderTrackImpl::publishTrackSize() {
+    mShownWidth.store(width(false), std::memory_order_relaxed);
+    mShownHeight.store(height(false), std::memory_order_relaxed);
+}
 
 void ZKRenderTrackImpl::fitToComposite(bool fill, int margin) {
     RenderComp* comp = mComposite->renderComp();

@@ -21,6 +21,7 @@
 
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -226,6 +227,9 @@ protected:
     // are kept exactly (recomputing them from the layer would drift).
     void retimeForSpeed(double inPoint);
     double rawTrackDuration() const { return mRawDuration; }
+    // The layer's present size becomes the one trackWidth() and
+    // trackHeight() answer; called where the layer's source or size changes.
+    void publishTrackSize();
     // The width and height ratios from the loaded document's size to this
     // composite's; false when stored geometry is taken as it stands (no
     // rescale wanted, the same size, or a document without a size).
@@ -252,6 +256,10 @@ private:
     ZKVideoEngine::Core::GLTexture mTempTexture;
     int mLastTrackWidth = 0;
     int mLastTrackHeight = 0;
+    // The size host threads read: the GL thread sets the layer's source again
+    // every frame, which rewrites the layer's own size as the host reads it.
+    std::atomic<int> mShownWidth{0};
+    std::atomic<int> mShownHeight{0};
     ZKVideoEngine::Core::AVSource* mAnimationCompSource = nullptr;
     ZKVideoEngine::Core::AVSource* mTextureSource = nullptr;
     std::string mAnimationCompSourceId;

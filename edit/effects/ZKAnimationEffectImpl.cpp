@@ -89,7 +89,9 @@ ZKPackageRender* ZKAnimationEffectImpl::createRender(ZKAnimationPackage* package
     kind.makeMainComp = [this](RenderComp* parent, const std::string& name) -> RenderComp* {
         return new ZKAnimationEffectComp(this, parent, name);
     };
-    kind.layerParent = mAnimationComp;
+    // The manager's composition is the GL thread's: prepare() places the
+    // layer there when it takes the render over.
+    kind.layerParent = nullptr;
     kind.scale = stretchOverTrack;
     kind.readKeys = [&placeholder](const rapidjson::Value& root, Config* config) {
         const rapidjson::Value* keys = Json::member(root, "videoanim");
@@ -165,6 +167,16 @@ bool ZKAnimationEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR
     return true;
 }
 
+// Under the render mutex.
+void ZKAnimationEffectImpl::placeRender(ZKPackageRender* render, RenderComp* comp) {
+    if (!render || !render->layer || !mPackage) return;
+    render->layer->setParentComp(comp);
+    ZKPackageRenderKind kind;
+    kind.scale = stretchOverTrack;
+    layOutPackageLayer(render, mPackage, mTrack->trackWidth(), mTrack->trackHeight(), kind);
+    render->layer->setSourceID(render->compSourceId, true);
+}
+
 void ZKAnimationEffectImpl::prepare() {
     ZKPackageRender* replaced = nullptr;
     {
@@ -176,6 +188,7 @@ void ZKAnimationEffectImpl::prepare() {
             } else if (mPendingRender) {
                 replaced = mCurrentRender;
                 mCurrentRender = mPendingRender;
+                placeRender(mCurrentRender, mAnimationComp);
             }
             mPendingRender = nullptr;
             mRenderChanged = false;
@@ -225,14 +238,7 @@ void ZKAnimationEffectImpl::generateSourceTime(double t, std::map<std::string, s
 void ZKAnimationEffectImpl::markTrackContentChanged(RenderComp* comp) {
     mAnimationComp = comp;
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    if (!mPackage) return;
-    ZKPackageRender* render = mPendingRender ? mPendingRender : mCurrentRender;
-    if (!render || !render->layer) return;
-    render->layer->setParentComp(comp);
-    ZKPackageRenderKind kind;
-    kind.scale = stretchOverTrack;
-    layOutPackageLayer(render, mPackage, mTrack->trackWidth(), mTrack->trackHeight(), kind);
-    render->layer->setSourceID(render->compSourceId, true);
+    placeRender(mPendingRender ? mPendingRender : mCurrentRender, comp);
 }
 
 void ZKAnimationEffectImpl::toJson(ZKJsonWriter& writer) {

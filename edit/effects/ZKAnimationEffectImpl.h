@@ -84,6 +84,8 @@ public:
 private:
     ZKPackageRender* createRender(ZKAnimationPackage* package);
     void replacePlaceholder(ZKPackageRender* render, const std::string& placeholder);
+    // Puts the render's layer into comp, laid out for the track's present size.
+    void placeRender(ZKPackageRender* render, ZKVideoEngine::Core::RenderComp* comp);
     void deleteRender(ZKPackageRender* render);
     // On the edit's GL-thread task queue.
     void deleteRenderLater(ZKPackageRender* render);

@@ -103,7 +103,9 @@ ZKPackageRender* ZKFilterEffectImpl::createRender(ZKFilterPackage* package) {
     kind.makeMainComp = [this](RenderComp* parent, const std::string& name) -> RenderComp* {
         return new ZKFilterEffectComp(this, parent, name);
     };
-    kind.layerParent = mTrack->getEffectComp();
+    // The track's effect composition is the GL thread's: prepare() places the
+    // layer there when it takes the render over.
+    kind.layerParent = nullptr;
     kind.scale = [](float W, float H, float w, float h) { return Vec3(w / W, h / H, 1); };
     return createPackageRender(package, mRenderer, mTrack->trackWidth(), mTrack->trackHeight(), kind);
 }
@@ -158,6 +160,16 @@ bool ZKFilterEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CO
     return true;
 }
 
+// GL thread, under the render mutex.
+void ZKFilterEffectImpl::placeRender(ZKPackageRender* render) {
+    if (!render || !render->layer || !mPackage) return;
+    render->layer->setParentComp(mTrack->getEffectComp());
+    ZKPackageRenderKind kind;
+    kind.scale = [](float W, float H, float w, float h) { return Vec3(w / W, h / H, 1); };
+    layOutPackageLayer(render, mPackage, mTrack->trackWidth(), mTrack->trackHeight(), kind);
+    render->layer->setSourceID(render->compSourceId, true);
+}
+
 void ZKFilterEffectImpl::prepare() {
     ZKPackageRender* replaced = nullptr;
     {
@@ -169,6 +181,7 @@ void ZKFilterEffectImpl::prepare() {
             } else if (mPendingRender) {
                 replaced = mCurrentRender;
                 mCurrentRender = mPendingRender;
+                placeRender(mCurrentRender);
             }
             mPendingRender = nullptr;
             mRenderChanged = false;
@@ -209,14 +222,7 @@ void ZKFilterEffectImpl::generateSourceTime(double t, std::map<std::string, std:
 
 void ZKFilterEffectImpl::markTrackContentChanged() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    if (!mPackage) return;
-    ZKPackageRender* render = mPendingRender ? mPendingRender : mCurrentRender;
-    if (!render || !render->layer) return;
-    render->layer->setParentComp(mTrack->getEffectComp());
-    ZKPackageRenderKind kind;
-    kind.scale = [](float W, float H, float w, float h) { return Vec3(w / W, h / H, 1); };
-    layOutPackageLayer(render, mPackage, mTrack->trackWidth(), mTrack->trackHeight(), kind);
-    render->layer->setSourceID(render->compSourceId, true);
+    placeRender(mPendingRender ? mPendingRender : mCurrentRender);
 }
 
 void ZKFilterEffectImpl::toJson(ZKJsonWriter& writer) {

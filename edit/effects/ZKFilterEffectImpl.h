@@ -70,6 +70,9 @@ public:
 
 private:
     ZKPackageRender* createRender(ZKFilterPackage* package);
+    // Puts the render's layer into the track's effect composition, laid out
+    // for the track's present size.
+    void placeRender(ZKPackageRender* render);
     void deleteRender(ZKPackageRender* render);
     // On the edit's GL-thread task queue.
     void deleteRenderLater(ZKPackageRender* render);

@@ -61,7 +61,13 @@ ZKPackageRender* createPackageRender(ZKConfigBasedPackage* package, RenderManage
         if (!render->compSourceId.empty()) render->sourceIds.push_back(render->compSourceId);
     }
     render->layer->setLayerType(kPackageLayerBits, true);
-    render->layer->setSourceID(render->compSourceId, true);
+    if (kind.layerParent) {
+        render->layer->setSourceID(render->compSourceId, true);
+    } else if (!render->compSourceId.empty()) {
+        // Placed into its composition later, on the GL thread; the source is
+        // known now, so the render's source times can be asked for at once.
+        render->layer->setAVSource(renderer->source(render->compSourceId));
+    }
     for (RenderComp* comp : render->comps) {
         comp->setOITBlend((config->attrSettings() & 1) != 0);
         comp->contentLoaded();

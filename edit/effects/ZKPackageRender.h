@@ -50,7 +50,8 @@ struct ZKPackageRenderKind {
     // Makes the kind's own class for the main composition.
     std::function<ZKVideoEngine::Core::RenderComp*(ZKVideoEngine::Core::RenderComp* parent, const std::string& name)>
         makeMainComp;
-    ZKVideoEngine::Core::RenderComp* layerParent;
+    // Null for a render placed into its composition later, on the GL thread.
+    ZKVideoEngine::Core::RenderComp* layerParent = nullptr;
     // The layer's scale from the package's size (W, H) and the track's (w, h).
     std::function<ZKVideoEngine::Core::Vec3(float W, float H, float w, float h)> scale;
     // Reads the kind's own keys from the parsed configuration (optional).

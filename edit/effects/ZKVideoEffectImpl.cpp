@@ -130,7 +130,9 @@ ZKPackageRender* ZKVideoEffectImpl::createRender(ZKVideoEffectPackage* package) 
     kind.makeMainComp = [this](RenderComp* parent, const std::string& name) -> RenderComp* {
         return new ZKVideoEffectComp(this, parent, name);
     };
-    kind.layerParent = mTrack->getEffectComp();
+    // The track's effect composition is the GL thread's: prepare() places the
+    // layer there when it takes the render over.
+    kind.layerParent = nullptr;
     kind.scale = [this](float W, float H, float w, float h) { return layerScale(W, H, w, h); };
     kind.readKeys = [this](const rapidjson::Value& root, Config* config) {
         const rapidjson::Value* keys = Json::member(root, "videoeff");
@@ -193,6 +195,18 @@ bool ZKVideoEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_COD
     return true;
 }
 
+// GL thread, under the render mutex.
+void ZKVideoEffectImpl::placeRender(ZKPackageRender* render) {
+    if (!render || !render->layer || !mPackage) return;
+    render->layer->setParentComp(mTrack->getEffectComp());
+    // Laid out by the size adapt mode as when it was built; mode 1 used to
+    // be stretched over the new size anyway.
+    ZKPackageRenderKind kind;
+    kind.scale = [this](float W, float H, float w, float h) { return layerScale(W, H, w, h); };
+    layOutPackageLayer(render, mPackage, mTrack->trackWidth(), mTrack->trackHeight(), kind);
+    render->layer->setSourceID(render->compSourceId, true);
+}
+
 void ZKVideoEffectImpl::prepare() {
     ZKPackageRender* replaced = nullptr;
     {
@@ -204,6 +218,7 @@ void ZKVideoEffectImpl::prepare() {
             } else if (mPendingRender) {
                 replaced = mCurrentRender;
                 mCurrentRender = mPendingRender;
+                placeRender(mCurrentRender);
             }
             mPendingRender = nullptr;
             mRenderChanged = false;
@@ -247,16 +262,7 @@ void ZKVideoEffectImpl::generateSourceTime(double t, std::map<std::string, std::
 
 void ZKVideoEffectImpl::markTrackContentChanged() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    if (!mPackage) return;
-    ZKPackageRender* render = mPendingRender ? mPendingRender : mCurrentRender;
-    if (!render || !render->layer) return;
-    render->layer->setParentComp(mTrack->getEffectComp());
-    // Laid out by the size adapt mode as when it was built; mode 1 used to
-    // be stretched over the new size anyway.
-    ZKPackageRenderKind kind;
-    kind.scale = [this](float W, float H, float w, float h) { return layerScale(W, H, w, h); };
-    layOutPackageLayer(render, mPackage, mTrack->trackWidth(), mTrack->trackHeight(), kind);
-    render->layer->setSourceID(render->compSourceId, true);
+    placeRender(mPendingRender ? mPendingRender : mCurrentRender);
 }
 
 void ZKVideoEffectImpl::toJson(ZKJsonWriter& writer) {

@@ -77,6 +77,9 @@ private:
     ZKPackageRender* createRender(ZKVideoEffectPackage* package);
     ZKVideoEngine::Core::Vec3 layerScale(float W, float H, float w, float h) const;
     void replacePlaceholder(ZKPackageRender* render);
+    // Puts the render's layer into the track's effect composition, laid out
+    // for the track's present size.
+    void placeRender(ZKPackageRender* render);
     void deleteRender(ZKPackageRender* render);
     // On the edit's GL-thread task queue.
     void deleteRenderLater(ZKPackageRender* render);

@@ -39,6 +39,7 @@ public:
     void setSize(int w, int h) {
         setWidth(w);
         setHeight(h);
+        publishTrackSize();
     }
 
 private:

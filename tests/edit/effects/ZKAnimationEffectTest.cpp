@@ -236,7 +236,7 @@ TEST_F(AnimationDraw, ManagerCompositionFollowsTheTrackSize) {
     ASSERT_NE(layer, nullptr);
     t->setWidth(32);
     t->setHeight(32);
-    m->markTrackContentChanged();
+    t->markTrackContentChanged();
     EXPECT_NE(t->sourceID(), firstId);
     EXPECT_EQ(m->animationComp()->name().rfind("anim_manager_", 0), 0u);
     EXPECT_EQ(m->compSourceId().rfind("anim_manager_", 0), 0u);

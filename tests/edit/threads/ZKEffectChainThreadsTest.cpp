@@ -1,0 +1,175 @@
+// A render track's package effects changed from a host thread while the GL
+// thread draws frames: new packages for a filter, a video effect and an
+// animation, and the effects laid out again for the track's size. The frame
+// takes each change over at its next prepare(); once the host is done the
+// last packages are the ones drawn. Run under ThreadSanitizer.
+// Tolerance 3 of 255 (three stages, each rounding once).
+
+#include "../EditFixtures.h"
+#include "../TrackTestKit.h"
+
+#include "edit/ZKMediaTrackImpl.h"
+#include "edit/ZKVEResource.h"
+#include "support/ScratchTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace tracktest;
+using zktest::Rgba8;
+
+namespace {
+
+constexpr int kTol = 3;
+
+class EffectChainThreads : public zktest::GLTest {
+protected:
+    EffectChainThreads() : zktest::GLTest(64, 48) {}
+};
+
+int counter() {
+    static int n = 0;
+    return ++n;
+}
+
+// A 16 x 16 package of module type `mod` over 10 s: a solid of `colour`
+// (#AARRGGBB) and, when `asset` names the placeholder key, the track's
+// picture at half opacity over it. Asset keys are the renderer's source ids,
+// so each package has its own.
+struct Package {
+    Package(int mod, ZKVEResourceType type, const std::string& colour, const std::string& keys = "") : type(type) {
+        const std::string n = std::to_string(counter());
+        const std::string solid = "thread_solid_" + n;
+        const std::string pic = "thread_pic_" + n;
+        std::string assets = R"({"key":")" + solid + R"(","type":4,"name":")" + colour + R"(","size":[16,16]})";
+        std::string layers = R"({"uuid":"solid","type":1,"source":")" + solid + R"(","range":[0,300]})";
+        std::string own;
+        if (!keys.empty()) {
+            assets += R"(,{"key":")" + pic + R"(","type":1,"name":"pic.png","size":[16,16]})";
+            layers += R"(,{"uuid":"pic","type":1,"source":")" + pic + R"(","range":[0,300],"transform":{"t":0.5}})";
+            own = "\"" + keys + R"(":{"asset":")" + pic + "\"},";
+            zktest::ScratchTemplate::writePng(folder.folder() + "assets/pic.png", 16, 16, {9, 9, 9, 255},
+                                              {9, 9, 9, 255});
+        }
+        folder.writePlain("config.json", R"({"type":1,"mod_type":)" + std::to_string(mod) +
+                                             R"(,"version":"2.1.0","main":"main","fps":30,"duration":300,"size":[16,16],)" +
+                                             own + R"("assets":[)" + assets + R"(],
+          "comps":[{"name":"main","size":[16,16],"duration":300,"bg":"#00000000","layers":[)" + layers + "]}]}");
+    }
+    ZKVEResource resource() const { return ZKVEResource(type, folder.folder()); }
+    ZKVEResourceType type;
+    zktest::ScratchTemplate folder;
+};
+
+// Half of `over` on `under`, rounded as an 8-bit target does.
+Rgba8 half(Rgba8 over, Rgba8 under) {
+    auto mix = [](int a, int b) { return static_cast<uint8_t>((a + b + 1) / 2); };
+    return {mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
+}
+
+// The three package kinds of one track, each with two packages to swap
+// between; index 1 of each is set last.
+struct Chain {
+    Chain()
+        : filters{std::make_unique<Package>(2, ZKVE_RESOURCE_FILTER, "#FF0000FF"),
+                  std::make_unique<Package>(2, ZKVE_RESOURCE_FILTER, "#FF00FF00")},
+          effects{std::make_unique<Package>(3, ZKVE_RESOURCE_VIDEO_EFFECT, "#FFFFFFFF", "videoeff"),
+                  std::make_unique<Package>(3, ZKVE_RESOURCE_VIDEO_EFFECT, "#FF0000FF", "videoeff")},
+          animations{std::make_unique<Package>(4, ZKVE_RESOURCE_ANIMATION, "#FF000000", "videoanim"),
+                     std::make_unique<Package>(4, ZKVE_RESOURCE_ANIMATION, "#FFFFFFFF", "videoanim")} {}
+    std::unique_ptr<Package> filters[2];
+    std::unique_ptr<Package> effects[2];
+    std::unique_ptr<Package> animations[2];
+};
+
+// What the last packages make of the track's red: the green filter at half
+// alpha over it, that at half over the video effect's blue, that at half
+// over the animation's white.
+Rgba8 expectedLast() {
+    const Rgba8 filtered = half({0, 255, 0, 255}, {255, 0, 0, 255});
+    const Rgba8 effected = half(filtered, {0, 0, 255, 255});
+    return half(effected, {255, 255, 255, 255});
+}
+
+// The three effects on a track, drawn once with their first packages.
+struct ChainTrack {
+    ChainTrack(TrackEdit& e, ZKRenderTrackImpl* shown, float x) : track(e.show(shown)) {
+        track->setTrackPosition(x, 24);
+        filter = track->addFilter(chain.filters[0]->resource(), 10, -1, nullptr);
+        effect = track->addVideoEffect(chain.effects[0]->resource(), 10, -1, nullptr);
+        animation = track->addAnimation(chain.animations[0]->resource(), 10, -1, nullptr);
+        if (filter) filter->setAlpha(0.5f);
+        e.draw(0);
+    }
+    bool made() const { return filter && effect && animation; }
+    // Sets package k of every kind; false when one is refused.
+    bool setPackages(int k) {
+        return filter->setResource(chain.filters[k]->resource(), nullptr) &&
+               effect->setResource(chain.effects[k]->resource(), nullptr) &&
+               animation->setResource(chain.animations[k]->resource(), nullptr);
+    }
+    Chain chain;
+    ZKRenderTrackImpl* track;
+    ZKVEFilterEffect* filter = nullptr;
+    ZKVEVideoEffect* effect = nullptr;
+    ZKVEAnimationEffect* animation = nullptr;
+};
+
+// A red 16 x 16 picture for a media track.
+struct RedTexture {
+    RedTexture() : id(zktest::makeSolidTexture(16, 16, {255, 0, 0, 255})) {}
+    ~RedTexture() { zktest::deleteTexture(id); }
+    uint32_t id;
+};
+
+// A track whose size is its layer's alone (a media track answers its crop size).
+PlainTrack* plainTrack(TrackEdit& e) {
+    auto* t = new PlainTrack(e.root());
+    t->setSize(16, 16);
+    t->setDuration(10);
+    return t;
+}
+
+// Runs host() on its own thread while this one draws frames, then draws
+// two more: the frame after the host is done takes its last changes over.
+zktest::Pixels drawWhile(TrackEdit& e, const std::function<void()>& host) {
+    std::atomic<bool> done{false};
+    std::thread thread([&]() {
+        host();
+        done = true;
+    });
+    long frame = 0;
+    while (!done) e.draw((frame++ % 30) / 30.0);
+    thread.join();
+    e.draw(1.0 / 30);
+    return e.draw(2.0 / 30);
+}
+
+} // namespace
+
+// The host's setResource used to read the track's size while the frame
+// rewrote it (the layer's source is set again every frame), and to take the
+// track's effect composition, which the frame draws into.
+TEST_F(EffectChainThreads, PackagesFromAHostThreadWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    ChainTrack media(e, new ZKMediaTrackImpl(e.root(), ZKVEResource(red.id, 16, 16, false), 10), 20);
+    // Right of the media track, not over the pixels checked.
+    ChainTrack plain(e, plainTrack(e), 50);
+    ASSERT_TRUE(media.made() && plain.made());
+    std::atomic<int> refused{0};
+    zktest::Pixels p = drawWhile(e, [&]() {
+        for (int i = 0; i < 24; ++i) {
+            if (!media.setPackages(i % 2) || !plain.setPackages(i % 2)) ++refused;
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    EXPECT_TRUE(e.near(p, 2, 2, {0, 0, 0, 0}, kTol));
+}
