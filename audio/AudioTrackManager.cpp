@@ -319,24 +319,31 @@ void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int star
 }
 
 void AudioTrackManager::getNextAudioBlock(const AudioSourceChannelInfo& info) {
-    ScopedLock lock(mLock);
     const int n = info.numSamples;
-    if (mStopAcknowledged.load() || n <= 0) {
-        info.clearActiveBufferRegion();
-        return;
+    int64_t pos;
+    double wait;
+    {
+        ScopedLock lock(mLock);
+        if (mStopAcknowledged.load() || n <= 0) {
+            info.clearActiveBufferRegion();
+            return;
+        }
+        pos = mPosition;
+        for (AudioTrack& track : mTracks) mixTrack(track, pos, n, info.startSample);
+        wait = mMaxBlockWait.load() < 0 ? 0.5 * n / mOutputSampleRate : mMaxBlockWait.load();
     }
     // Read-ahead stages whose samples are late give up together, by default
-    // half a block from now.
-    const double wait = mMaxBlockWait.load() < 0 ? 0.5 * n / mOutputSampleRate : mMaxBlockWait.load();
+    // half a block from now. The chains are pulled outside the lock: the
+    // mixer's own lock keeps a removed track alive until its block is done.
     BufferingAudioSource::setPullDeadline(BufferingAudioSource::Clock::now() +
                                           std::chrono::microseconds(samplesFromSeconds(1e6, std::min(wait, 10.0))));
-    const int64_t pos = mPosition;
-    for (AudioTrack& track : mTracks) mixTrack(track, pos, n, info.startSample);
     mMixer.getNextAudioBlock(info);
     BufferingAudioSource::clearPullDeadline();
 
-    mPosition += n;
-    mLastPosition = mPosition;
+    ScopedLock lock(mLock);
+    // A seek made during the block stands; the tracks follow it next block.
+    if (mPosition == pos) mPosition += n;
+    mLastPosition = pos + n;
     if (mixLengthLocked() + 1 < mPosition) {
         mPlaying = false;
         mEndReached = true;

@@ -5,11 +5,15 @@
 // every track whether and how loud it sounds, repositions tracks after jumps
 // and sums them into two planar channels at 44100 Hz.
 //
-// Threads: the owner edits tracks and seeks; the pulling thread mixes; the
-// "audio buffer" thread fills the read-ahead of every track. The lock (a
-// recursive CriticalSection) is held for a whole mixed block and by every
-// operation on tracks or positions; a new track's first read-ahead is waited
-// for outside it, so adding a track never stalls the mix.
+// Threads: the owner edits tracks and seeks; the pulling thread mixes, with
+// a few "audio mix" workers that pull the tracks' chains side by side; the
+// "audio buffer" thread fills the read-ahead of every track (it keeps ahead
+// of the side-by-side pull: more of them only compete for cores). The lock (a
+// recursive CriticalSection) is held by every operation on tracks or
+// positions and while a block decides what each track plays, but not while
+// the chains are pulled: an edit waits at most for its own track's block (a
+// removal for the whole block). A new track's first read-ahead is waited for
+// outside it, so adding a track never stalls the mix.
 
 #include "audio/AudioSource.h"
 #include "audio/AudioTrackInfo.h"
@@ -116,6 +120,9 @@ public:
     TimeSliceThread* readAheadThread() { return &mReadAheadThread; }
 
     static constexpr int kReadAheadSamples = 32768;
+    // The chains are pulled on the caller and this many workers: eight tracks
+    // take about as long as their slowest; more threads only compete for cores.
+    static constexpr int kMixWorkers = 3;
     static constexpr int kStopRamp = 256;
     // The largest gain a track or a gain range plays at (+24 dB).
     static constexpr float kMaxGain = 16.f;
@@ -142,7 +149,7 @@ private:
     int64_t mixLengthLocked() const;
     void mixTrack(AudioTrack& track, int64_t position, int n, int startOffset);
 
-    MixerAudioSource mMixer;
+    MixerAudioSource mMixer{kMixWorkers};
     double mOutputSampleRate = 44100.0;
     int32_t mOutputChannels = 2;
     std::atomic<bool> mPlaying{false};

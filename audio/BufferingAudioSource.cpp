@@ -19,6 +19,11 @@ void BufferingAudioSource::setPullDeadline(Clock::time_point deadline) {
 
 void BufferingAudioSource::clearPullDeadline() { tHasDeadline = false; }
 
+bool BufferingAudioSource::pullDeadline(Clock::time_point* deadline) {
+    if (tHasDeadline && deadline != nullptr) *deadline = tDeadline;
+    return tHasDeadline;
+}
+
 BufferingAudioSource::BufferingAudioSource(PositionableAudioSource* source, TimeSliceThread& thread,
                                            bool ownsSource, int samplesToBuffer, int channels, bool prefill)
     : mSource(source), mThread(thread), mOwnsSource(ownsSource), mSamplesToBuffer(std::max(1024, samplesToBuffer)),

@@ -44,6 +44,8 @@ public:
     using Clock = std::chrono::steady_clock;
     static void setPullDeadline(Clock::time_point deadline);
     static void clearPullDeadline();
+    // The calling thread's deadline; false when it has none.
+    static bool pullDeadline(Clock::time_point* deadline);
 
     // The prepare waits for the first samples no longer than this.
     static constexpr int kMaxPrefillMs = 500;

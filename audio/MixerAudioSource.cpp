@@ -1,6 +1,11 @@
 #include "audio/MixerAudioSource.h"
 
+#include "audio/BufferingAudioSource.h"
+
 #include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <thread>
 
 namespace ZKVideoEngine {
 namespace Audio {
@@ -55,8 +60,8 @@ int MixerAudioSource::numInputs() const {
 }
 
 void MixerAudioSource::prepareToPlay(int blockSize, double rate) {
-    mScratch.setSize(2, blockSize);
     ScopedLock lock(mLock);
+    mScratch.setSize(2, blockSize);
     mCurrentSampleRate = rate;
     mBlockSize = blockSize;
     for (AudioSource* input : mInputs) input->prepareToPlay(blockSize, rate);
@@ -76,6 +81,10 @@ void MixerAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info) {
         info.clearActiveBufferRegion();
         return;
     }
+    if (mInputs.size() >= 2 && info.buffer != nullptr && mPool.threads() > 0) {
+        pullSideBySide(info);
+        return;
+    }
     mInputs.front()->getNextAudioBlock(info);
     if (mInputs.size() < 2 || info.buffer == nullptr) return;
     const int channels = std::max(1, info.buffer->getNumChannels());
@@ -86,6 +95,45 @@ void MixerAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info) {
         for (int c = 0; c < info.buffer->getNumChannels(); ++c)
             info.buffer->addFrom(c, info.startSample, mScratch, c, 0, info.numSamples);
     }
+}
+
+void MixerAudioSource::pullSideBySide(const AudioSourceChannelInfo& info) {
+    const size_t inputs = mInputs.size();
+    const int channels = std::max(1, info.buffer->getNumChannels());
+    const int n = info.numSamples;
+    if (mInputBuffers.size() != inputs) {
+        mInputBuffers.resize(inputs);
+        mInputCost.assign(inputs, 0);
+    }
+    for (size_t i = 1; i < inputs; ++i) {
+        if (!mInputBuffers[i]) mInputBuffers[i] = std::make_unique<AudioBuffer<float>>();
+        mInputBuffers[i]->setSize(channels, std::max(info.buffer->getNumSamples(), n), false, false, true);
+    }
+    // The slowest chains start first, so that the block ends with the slowest one.
+    mOrder.resize(inputs);
+    std::iota(mOrder.begin(), mOrder.end(), 0);
+    std::stable_sort(mOrder.begin(), mOrder.end(), [this](int a, int b) { return mInputCost[size_t(a)] > mInputCost[size_t(b)]; });
+
+    // Read-ahead waits are bounded by the pulling thread's deadline, which the workers take over.
+    BufferingAudioSource::Clock::time_point deadline;
+    const bool hasDeadline = BufferingAudioSource::pullDeadline(&deadline);
+    const std::thread::id caller = std::this_thread::get_id();
+    mPool.run(int(inputs), [&](int k) {
+        const size_t i = size_t(mOrder[size_t(k)]);
+        const bool worker = std::this_thread::get_id() != caller;
+        if (worker && hasDeadline) BufferingAudioSource::setPullDeadline(deadline);
+        const auto start = std::chrono::steady_clock::now();
+        // The first input fills the block itself, as it does pulled alone.
+        if (i == 0)
+            mInputs[0]->getNextAudioBlock(info);
+        else
+            mInputs[i]->getNextAudioBlock(AudioSourceChannelInfo(mInputBuffers[i].get(), 0, n));
+        mInputCost[i] = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        if (worker) BufferingAudioSource::clearPullDeadline();
+    });
+    for (size_t i = 1; i < inputs; ++i)
+        for (int c = 0; c < info.buffer->getNumChannels(); ++c)
+            info.buffer->addFrom(c, info.startSample, *mInputBuffers[i], c, 0, n);
 }
 
 } // namespace Audio

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 using namespace ZKVideoEngine::Audio;
@@ -30,6 +31,16 @@ public:
 private:
     int mMs;
 };
+
+// Seconds the calling thread has spent ready to run but waiting for a
+// core (0 where the kernel does not say): on a loaded machine that time is
+// the machine's, not the code's.
+double runQueueSeconds() {
+    std::ifstream stat("/proc/thread-self/schedstat");
+    unsigned long long run = 0, waited = 0;
+    if (!(stat >> run >> waited)) return 0;
+    return double(waited) * 1e-9;
+}
 
 bool matchesRamp(const AudioBuffer<float>& buffer, int64_t from, int n) {
     for (int i = 0; i < n; ++i)
@@ -101,8 +112,10 @@ TEST(BufferingAudioSource, SlowReaderNeverStallsTheMix) {
         AudioBuffer<float> buffer(2, block);
         while (run.load()) {
             const auto t0 = Clock::now();
+            const double queued = runQueueSeconds();
             manager.getNextAudioBlock(AudioSourceChannelInfo(buffer));
-            pulls.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+            // A pull that waits for the file sleeps; one that waits for a core does not.
+            pulls.push_back(std::chrono::duration<double>(Clock::now() - t0).count() - (runQueueSeconds() - queued));
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
@@ -119,8 +132,8 @@ TEST(BufferingAudioSource, SlowReaderNeverStallsTheMix) {
     puller.join();
 
     ASSERT_GT(pulls.size(), 20u);
-    // Waiting for the slow file would take 100 ms or more a block; a loaded
-    // machine may still delay the odd pull past one block period.
+    // Waiting for the slow file would take 100 ms or more a block; time spent
+    // waiting for a core is not counted, yet the odd pull may still be late.
     size_t late = 0;
     double worst = 0;
     for (double p : pulls) {

@@ -462,3 +462,115 @@ TEST(AudioTrackManager, HostileGainsAndTimesAreBoundedOrRefused) {
     manager.setPosition(NAN);
     EXPECT_EQ(manager.getCurrentPosition(), 0.0);
 }
+
+// Eight tracks of different rates, formats and speeds, pulled side by side on
+// the mix workers, give the sum of each track mixed alone, added in track
+// order, and no silent block under a pull faster than real time.
+TEST(AudioTrackManager, TracksMixedSideBySideSumAsEachAlone) {
+    struct Track {
+        const char* file;
+        float start, speed, volume, fadeIn;
+    };
+    const Track tracks[] = {
+        {"tone48k-stereo.wav", 0.f, 1.f, 0.3f, 0.f},  {"tone22k.aac", 0.2f, 1.f, 0.5f, 0.1f},
+        {"tone4608.flac", 0.35f, 1.f, 0.25f, 0.f},    {"tone.mp3", 0.f, 1.f, 0.4f, 0.f},
+        {"tone44k.wav", 0.5f, 1.f, 0.2f, 0.3f},        {"tone.m4a", 0.1f, 1.f, 0.6f, 0.f},
+        {"tone48k-stereo.wav", 0.25f, 1.5f, 0.35f, 0.f}, {"tone4608.flac", 0.f, 1.5f, 0.45f, 0.05f},
+    };
+    const int blocks = int(2.0 * kRate / kBlock);
+    auto mixOf = [&](const std::vector<const Track*>& list) {
+        AudioTrackManager manager;
+        manager.prepareToPlay(kBlock, kRate);
+        // An export's pull: late read-ahead is waited for.
+        manager.setMaxBlockWait(5.0);
+        manager.setTotalLength(3.f);
+        for (const Track* t : list) {
+            AudioTrackInfo info;
+            info.path = fixture(t->file);
+            info.startTime = t->start;
+            info.inPoint = t->start;
+            info.speed = t->speed;
+            info.volume = t->volume;
+            info.fadeIn = t->fadeIn;
+            EXPECT_FALSE(manager.addTrack(info).empty()) << t->file;
+        }
+        manager.start();
+        Mix mix;
+        AudioBuffer<float> buffer(2, kBlock);
+        for (int b = 0; b < blocks; ++b) {
+            manager.getNextAudioBlock(AudioSourceChannelInfo(buffer));
+            mix.left.insert(mix.left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + kBlock);
+            mix.right.insert(mix.right.end(), buffer.getReadPointer(1), buffer.getReadPointer(1) + kBlock);
+        }
+        return mix;
+    };
+    std::vector<const Track*> all;
+    for (const Track& t : tracks) all.push_back(&t);
+    const Mix together = mixOf(all);
+
+    Mix sum;
+    for (const Track& t : tracks) {
+        const Mix alone = mixOf({&t});
+        if (sum.left.empty()) {
+            sum = alone;
+            continue;
+        }
+        for (size_t i = 0; i < sum.left.size(); ++i) {
+            sum.left[i] += alone.left[i];
+            sum.right[i] += alone.right[i];
+        }
+    }
+    ASSERT_EQ(together.left.size(), sum.left.size());
+    double worst = 0;
+    for (size_t i = 0; i < sum.left.size(); ++i)
+        worst = std::max({worst, double(std::fabs(together.left[i] - sum.left[i])),
+                          double(std::fabs(together.right[i] - sum.right[i]))});
+    EXPECT_LE(worst, 1e-6);
+    // The first track sounds from 0 to the end of the pull: every block holds sound.
+    for (int b = 0; b < blocks; ++b)
+        EXPECT_GT(audiotest::peak(together.left.data() + size_t(b) * kBlock, kBlock), 0.01) << "block " << b;
+}
+
+// The mix decides under its lock and pulls the chains outside it: asking the
+// manager while a track's block waits for a slow file used to wait for the
+// whole block.
+TEST(AudioTrackManager, QuestionsDuringABlockWaitForNoTrack) {
+    struct SlowSource : audiotest::FormulaReader {
+        SlowSource() : FormulaReader(10 * 44100, 44100, 1, audiotest::sine441) {}
+        bool readSamples(int** dest, int destCount, int offset, int64_t start, int n) override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            return FormulaReader::readSamples(dest, destCount, offset, start, n);
+        }
+    };
+    AudioTrackManager manager;
+    manager.prepareToPlay(kBlock, kRate);
+    // Every block waits for the slow file's read-ahead as an export would.
+    manager.setMaxBlockWait(2.0);
+    AudioTrackInfo info;
+    info.path = "slow";
+    const std::string id = manager.addTrack(info, new SlowSource());
+    ASSERT_FALSE(id.empty());
+    manager.setPosition(5.f);
+    manager.start();
+    std::atomic<bool> inBlock{false}, run{true};
+    std::thread puller([&] {
+        AudioBuffer<float> buffer(2, kBlock);
+        while (run.load()) {
+            inBlock = true;
+            manager.getNextAudioBlock(AudioSourceChannelInfo(buffer));
+        }
+    });
+    while (!inBlock.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    double worst = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(7));
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(manager.getTrackGain(id), 1.f);
+        manager.setTrackGain(id, 1.f);
+        worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    run = false;
+    puller.join();
+    // A block waiting for the file takes up to 400 ms.
+    EXPECT_LT(worst, 0.1);
+}

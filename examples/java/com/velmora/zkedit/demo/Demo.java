@@ -267,9 +267,9 @@ public final class Demo {
 
     // What the file holds, as FFmpeg reads it back.
     static void describe(File file) throws Exception {
-        String text = run("ffprobe", "-v", "error", "-count_packets", "-show_entries",
+        String text = run("ffprobe", "-v", "error", "-count_frames", "-show_entries",
                           "stream=index,codec_type,codec_name,width,height,sample_rate,channels,start_time,duration,"
-                          + "nb_read_packets:format=duration,size",
+                          + "nb_read_frames:format=duration,size",
                           "-of", "compact=p=0:nk=0", file.getAbsolutePath());
         System.out.println(file.getName() + " holds:");
         for (String line : text.split("\n")) {

@@ -1,0 +1,44 @@
+#include "audio/AudioWorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+using ZKVideoEngine::Audio::AudioWorkerPool;
+
+// Jobs of every size, back to back as blocks come: each item runs once per
+// job, the job is over when run() returns, and the items share the threads.
+TEST(AudioWorkerPool, RunsEveryItemOnceAndReturnsWhenAllAreDone) {
+    AudioWorkerPool pool(3);
+    std::vector<std::atomic<int>> runs(9);
+    for (int job = 0; job < 3000; ++job) {
+        const int count = job % 10;
+        for (auto& r : runs) r = 0;
+        pool.run(count, [&](int i) { runs[size_t(i)].fetch_add(1); });
+        for (int i = 0; i < 9; ++i) ASSERT_EQ(runs[size_t(i)].load(), i < count ? 1 : 0) << "job " << job;
+    }
+
+    // Slow items: four of them end in about the time of one, on four threads.
+    std::mutex idsMutex;
+    std::set<std::thread::id> ids;
+    const auto t0 = std::chrono::steady_clock::now();
+    pool.run(4, [&](int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard<std::mutex> lock(idsMutex);
+        ids.insert(std::this_thread::get_id());
+    });
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.1);
+    EXPECT_GE(ids.size(), 2u);
+    EXPECT_TRUE(ids.count(std::this_thread::get_id()) == 1);
+
+    // No workers: the caller runs the items in order.
+    AudioWorkerPool none(0);
+    std::vector<int> order;
+    none.run(5, [&](int i) { order.push_back(i); });
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
