@@ -1,7 +1,8 @@
 // The in-library export beside its two halves done apart, in the same run.
 //
 // The edit, 1280 x 720 at 30 fps, 10 s: two 640 x 360 video tracks (one of
-// them under a tinting filter) and a 10 s stereo tone as an audio track.
+// them under a tinting filter), a text track (DejaVu Sans, 72 px, white with a
+// black stroke) and a 10 s stereo tone as an audio track.
 //
 // BM_DrawAndRead draws the 300 frames and reads each back, as the export
 // does, without encoding. BM_FfmpegEncode has the ffmpeg command line encode
@@ -17,6 +18,7 @@
 #include "edit/ZKVEEditManager.h"
 #include "edit/ZKVEMediaTrack.h"
 #include "edit/ZKVEResource.h"
+#include "edit/ZKVETextTrack.h"
 #include "edit/ZKVETrackGroup.h"
 #include "edit/effects/ZKVETrackEffect.h"
 #include "engine/gl/Driver.h"
@@ -106,6 +108,19 @@ struct Scene {
                 f->setAlpha(0.3f);
             }
         }
+        ZKVETextTrack* text = edit->createTextTrack(10.0, nullptr);
+        if (!text) {
+            error = "no text track";
+            return;
+        }
+        text->setFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        text->setFontSize(72);
+        text->setContent("Exported in the library");
+        text->setFillColor(ZKVEColor{1, 1, 1, 1});
+        text->setStrokeColor(ZKVEColor{0, 0, 0, 1});
+        text->setStrokeWidth(4);
+        text->setTrackPosition(640, 620);
+        group->addTrack(text, 0);
         ZKVEAudioTrack* sound =
             edit->createAudioTrack(ZKVEResource(ZKVE_RESOURCE_AUDIO_FILE, folder() + "tone.wav"), 10.0, nullptr);
         if (!sound) {
