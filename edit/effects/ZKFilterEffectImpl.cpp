@@ -181,11 +181,13 @@ void ZKFilterEffectImpl::prepare() {
             } else if (mPendingRender) {
                 replaced = mCurrentRender;
                 mCurrentRender = mPendingRender;
-                placeRender(mCurrentRender);
+                mRelayout = true;
             }
             mPendingRender = nullptr;
             mRenderChanged = false;
         }
+        if (mRelayout) placeRender(mCurrentRender);
+        mRelayout = false;
     }
     deleteRender(replaced);
     if (mCurrentRender && mCurrentRender->layer) mCurrentRender->layer->setAlphaAtTime(mAlpha, 0);
@@ -220,9 +222,11 @@ void ZKFilterEffectImpl::generateSourceTime(double t, std::map<std::string, std:
     render->layer->generateSourceTime(TimeUnit(t, fps), times);
 }
 
+// The current render's layer is the frame's: the next prepare() lays it out
+// again, as it places a render it takes over.
 void ZKFilterEffectImpl::markTrackContentChanged() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    placeRender(mPendingRender ? mPendingRender : mCurrentRender);
+    mRelayout = true;
 }
 
 void ZKFilterEffectImpl::toJson(ZKJsonWriter& writer) {

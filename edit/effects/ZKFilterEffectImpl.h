@@ -5,7 +5,7 @@
 // and deletes what it replaces.
 //
 // Lock: the render mutex guards the package, the pending render and the
-// changed flag; the current render is the GL thread's alone.
+// changed and relayout flags; the current render is the GL thread's alone.
 
 #include "edit/effects/ZKBaseEffectImpl.h"
 #include "engine/render/RenderComp.h"
@@ -65,7 +65,7 @@ public:
     ZKVideoEngine::Core::RenderLayer* getRenderLayer();
     ZKVideoEngine::Core::RenderComp* getCurrentRender();
     void generateSourceTime(double t, std::map<std::string, std::vector<double>>& times);
-    // Lays the filter out again for the track's present size.
+    // Lays the filter out again for the track's present size, at the next prepare().
     void markTrackContentChanged();
 
 private:
@@ -82,6 +82,8 @@ private:
     ZKVideoEngine::Core::RenderManager* mRenderer;
     std::mutex mRenderMutex;
     bool mRenderChanged = false;
+    // The track's size changed: prepare() lays the current render out again.
+    bool mRelayout = false;
     float mAlpha = 1;
     ZKPackageRender* mCurrentRender = nullptr;
     ZKPackageRender* mPendingRender = nullptr;

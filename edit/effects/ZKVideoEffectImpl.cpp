@@ -218,11 +218,13 @@ void ZKVideoEffectImpl::prepare() {
             } else if (mPendingRender) {
                 replaced = mCurrentRender;
                 mCurrentRender = mPendingRender;
-                placeRender(mCurrentRender);
+                mRelayout = true;
             }
             mPendingRender = nullptr;
             mRenderChanged = false;
         }
+        if (mRelayout) placeRender(mCurrentRender);
+        mRelayout = false;
     }
     deleteRender(replaced);
     if (!mCurrentRender || !mCurrentRender->pictureSource) return;
@@ -260,9 +262,11 @@ void ZKVideoEffectImpl::generateSourceTime(double t, std::map<std::string, std::
     render->layer->generateSourceTime(TimeUnit(t, fps), times);
 }
 
+// The current render's layer is the frame's: the next prepare() lays it out
+// again, as it places a render it takes over.
 void ZKVideoEffectImpl::markTrackContentChanged() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    placeRender(mPendingRender ? mPendingRender : mCurrentRender);
+    mRelayout = true;
 }
 
 void ZKVideoEffectImpl::toJson(ZKJsonWriter& writer) {

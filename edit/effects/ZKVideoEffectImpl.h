@@ -7,7 +7,7 @@
 // to a track of another shape (size adapt mode 1).
 //
 // Lock: the render mutex guards the package, the pending render and the
-// changed flag; the current render is the GL thread's alone.
+// changed and relayout flags; the current render is the GL thread's alone.
 
 #include "edit/effects/ZKBaseEffectImpl.h"
 #include "core/Vec3.h"
@@ -70,7 +70,7 @@ public:
     ZKVideoEngine::Core::RenderLayer* getRenderLayer();
     ZKVideoEngine::Core::RenderComp* getCurrentRender();
     void generateSourceTime(double t, std::map<std::string, std::vector<double>>& times);
-    // Lays the effect out again for the track's present size.
+    // Lays the effect out again for the track's present size, at the next prepare().
     void markTrackContentChanged();
 
 private:
@@ -89,6 +89,8 @@ private:
     ZKVideoEngine::Core::RenderManager* mRenderer;
     std::mutex mRenderMutex;
     bool mRenderChanged = false;
+    // The track's size changed: prepare() lays the current render out again.
+    bool mRelayout = false;
     int mSizeAdapt = 0;
     std::string mPlaceholderId;
     ZKVideoEngine::Core::GLTexture mSourceTexture;

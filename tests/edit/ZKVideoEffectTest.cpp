@@ -110,6 +110,8 @@ TEST(ZKVideoEffect, PackageSettingsRecordAndHostilePackages) {
     EXPECT_FLOAT_EQ(scaleOf(fx->getRenderLayer()).y, 2.f);
     t.setSize(64, 16);
     t.markTrackContentChanged();
+    // Laid out again by the frame's next prepare().
+    fx->prepare();
     EXPECT_FLOAT_EQ(scaleOf(fx->getRenderLayer()).x, 4.f);
     EXPECT_FLOAT_EQ(scaleOf(fx->getRenderLayer()).y, 4.f);
     // Mode 0 stretches.

@@ -10,6 +10,9 @@
 
 #include "edit/ZKMediaTrackImpl.h"
 #include "edit/ZKVEResource.h"
+#include "edit/effects/ZKFilterEffectImpl.h"
+#include "edit/effects/ZKVideoEffectImpl.h"
+#include "engine/render/RenderLayer.h"
 #include "support/ScratchTemplate.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace tracktest;
 using zktest::Rgba8;
@@ -137,14 +141,20 @@ PlainTrack* plainTrack(TrackEdit& e) {
 
 // Runs host() on its own thread while this one draws frames, then draws
 // two more: the frame after the host is done takes its last changes over.
-zktest::Pixels drawWhile(TrackEdit& e, const std::function<void()>& host) {
+// The host sees how many frames were drawn through a relaxed count, which
+// orders nothing between the threads.
+zktest::Pixels drawWhile(TrackEdit& e, const std::function<void(const std::atomic<long>& frames)>& host) {
     std::atomic<bool> done{false};
+    std::atomic<long> frames{0};
     std::thread thread([&]() {
-        host();
+        host(frames);
         done = true;
     });
     long frame = 0;
-    while (!done) e.draw((frame++ % 30) / 30.0);
+    while (!done) {
+        e.draw((frame++ % 30) / 30.0);
+        frames.fetch_add(1, std::memory_order_relaxed);
+    }
     thread.join();
     e.draw(1.0 / 30);
     return e.draw(2.0 / 30);
@@ -163,7 +173,7 @@ TEST_F(EffectChainThreads, PackagesFromAHostThreadWhileFramesDraw) {
     ChainTrack plain(e, plainTrack(e), 50);
     ASSERT_TRUE(media.made() && plain.made());
     std::atomic<int> refused{0};
-    zktest::Pixels p = drawWhile(e, [&]() {
+    zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>&) {
         for (int i = 0; i < 24; ++i) {
             if (!media.setPackages(i % 2) || !plain.setPackages(i % 2)) ++refused;
             std::this_thread::yield();
@@ -172,4 +182,59 @@ TEST_F(EffectChainThreads, PackagesFromAHostThreadWhileFramesDraw) {
     EXPECT_EQ(refused.load(), 0);
     EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
     EXPECT_TRUE(e.near(p, 2, 2, {0, 0, 0, 0}, kTol));
+}
+
+// A filter's or video effect's relayout for the track's size used to move
+// the current render's layer on the caller's thread, under the frame drawing it.
+TEST_F(EffectChainThreads, RelayoutsFromAHostThreadWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    ChainTrack media(e, new ZKMediaTrackImpl(e.root(), ZKVEResource(red.id, 16, 16, false), 10), 20);
+    ChainTrack plain(e, plainTrack(e), 50);
+    ASSERT_TRUE(media.made() && plain.made());
+    ASSERT_TRUE(media.setPackages(1) && plain.setPackages(1));
+    std::vector<ZKFilterEffectImpl*> filters;
+    std::vector<ZKVideoEffectImpl*> effects;
+    for (ChainTrack* c : {&media, &plain}) {
+        filters.push_back(dynamic_cast<ZKFilterEffectImpl*>(c->filter));
+        effects.push_back(dynamic_cast<ZKVideoEffectImpl*>(c->effect));
+        ASSERT_TRUE(filters.back() && effects.back());
+    }
+    zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>& frames) {
+        // Relayouts between the frames' prepare() calls, over a few frames.
+        while (frames.load(std::memory_order_relaxed) < 12) {
+            for (ZKFilterEffectImpl* f : filters) f->markTrackContentChanged();
+            for (ZKVideoEffectImpl* v : effects) v->markTrackContentChanged();
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    EXPECT_TRUE(e.near(p, 2, 2, {0, 0, 0, 0}, kTol));
+}
+
+// A 16 x 16 package on a track grown to 32 x 32: the layers keep their
+// layout until the next frame, which lays them out for the new size.
+TEST_F(EffectChainThreads, TheNextFrameLaysTheEffectsOutForTheNewSize) {
+    TrackEdit e;
+    PlainTrack* t = plainTrack(e);
+    ChainTrack c(e, t, 32);
+    ASSERT_TRUE(c.made());
+    auto* filter = dynamic_cast<ZKFilterEffectImpl*>(c.filter);
+    auto* effect = dynamic_cast<ZKVideoEffectImpl*>(c.effect);
+    ASSERT_TRUE(filter && effect);
+    ZKVideoEngine::Core::RenderLayer* layers[] = {filter->getRenderLayer(), effect->getRenderLayer()};
+    ASSERT_TRUE(layers[0] && layers[1]);
+    auto scaleOf = [](ZKVideoEngine::Core::RenderLayer* layer) {
+        return layer->transformManager()->createDataAtTime(0)->scale().x;
+    };
+    t->setSize(32, 32);
+    t->markTrackContentChanged();
+    for (auto* layer : layers) EXPECT_FLOAT_EQ(scaleOf(layer), 1.f);
+    e.draw(1.0 / 30);
+    for (auto* layer : layers) {
+        EXPECT_FLOAT_EQ(scaleOf(layer), 2.f);
+        auto* data = layer->transformManager()->createDataAtTime(0);
+        EXPECT_FLOAT_EQ(data->position().x, 16.f);
+        EXPECT_FLOAT_EQ(data->position().y, 16.f);
+    }
 }
