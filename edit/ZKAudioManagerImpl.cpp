@@ -109,7 +109,16 @@ ZKAudioTrackImpl* ZKAudioManagerImpl::addTrackByCopy(ZKCompositeImpl* composite,
 
 ZKAudioTrackImpl* ZKAudioManagerImpl::addTrackFromJson(ZKCompositeImpl* composite, const rapidjson::Value& record,
                                                        ZKVE_ERROR_CODE* error) {
-    return registerTrack(new ZKAudioTrackImpl(composite, record), error);
+    auto* track = new ZKAudioTrackImpl(composite, record);
+    // A record naming no file that can be opened (or a refused path) is not
+    // handed to the mixer at all.
+    if (!track->isValid()) {
+        androidLogE("audio track record refused: it names no sound that can be opened");
+        delete track;
+        if (error) *error = ZKVE_ERROR_INVALID_RESOURCE;
+        return nullptr;
+    }
+    return registerTrack(track, error);
 }
 
 void ZKAudioManagerImpl::removeTrack(const std::string& id) {

@@ -566,6 +566,8 @@ TEST_F(ProjectDocument, HostileTextsGiveALoggedFailureAndAnEmptyOrPartialEditAnd
         {"audio path leaving its folder",
          "{\"type\":3,\"id\":\"a_up\",\"pack\":\"" + sceneDir() + "/x/../tone.wav\"}", "it leaves its folder", false,
          false},
+        {"audio of a missing file", "{\"type\":3,\"id\":\"a_gone\",\"pack\":\"/no/such/tone.wav\"}",
+         "audio track record refused", false, false},
     };
     std::string list;
     for (const Track& t : tracks) list += (list.empty() ? "" : ",") + t.record;
