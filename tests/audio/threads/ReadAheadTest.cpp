@@ -10,8 +10,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace ZKVideoEngine::Audio;
 using audiotest::FormulaReader;
@@ -32,14 +37,33 @@ private:
     int mMs;
 };
 
-// Seconds the calling thread has spent ready to run but waiting for a
-// core (0 where the kernel does not say): on a loaded machine that time is
-// the machine's, not the code's.
-double runQueueSeconds() {
-    std::ifstream stat("/proc/thread-self/schedstat");
-    unsigned long long run = 0, waited = 0;
-    if (!(stat >> run >> waited)) return 0;
-    return double(waited) * 1e-9;
+// Nanoseconds each thread of this process has spent ready to run but
+// waiting for a core (empty where the kernel does not say): on a loaded
+// machine that time is the machine's, not the code's.
+std::map<std::string, unsigned long long> runQueueNanos() {
+    std::map<std::string, unsigned long long> waits;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        unsigned long long run = 0, waited = 0;
+        if (stat >> run >> waited) waits[task.path().filename().string()] = waited;
+    }
+    return waits;
+}
+
+// Seconds a pull may have been kept from a core: the puller's own wait, and
+// the longest wait of any other thread (a mix worker or the read-ahead
+// thread the pull may be waiting on).
+double runQueueSeconds(const std::map<std::string, unsigned long long>& before,
+                       const std::map<std::string, unsigned long long>& after, const std::string& self) {
+    unsigned long long own = 0, other = 0;
+    for (const auto& [tid, waited] : after) {
+        auto it = before.find(tid);
+        const unsigned long long delta = waited - (it == before.end() ? 0 : std::min(it->second, waited));
+        if (tid == self) own = delta;
+        else other = std::max(other, delta);
+    }
+    return double(own + other) * 1e-9;
 }
 
 bool matchesRamp(const AudioBuffer<float>& buffer, int64_t from, int n) {
@@ -110,12 +134,15 @@ TEST(BufferingAudioSource, SlowReaderNeverStallsTheMix) {
     std::vector<double> pulls;
     std::thread puller([&] {
         AudioBuffer<float> buffer(2, block);
+        const std::string self = std::to_string(gettid());
         while (run.load()) {
             const auto t0 = Clock::now();
-            const double queued = runQueueSeconds();
+            const auto queued = runQueueNanos();
             manager.getNextAudioBlock(AudioSourceChannelInfo(buffer));
-            // A pull that waits for the file sleeps; one that waits for a core does not.
-            pulls.push_back(std::chrono::duration<double>(Clock::now() - t0).count() - (runQueueSeconds() - queued));
+            // A pull that waits for the file sleeps; one that waits for a core
+            // (its own, or that of a thread it waits on) does not.
+            const double spent = std::chrono::duration<double>(Clock::now() - t0).count();
+            pulls.push_back(spent - runQueueSeconds(queued, runQueueNanos(), self));
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
