@@ -253,8 +253,9 @@ void ZKCompositeImpl::toJson(ZKJsonWriter& writer) {
 
 void ZKCompositeImpl::loadFromJson(const rapidjson::Value& record) {
     if (!record.IsObject()) return;
-    std::string id = Unique::GenerateID();
-    Json::readString(record, "name", id);
+    // An empty name is no id: lookups by "" would reach it from anywhere.
+    std::string id;
+    if (!Json::readString(record, "name", id) || id.empty()) id = Unique::GenerateID();
     int64_t count = 0;
     Json::readInt64(record, "dur_f", count);
     if (count < 0) count = 0;

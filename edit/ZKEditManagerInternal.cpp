@@ -252,7 +252,7 @@ ZKCompositeImpl* ZKEditManagerInternal::createCompositeFromJson(const rapidjson:
         }
     }
     std::string name;
-    if (Json::readString(record, "name", name) && (mComposites.count(name) || name == kMainCompName)) {
+    if (Json::readString(record, "name", name) && !name.empty() && (mComposites.count(name) || name == kMainCompName)) {
         androidLogE("createComposite: composite id %s is taken", name.c_str());
         if (code) *code = ZKVE_ERROR_FAILED;
         return nullptr;

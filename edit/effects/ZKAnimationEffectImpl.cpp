@@ -49,8 +49,8 @@ ZKAnimationEffectImpl::ZKAnimationEffectImpl(ZKRenderTrackImpl* track, RenderCom
 }
 
 ZKAnimationEffectImpl::~ZKAnimationEffectImpl() {
-    deleteRender(mCurrentRender);
-    deleteRender(mPendingRender);
+    deleteRender(mRenders.current);
+    deleteRender(mRenders.pending);
     delete mPackage;
 }
 
@@ -123,7 +123,7 @@ void ZKAnimationEffectImpl::deleteRenderLater(ZKPackageRender* render) {
 
 void ZKAnimationEffectImpl::leaveAnimationComp() {
     if (mAnimationComp) {
-        for (ZKPackageRender* render : {mCurrentRender, mPendingRender}) {
+        for (ZKPackageRender* render : {mRenders.current, mRenders.pending}) {
             if (render && render->layer) mAnimationComp->removeLayer(render->layer);
         }
     }
@@ -154,10 +154,8 @@ bool ZKAnimationEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR
     {
         std::lock_guard<std::mutex> lock(mRenderMutex);
         old = mPackage;
-        unused = mPendingRender;
         mPackage = package;
-        mPendingRender = render;
-        mRenderChanged = true;
+        unused = mRenders.offer(render);
     }
     // The GL thread may have seen it already; it goes after the frame in flight.
     deleteRenderLater(unused);
@@ -181,53 +179,44 @@ void ZKAnimationEffectImpl::prepare() {
     ZKPackageRender* replaced = nullptr;
     {
         std::lock_guard<std::mutex> lock(mRenderMutex);
-        if (mRenderChanged) {
-            if (!mPackage) {
-                replaced = mCurrentRender;
-                mCurrentRender = nullptr;
-            } else if (mPendingRender) {
-                replaced = mCurrentRender;
-                mCurrentRender = mPendingRender;
-                placeRender(mCurrentRender, mAnimationComp);
-            }
-            mPendingRender = nullptr;
-            mRenderChanged = false;
-        }
+        bool took = false;
+        replaced = mRenders.takeOver(mPackage != nullptr, &took);
+        if (took) placeRender(mRenders.current, mAnimationComp);
     }
     deleteRender(replaced);
-    if (!mCurrentRender || !mCurrentRender->pictureSource) return;
-    mCurrentRender->pictureSource->setMainTexture(mSourceTexture);
+    if (!mRenders.current || !mRenders.current->pictureSource) return;
+    mRenders.current->pictureSource->setMainTexture(mSourceTexture);
     // The comp source skips a frame it has drawn already; the picture changed.
-    if (mCurrentRender->mainComp) mCurrentRender->mainComp->markContentDirty(true);
+    if (mRenders.current->mainComp) mRenders.current->mainComp->markContentDirty(true);
 }
 
 void ZKAnimationEffectImpl::unprepare() {
-    if (mCurrentRender && mCurrentRender->layer) mCurrentRender->layer->unprepare();
+    if (mRenders.current && mRenders.current->layer) mRenders.current->layer->unprepare();
 }
 
 RenderLayer* ZKAnimationEffectImpl::getRenderLayer() {
     // A pending render is not handed out: a later package may replace it
     // while the frame still draws it.
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mCurrentRender ? mCurrentRender->layer : nullptr;
+    return mRenders.current ? mRenders.current->layer : nullptr;
 }
 
 RenderComp* ZKAnimationEffectImpl::getCurrentRender() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    ZKPackageRender* render = mPendingRender ? mPendingRender : mCurrentRender;
+    ZKPackageRender* render = mRenders.latest();
     return render ? render->mainComp : nullptr;
 }
 
 AVSource* ZKAnimationEffectImpl::pictureSource() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mCurrentRender ? mCurrentRender->pictureSource : nullptr;
+    return mRenders.current ? mRenders.current->pictureSource : nullptr;
 }
 
 void ZKAnimationEffectImpl::generateSourceTime(double t, std::map<std::string, std::vector<double>>& times) {
     RenderComp* parent = mTrack->parentComp();
     const double fps = parent ? parent->frameRate() : 30.0;
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    ZKPackageRender* render = mPendingRender ? mPendingRender : mCurrentRender;
+    ZKPackageRender* render = mRenders.latest();
     if (!render || !render->layer) return;
     render->layer->setLayerStartTime(TimeUnit(rawStartTime(), fps));
     render->layer->setLayerInPoint(TimeUnit(rawStartTime(), fps));
@@ -238,7 +227,7 @@ void ZKAnimationEffectImpl::generateSourceTime(double t, std::map<std::string, s
 void ZKAnimationEffectImpl::markTrackContentChanged(RenderComp* comp) {
     mAnimationComp = comp;
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    placeRender(mPendingRender ? mPendingRender : mCurrentRender, comp);
+    placeRender(mRenders.latest(), comp);
 }
 
 void ZKAnimationEffectImpl::toJson(ZKJsonWriter& writer) {

@@ -10,6 +10,7 @@
 // changed flag; the current render is the GL thread's alone.
 
 #include "edit/effects/ZKBaseEffectImpl.h"
+#include "edit/effects/ZKPackageRender.h"
 #include "engine/gl/GLTexture.h"
 #include "engine/render/RenderComp.h"
 
@@ -29,7 +30,6 @@ namespace ZKEdit {
 
 class ZKAnimationEffectImpl;
 class ZKAnimationPackage;
-struct ZKPackageRender;
 
 // The animation's main composition: plays the package by the effect's extend type.
 class ZKAnimationEffectComp : public ZKVideoEngine::Core::RenderComp {
@@ -93,10 +93,8 @@ private:
     // The edit's renderer outlives the track, and a removed animation may be
     // deleted after its track.
     ZKVideoEngine::Core::RenderManager* mRenderer;
-    bool mRenderChanged = false;
     std::mutex mRenderMutex;
-    ZKPackageRender* mCurrentRender = nullptr;
-    ZKPackageRender* mPendingRender = nullptr;
+    ZKPackageRenderHolder<ZKPackageRender> mRenders;
     ZKVideoEngine::Core::GLTexture mSourceTexture;
     ZKAnimationPackage* mPackage = nullptr;
     ZKVideoEngine::Core::RenderComp* mAnimationComp;

@@ -74,8 +74,8 @@ ZKFilterEffectImpl::ZKFilterEffectImpl(ZKRenderTrackImpl* track, const rapidjson
 }
 
 ZKFilterEffectImpl::~ZKFilterEffectImpl() {
-    deleteRender(mCurrentRender);
-    deleteRender(mPendingRender);
+    deleteRender(mRenders.current);
+    deleteRender(mRenders.pending);
     delete mPackage;
 }
 
@@ -147,10 +147,8 @@ bool ZKFilterEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CO
     {
         std::lock_guard<std::mutex> lock(mRenderMutex);
         old = mPackage;
-        unused = mPendingRender;
         mPackage = package;
-        mPendingRender = render;
-        mRenderChanged = true;
+        unused = mRenders.offer(render);
     }
     // The GL thread may have seen it already; it goes after the frame in flight.
     deleteRenderLater(unused);
@@ -174,39 +172,29 @@ void ZKFilterEffectImpl::prepare() {
     ZKPackageRender* replaced = nullptr;
     {
         std::lock_guard<std::mutex> lock(mRenderMutex);
-        if (mRenderChanged) {
-            if (!mPackage) {
-                replaced = mCurrentRender;
-                mCurrentRender = nullptr;
-            } else if (mPendingRender) {
-                replaced = mCurrentRender;
-                mCurrentRender = mPendingRender;
-                mRelayout = true;
-            }
-            mPendingRender = nullptr;
-            mRenderChanged = false;
-        }
-        if (mRelayout) placeRender(mCurrentRender);
+        bool took = false;
+        replaced = mRenders.takeOver(mPackage != nullptr, &took);
+        if (took || mRelayout) placeRender(mRenders.current);
         mRelayout = false;
     }
     deleteRender(replaced);
-    if (mCurrentRender && mCurrentRender->layer) mCurrentRender->layer->setAlphaAtTime(mAlpha, 0);
+    if (mRenders.current && mRenders.current->layer) mRenders.current->layer->setAlphaAtTime(mAlpha, 0);
 }
 
 void ZKFilterEffectImpl::unprepare() {
-    if (mCurrentRender && mCurrentRender->layer) mCurrentRender->layer->unprepare();
+    if (mRenders.current && mRenders.current->layer) mRenders.current->layer->unprepare();
 }
 
 RenderLayer* ZKFilterEffectImpl::getRenderLayer() {
     // A pending render is not handed out: a later package may replace it
     // while the frame still draws it.
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mCurrentRender ? mCurrentRender->layer : nullptr;
+    return mRenders.current ? mRenders.current->layer : nullptr;
 }
 
 RenderComp* ZKFilterEffectImpl::getCurrentRender() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mCurrentRender ? mCurrentRender->mainComp : nullptr;
+    return mRenders.current ? mRenders.current->mainComp : nullptr;
 }
 
 void ZKFilterEffectImpl::generateSourceTime(double t, std::map<std::string, std::vector<double>>& times) {
@@ -214,7 +202,7 @@ void ZKFilterEffectImpl::generateSourceTime(double t, std::map<std::string, std:
     const double fps = parent ? parent->frameRate() : 30.0;
     std::lock_guard<std::mutex> lock(mRenderMutex);
     if (!mPackage || !(duration() > 0) || !visibleAtTime(t)) return;
-    ZKPackageRender* render = mPendingRender ? mPendingRender : mCurrentRender;
+    ZKPackageRender* render = mRenders.latest();
     if (!render || !render->layer) return;
     render->layer->setLayerStartTime(TimeUnit(rawStartTime(), fps));
     render->layer->setLayerInPoint(TimeUnit(rawStartTime(), fps));

@@ -8,6 +8,7 @@
 // changed and relayout flags; the current render is the GL thread's alone.
 
 #include "edit/effects/ZKBaseEffectImpl.h"
+#include "edit/effects/ZKPackageRender.h"
 #include "engine/render/RenderComp.h"
 
 #include <map>
@@ -26,7 +27,6 @@ namespace ZKEdit {
 
 class ZKFilterEffectImpl;
 class ZKFilterPackage;
-struct ZKPackageRender;
 
 // The filter's main composition: plays the package by the effect's extend type.
 class ZKFilterEffectComp : public ZKVideoEngine::Core::RenderComp {
@@ -81,12 +81,10 @@ private:
     // deleted after its track.
     ZKVideoEngine::Core::RenderManager* mRenderer;
     std::mutex mRenderMutex;
-    bool mRenderChanged = false;
     // The track's size changed: prepare() lays the current render out again.
     bool mRelayout = false;
     float mAlpha = 1;
-    ZKPackageRender* mCurrentRender = nullptr;
-    ZKPackageRender* mPendingRender = nullptr;
+    ZKPackageRenderHolder<ZKPackageRender> mRenders;
     ZKFilterPackage* mPackage = nullptr;
 };
 

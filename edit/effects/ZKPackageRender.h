@@ -43,6 +43,46 @@ struct ZKPackageRender {
     std::string compSourceId;
 };
 
+// The render a package effect draws and the one the caller's thread has
+// built for the next frame. The owner's mutex guards all but current, which
+// is the GL thread's alone.
+template <typename Render>
+struct ZKPackageRenderHolder {
+    Render* current = nullptr;
+    Render* pending = nullptr;
+    bool changed = false;
+
+    // Caller's thread: the render waits for the next frame. Returns the
+    // waiting one it replaces, which the GL thread may have seen already.
+    Render* offer(Render* render) {
+        Render* unused = pending;
+        pending = render;
+        changed = true;
+        return unused;
+    }
+    // GL thread: a waiting render becomes current; without a package the
+    // current one goes. Returns the render replaced; took says whether a
+    // new one became current.
+    Render* takeOver(bool hasPackage, bool* took = nullptr) {
+        Render* replaced = nullptr;
+        if (took) *took = false;
+        if (!changed) return nullptr;
+        if (!hasPackage) {
+            replaced = current;
+            current = nullptr;
+        } else if (pending) {
+            replaced = current;
+            current = pending;
+            if (took) *took = true;
+        }
+        pending = nullptr;
+        changed = false;
+        return replaced;
+    }
+    // The newest render: the waiting one, else the current one.
+    Render* latest() const { return pending ? pending : current; }
+};
+
 // How one kind builds its render.
 struct ZKPackageRenderKind {
     // The log line of a package whose template cannot be built.

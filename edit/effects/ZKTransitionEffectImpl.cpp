@@ -60,8 +60,8 @@ ZKTransitionEffectImpl::ZKTransitionEffectImpl(ZKRenderTrackImpl* track, const r
 }
 
 ZKTransitionEffectImpl::~ZKTransitionEffectImpl() {
-    deleteRender(mCurrentRender);
-    deleteRender(mPendingRender);
+    deleteRender(mRenders.current);
+    deleteRender(mRenders.pending);
     delete mPackage;
 }
 
@@ -161,10 +161,8 @@ bool ZKTransitionEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERRO
     {
         std::lock_guard<std::mutex> lock(mMutex);
         old = mPackage;
-        unused = mPendingRender;
         mPackage = package;
-        mPendingRender = render;
-        mRenderChanged = true;
+        unused = mRenders.offer(render);
     }
     // The GL thread may be using it already; it goes after the frame in flight.
     deleteRenderLater(unused);
@@ -180,14 +178,12 @@ void ZKTransitionEffectImpl::removeResource() {
     {
         std::lock_guard<std::mutex> lock(mMutex);
         old = mPackage;
-        pending = mPendingRender;
         mPackage = nullptr;
-        mPendingRender = nullptr;
-        mRenderChanged = true;
+        pending = mRenders.offer(nullptr);
         // No transition is drawn without a package, so no prepare would come
         // to free the current render: it goes now, after the frame in flight.
-        current = mCurrentRender;
-        mCurrentRender = nullptr;
+        current = mRenders.current;
+        mRenders.current = nullptr;
     }
     deleteRenderLater(pending);
     delete old;
@@ -199,22 +195,12 @@ void ZKTransitionEffectImpl::prepare() {
     RenderData* replaced = nullptr;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (mRenderChanged) {
-            if (!mPackage) {
-                replaced = mCurrentRender;
-                mCurrentRender = nullptr;
-            } else if (mPendingRender) {
-                replaced = mCurrentRender;
-                mCurrentRender = mPendingRender;
-            }
-            mPendingRender = nullptr;
-            mRenderChanged = false;
-        }
+        replaced = mRenders.takeOver(mPackage != nullptr);
     }
     deleteRender(replaced);
-    if (!mCurrentRender) return;
-    if (mCurrentRender->firstSource) mCurrentRender->firstSource->setMainTexture(mFirstTexture);
-    if (mCurrentRender->secondSource) mCurrentRender->secondSource->setMainTexture(mSecondTexture);
+    if (!mRenders.current) return;
+    if (mRenders.current->firstSource) mRenders.current->firstSource->setMainTexture(mFirstTexture);
+    if (mRenders.current->secondSource) mRenders.current->secondSource->setMainTexture(mSecondTexture);
 }
 
 bool ZKTransitionEffectImpl::localTime(double t, double d, double compDuration, double& local) const {
@@ -227,7 +213,7 @@ bool ZKTransitionEffectImpl::localTime(double t, double d, double compDuration, 
 
 void ZKTransitionEffectImpl::draw(const TimeUnit& time, RenderComp* comp) {
     prepare();
-    RenderData* render = mCurrentRender;
+    RenderData* render = mRenders.current;
     if (!render || !render->mainComp || !comp || !mRenderer) return;
     const double fps = comp->frameRate();
     if (!render->layer) {
@@ -267,13 +253,13 @@ void ZKTransitionEffectImpl::draw(const TimeUnit& time, RenderComp* comp) {
 }
 
 void ZKTransitionEffectImpl::unprepare() {
-    if (mCurrentRender && mCurrentRender->layer) mCurrentRender->layer->unprepare();
+    if (mRenders.current && mRenders.current->layer) mRenders.current->layer->unprepare();
 }
 
 void ZKTransitionEffectImpl::generateSourceTime(const TimeUnit& time,
                                                 std::map<std::string, std::vector<double>>& times) {
     std::lock_guard<std::mutex> lock(mMutex);
-    RenderData* render = mPendingRender ? mPendingRender : mCurrentRender;
+    RenderData* render = mRenders.latest();
     if (!render || !render->mainComp) return;
     double local = 0;
     if (!localTime(time.seconds(), duration(), render->mainComp->duration(), local)) return;
@@ -283,7 +269,7 @@ void ZKTransitionEffectImpl::generateSourceTime(const TimeUnit& time,
 double ZKTransitionEffectImpl::transitionDuration() {
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        RenderData* render = mPendingRender ? mPendingRender : mCurrentRender;
+        RenderData* render = mRenders.latest();
         // A package whose template gave nothing to draw hands over at once
         // instead of showing an empty frame for the transition's length.
         if (!render || !render->mainComp) return 0;
@@ -295,7 +281,7 @@ RenderComp* ZKTransitionEffectImpl::getCurrentRender() {
     // A pending render is not handed out: a later package may replace it
     // while the frame still draws it.
     std::lock_guard<std::mutex> lock(mMutex);
-    return mCurrentRender ? mCurrentRender->mainComp : nullptr;
+    return mRenders.current ? mRenders.current->mainComp : nullptr;
 }
 
 void ZKTransitionEffectImpl::toJson(ZKJsonWriter& writer) {

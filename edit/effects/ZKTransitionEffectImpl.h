@@ -85,9 +85,7 @@ private:
 
     ZKVideoEngine::Core::RenderManager* mRenderer;
     std::mutex mMutex;
-    bool mRenderChanged = false;
-    RenderData* mCurrentRender = nullptr;
-    RenderData* mPendingRender = nullptr;
+    ZKPackageRenderHolder<RenderData> mRenders;
     ZKVideoEngine::Core::GLTexture mFirstTexture;
     ZKVideoEngine::Core::GLTexture mSecondTexture;
     ZKTransitionPackage* mPackage = nullptr;

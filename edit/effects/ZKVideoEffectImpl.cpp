@@ -49,8 +49,8 @@ ZKVideoEffectImpl::ZKVideoEffectImpl(ZKRenderTrackImpl* track, const rapidjson::
 }
 
 ZKVideoEffectImpl::~ZKVideoEffectImpl() {
-    deleteRender(mCurrentRender);
-    deleteRender(mPendingRender);
+    deleteRender(mRenders.current);
+    deleteRender(mRenders.pending);
     delete mPackage;
 }
 
@@ -182,10 +182,8 @@ bool ZKVideoEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_COD
     {
         std::lock_guard<std::mutex> lock(mRenderMutex);
         old = mPackage;
-        unused = mPendingRender;
         mPackage = package;
-        mPendingRender = render;
-        mRenderChanged = true;
+        unused = mRenders.offer(render);
     }
     // The GL thread may have seen it already; it goes after the frame in flight.
     deleteRenderLater(unused);
@@ -211,42 +209,32 @@ void ZKVideoEffectImpl::prepare() {
     ZKPackageRender* replaced = nullptr;
     {
         std::lock_guard<std::mutex> lock(mRenderMutex);
-        if (mRenderChanged) {
-            if (!mPackage) {
-                replaced = mCurrentRender;
-                mCurrentRender = nullptr;
-            } else if (mPendingRender) {
-                replaced = mCurrentRender;
-                mCurrentRender = mPendingRender;
-                mRelayout = true;
-            }
-            mPendingRender = nullptr;
-            mRenderChanged = false;
-        }
-        if (mRelayout) placeRender(mCurrentRender);
+        bool took = false;
+        replaced = mRenders.takeOver(mPackage != nullptr, &took);
+        if (took || mRelayout) placeRender(mRenders.current);
         mRelayout = false;
     }
     deleteRender(replaced);
-    if (!mCurrentRender || !mCurrentRender->pictureSource) return;
-    mCurrentRender->pictureSource->setMainTexture(mSourceTexture);
+    if (!mRenders.current || !mRenders.current->pictureSource) return;
+    mRenders.current->pictureSource->setMainTexture(mSourceTexture);
     // The comp source skips a frame it has drawn already; the picture changed.
-    if (mCurrentRender->mainComp) mCurrentRender->mainComp->markContentDirty(true);
+    if (mRenders.current->mainComp) mRenders.current->mainComp->markContentDirty(true);
 }
 
 void ZKVideoEffectImpl::unprepare() {
-    if (mCurrentRender && mCurrentRender->layer) mCurrentRender->layer->unprepare();
+    if (mRenders.current && mRenders.current->layer) mRenders.current->layer->unprepare();
 }
 
 RenderLayer* ZKVideoEffectImpl::getRenderLayer() {
     // A pending render is not handed out: a later package may replace it
     // while the frame still draws it.
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mCurrentRender ? mCurrentRender->layer : nullptr;
+    return mRenders.current ? mRenders.current->layer : nullptr;
 }
 
 RenderComp* ZKVideoEffectImpl::getCurrentRender() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mCurrentRender ? mCurrentRender->mainComp : nullptr;
+    return mRenders.current ? mRenders.current->mainComp : nullptr;
 }
 
 void ZKVideoEffectImpl::generateSourceTime(double t, std::map<std::string, std::vector<double>>& times) {
@@ -254,7 +242,7 @@ void ZKVideoEffectImpl::generateSourceTime(double t, std::map<std::string, std::
     const double fps = parent ? parent->frameRate() : 30.0;
     std::lock_guard<std::mutex> lock(mRenderMutex);
     if (!mPackage || !(duration() > 0) || !visibleAtTime(t)) return;
-    ZKPackageRender* render = mPendingRender ? mPendingRender : mCurrentRender;
+    ZKPackageRender* render = mRenders.latest();
     if (!render || !render->layer) return;
     render->layer->setLayerStartTime(TimeUnit(rawStartTime(), fps));
     render->layer->setLayerInPoint(TimeUnit(rawStartTime(), fps));

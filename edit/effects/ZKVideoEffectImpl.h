@@ -10,6 +10,7 @@
 // changed and relayout flags; the current render is the GL thread's alone.
 
 #include "edit/effects/ZKBaseEffectImpl.h"
+#include "edit/effects/ZKPackageRender.h"
 #include "core/Vec3.h"
 #include "engine/gl/GLTexture.h"
 #include "engine/render/RenderComp.h"
@@ -30,7 +31,6 @@ namespace ZKEdit {
 
 class ZKVideoEffectImpl;
 class ZKVideoEffectPackage;
-struct ZKPackageRender;
 
 // The video effect's main composition: plays the package by the effect's
 // extend type.
@@ -88,14 +88,12 @@ private:
     // deleted after its track.
     ZKVideoEngine::Core::RenderManager* mRenderer;
     std::mutex mRenderMutex;
-    bool mRenderChanged = false;
     // The track's size changed: prepare() lays the current render out again.
     bool mRelayout = false;
     int mSizeAdapt = 0;
     std::string mPlaceholderId;
     ZKVideoEngine::Core::GLTexture mSourceTexture;
-    ZKPackageRender* mCurrentRender = nullptr;
-    ZKPackageRender* mPendingRender = nullptr;
+    ZKPackageRenderHolder<ZKPackageRender> mRenders;
     ZKVideoEffectPackage* mPackage = nullptr;
 };
 

@@ -126,6 +126,28 @@ TEST_F(Composite, RecordsOfHostileShapesAreRefused) {
     EXPECT_FALSE(sub->needRescale());
 }
 
+// An empty "name" used to become the composite's id, which the record's
+// second reading could neither find again nor free.
+TEST_F(Composite, AnEmptyNameGivesTheCompositeAnIdOfItsOwn) {
+    ZKEditManagerInternal* manager = edit->internal();
+    const size_t before = manager->composites().size();
+    rapidjson::Document doc;
+    ASSERT_TRUE(ZKVideoEngine::Core::Json::parse(
+        R"({"name": "", "width": 32, "height": 32, "dur_f": 90, "fps": 30,
+            "tracks": [], "groups": [{"id": "g1", "tracks": ["track_s1"]}]})",
+        doc));
+    for (int round = 0; round < 2; ++round) {
+        ZKCompositeImpl* sub = manager->createCompositeFromJson(doc, nullptr);
+        ASSERT_NE(sub, nullptr);
+        const std::string id = sub->uuid();
+        EXPECT_FALSE(id.empty());
+        EXPECT_EQ(manager->composite(id), sub);
+        EXPECT_TRUE(manager->deleteComposite(id));
+        manager->forceClearContextSafeTasks();
+        EXPECT_EQ(manager->composites().size(), before);
+    }
+}
+
 TEST_F(Composite, GroupRecordsWithEmptyOrTakenIdsKeepIdsOfTheirOwn) {
     zktest::LogRecorder log;
     rapidjson::Document doc;
