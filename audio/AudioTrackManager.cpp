@@ -281,7 +281,7 @@ void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int star
             rate, std::min(double(out), (double(s->lengthInSamples) / s->sampleRate) / info.speed + info.startTime));
     const int64_t firstSample = samplesFromSeconds(rate, info.inPoint);
     AudioTransportSource* transport = track.transport;
-    if (double(pos) + n * 0.5 < double(firstSample) || pos + n >= endSample || !info.enabled) {
+    if (double(pos) + n * 0.5 < double(firstSample) || pos >= endSample || !info.enabled) {
         transport->stop();
         track.needsRepositioning = true;
         return;
@@ -311,6 +311,8 @@ void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int star
         transport->setPosition(std::max(0.0, double(pos) / rate - info.startTime));
         track.needsRepositioning = false;
     }
+    // The block that crosses the end sounds up to the end's sample.
+    if (pos + n > endSample) transport->limitNextBlock(int(endSample - pos));
     if (transport->hasStreamFinished()) return;
     if (startGain >= 0)
         transport->start(startGain);
@@ -344,12 +346,19 @@ void AudioTrackManager::getNextAudioBlock(const AudioSourceChannelInfo& info) {
     // A seek made during the block stands; the tracks follow it next block.
     if (mPosition == pos) mPosition += n;
     mLastPosition = pos + n;
-    if (mixLengthLocked() + 1 < mPosition) {
+    const int64_t mixLength = mixLengthLocked();
+    const bool endedHere = mPlaying.load() && mPosition == pos + n && mixLength + 1 < mPosition;
+    if (mixLength + 1 < mPosition) {
         mPlaying = false;
         mEndReached = true;
     }
     mStopAcknowledged = !mPlaying.load();
-    if (!mPlaying.load() && info.buffer != nullptr) {
+    if (endedHere && info.buffer != nullptr) {
+        // Played to its end, the mix sounds up to its last sample: its tracks
+        // already fell silent at their own ends, so no fade cuts them short.
+        const int keep = int(std::clamp<int64_t>(mixLength - pos, 0, n));
+        if (keep < n) info.buffer->clear(info.startSample + keep, n - keep);
+    } else if (!mPlaying.load() && info.buffer != nullptr) {
         // The last block fades out over a few milliseconds instead of clicking.
         const int ramp = std::min(n, kStopRamp);
         for (int c = 0; c < info.buffer->getNumChannels(); ++c)

@@ -184,6 +184,7 @@ void AudioTransportSource::releaseMasterResources() {
 void AudioTransportSource::getNextAudioBlock(const AudioSourceChannelInfo& info) {
     ScopedLock lock(mLock);
     const float gain = mGain.load();
+    const int limit = mNextBlockLimit.exchange(-1);
     if (mMaster == nullptr || mStopped.load()) {
         info.clearActiveBufferRegion();
         mStopped = true;
@@ -214,6 +215,7 @@ void AudioTransportSource::getNextAudioBlock(const AudioSourceChannelInfo& info)
             buffer->applyGain(c, info.startSample, n, mLastGain);
     }
     mLastGain = gain;
+    if (limit >= 0 && limit < n) buffer->clear(info.startSample + limit, n - limit);
 }
 
 } // namespace Audio

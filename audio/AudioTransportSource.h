@@ -40,6 +40,9 @@ public:
     double getCurrentPosition() const;
     double getLengthInSeconds() const;
     void setGain(float gain) { mGain.store(gain); }
+    // The next block sounds only its first `samples` and is silent after
+    // them: a track's end falls inside a block, not on its edge.
+    void limitNextBlock(int samples) { mNextBlockLimit.store(samples); }
     float getGain() const { return mGain.load(); }
     void setSpeed(float speed);
     void setPitch(float pitch);
@@ -66,6 +69,7 @@ private:
     SonicAudioSource* mStretch = nullptr;
     CriticalSection mLock;
     std::atomic<float> mGain{1.f};
+    std::atomic<int> mNextBlockLimit{-1};
     float mLastGain = 1.f;
     bool mHasPlayed = false;
     std::atomic<bool> mPlaying{false};

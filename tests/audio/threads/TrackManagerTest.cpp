@@ -344,6 +344,59 @@ TEST(AudioTrackManager, FadedStartRampsFromSilence) {
     }
 }
 
+// The block that crosses a track's end used to be left out of the mix
+// whole: every track end lost up to a block of sound.
+TEST(AudioTrackManager, BlockAcrossATrackEndSoundsUpToItsLastSample) {
+    // The end falls 500 samples into the fourth block.
+    const int end = 3 * kBlock + 500;
+    struct Case {
+        const char* name;
+        int64_t readerLength;
+        bool loop;
+        float outPoint;
+        int fourthBlock;  // samples pulled in the block that crosses the end
+        float mixLength;  // 0: the mix ends with the track
+    };
+    const Case cases[] = {
+        {"file end", end, false, 0.f, kBlock, 0.f},
+        {"file end, the mix goes on", end, false, 0.f, kBlock, 1.f},
+        {"out point of a looped track", 1000, true, float(end / kRate), kBlock, 0.f},
+        // An export's last block is shorter than the others.
+        {"short last block", end, false, 0.f, 600, 0.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioTrackManager manager;
+        manager.prepareToPlay(kBlock, kRate);
+        manager.setMaxBlockWait(5.0);
+        if (c.mixLength > 0) manager.setTotalLength(c.mixLength);
+        AudioTrackInfo info;
+        info.path = "tone";
+        info.loop = c.loop;
+        info.outPoint = c.outPoint;
+        ASSERT_FALSE(
+            manager.addTrack(info, new audiotest::FormulaReader(c.readerLength, kRate, 2, audiotest::sineStereo))
+                .empty());
+        manager.start();
+        std::vector<float> left, right;
+        AudioBuffer<float> buffer(2, kBlock);
+        for (int n : {kBlock, kBlock, kBlock, c.fourthBlock, kBlock}) {
+            manager.getNextAudioBlock(AudioSourceChannelInfo(&buffer, 0, n));
+            left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + n);
+            right.insert(right.end(), buffer.getReadPointer(1), buffer.getReadPointer(1) + n);
+        }
+        // The looped reader is 1000 samples, ten periods of the tone: it plays on unbroken.
+        for (int i = 0; i < end; ++i) {
+            ASSERT_NEAR(left[size_t(i)], audiotest::sineStereo(i, 0), 1e-4) << i;
+            ASSERT_NEAR(right[size_t(i)], audiotest::sineStereo(i, 1), 1e-4) << i;
+        }
+        for (size_t i = size_t(end); i < left.size(); ++i) {
+            ASSERT_EQ(left[i], 0.f) << i;
+            ASSERT_EQ(right[i], 0.f) << i;
+        }
+    }
+}
+
 // copyTrack and splitTrack used to open the file and wait for its first
 // read-ahead under the mix lock: the mix stalled for that long.
 TEST(AudioTrackManager, CopyAndSplitNeverStallTheMix) {
