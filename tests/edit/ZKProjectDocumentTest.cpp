@@ -500,7 +500,7 @@ TEST_F(ProjectDocument, HostileTextsGiveALoggedFailureAndAnEmptyOrPartialEditAnd
         SCOPED_TRACE(c.what);
         log.clear();
         auto edit = load(c.text);
-        if (*c.line) EXPECT_TRUE(log.contains(c.line));
+        if (*c.line) { EXPECT_TRUE(log.contains(c.line)); }
         EXPECT_EQ(edit->width(), kW);
         EXPECT_EQ(edit->height(), kH);
         EXPECT_TRUE(edit->tracks().empty());
@@ -578,13 +578,13 @@ TEST_F(ProjectDocument, HostileTextsGiveALoggedFailureAndAnEmptyOrPartialEditAnd
     for (auto& t : edit->tracks()) kept.insert(t.first);
     for (const Track& t : tracks) {
         SCOPED_TRACE(t.what);
-        if (*t.line) EXPECT_TRUE(log.contains(t.line));
+        if (*t.line) { EXPECT_TRUE(log.contains(t.line)); }
         rapidjson::Document d;
         ASSERT_TRUE(Json::parse(t.record, d));
         const rapidjson::Value* base = Json::member(d, "base");
         const std::string id = base ? Json::getString(*base, "id") : Json::getString(d, "id");
-        if (!id.empty()) EXPECT_EQ(kept.count(id) != 0, t.kept) << id;
-        if (t.standIn) EXPECT_EQ(mediaTrack(*edit, id)->resource()->resourceType(), ZKVE_RESOURCE_TEXTURE);
+        if (!id.empty()) { EXPECT_EQ(kept.count(id) != 0, t.kept) << id; }
+        if (t.standIn) { EXPECT_EQ(mediaTrack(*edit, id)->resource()->resourceType(), ZKVE_RESOURCE_TEXTURE); }
     }
     EXPECT_EQ(kept.size(), 7u);
     EXPECT_EQ(mediaTrack(*edit, "track_good")->resource()->resourcePath(), bars);
