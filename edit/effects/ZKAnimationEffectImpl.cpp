@@ -1,4 +1,5 @@
 #include "edit/effects/ZKAnimationEffectImpl.h"
+#include "edit/effects/ZKPackageResource.h"
 
 #include "core/Json.h"
 #include "core/Unique.h"
@@ -18,10 +19,6 @@ using namespace ZKVideoEngine::Core;
 namespace ZKEdit {
 
 namespace {
-
-void setCode(ZKVE_ERROR_CODE* code, ZKVE_ERROR_CODE value) {
-    if (code) *code = value;
-}
 
 Vec3 stretchOverTrack(float W, float H, float w, float h) { return Vec3(w / W, h / H, 1); }
 
@@ -131,21 +128,8 @@ void ZKAnimationEffectImpl::leaveAnimationComp() {
 }
 
 bool ZKAnimationEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
-    if (!resource.isValid()) {
-        setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
-        return false;
-    }
-    if (resource.resourceType() != ZKVE_RESOURCE_ANIMATION) {
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
-    ZKPackage* made = ZKPackage::createPackageFromResource(resource, nullptr);
-    auto* package = dynamic_cast<ZKAnimationPackage*>(made);
-    if (!package) {
-        delete made;
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
+    auto* package = packageOfType<ZKAnimationPackage>(resource, ZKVE_RESOURCE_ANIMATION, code);
+    if (!package) return false;
     // Built outside the lock; a package whose template fails still installs,
     // so the project keeps its reference.
     ZKPackageRender* render = createRender(package);

@@ -1,4 +1,5 @@
 #include "edit/effects/ZKFilterEffectImpl.h"
+#include "edit/effects/ZKPackageResource.h"
 
 #include "core/Json.h"
 #include "core/VeSeconds.h"
@@ -15,14 +16,6 @@
 using namespace ZKVideoEngine::Core;
 
 namespace ZKEdit {
-
-namespace {
-
-void setCode(ZKVE_ERROR_CODE* code, ZKVE_ERROR_CODE value) {
-    if (code) *code = value;
-}
-
-} // namespace
 
 // Shared by the three composition classes of the package kinds.
 bool packageCompTime(RenderComp* comp, ZKBaseEffectImpl* owner, const TimeUnit& time, TimeUnit& out) {
@@ -124,21 +117,8 @@ void ZKFilterEffectImpl::deleteRenderLater(ZKPackageRender* render) {
 }
 
 bool ZKFilterEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
-    if (!resource.isValid()) {
-        setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
-        return false;
-    }
-    if (resource.resourceType() != ZKVE_RESOURCE_FILTER) {
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
-    ZKPackage* made = ZKPackage::createPackageFromResource(resource, nullptr);
-    auto* package = dynamic_cast<ZKFilterPackage*>(made);
-    if (!package) {
-        delete made;
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
+    auto* package = packageOfType<ZKFilterPackage>(resource, ZKVE_RESOURCE_FILTER, code);
+    if (!package) return false;
     // Built outside the lock; a package whose template fails still installs,
     // so the project keeps its reference.
     ZKPackageRender* render = createRender(package);

@@ -1,4 +1,5 @@
 #include "edit/effects/ZKTextAnimationEffectImpl.h"
+#include "edit/effects/ZKPackageResource.h"
 
 #include "core/Json.h"
 #include "core/Log.h"
@@ -10,14 +11,6 @@ namespace Json = ZKVideoEngine::Core::Json;
 using ZKVideoEngine::Core::TextAnimatorGroup;
 
 namespace ZKEdit {
-
-namespace {
-
-void setCode(ZKVE_ERROR_CODE* code, ZKVE_ERROR_CODE value) {
-    if (code) *code = value;
-}
-
-} // namespace
 
 ZKTextAnimationEffectImpl::ZKTextAnimationEffectImpl(ZKRenderTrackImpl* track)
     : ZKBaseEffectImpl(track, ZKVE_EFFECT_TEXT_ANIMATION) {}
@@ -50,21 +43,8 @@ ZKVEResource* ZKTextAnimationEffectImpl::resource() {
 }
 
 bool ZKTextAnimationEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
-    if (!resource.isValid()) {
-        setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
-        return false;
-    }
-    if (resource.resourceType() != ZKVE_RESOURCE_TEXT_ANIMATION) {
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
-    ZKPackage* made = ZKPackage::createPackageFromResource(resource, nullptr);
-    auto* package = dynamic_cast<ZKTextAnimationPackage*>(made);
-    if (!package) {
-        delete made;
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
+    auto* package = packageOfType<ZKTextAnimationPackage>(resource, ZKVE_RESOURCE_TEXT_ANIMATION, code);
+    if (!package) return false;
     TextAnimatorGroup* group = package->animation() ? new TextAnimatorGroup(*package->animation()) : nullptr;
     ZKTextAnimationPackage* old = nullptr;
     TextAnimatorGroup* unused = nullptr;

@@ -1,4 +1,5 @@
 #include "edit/effects/ZKTrackAnimationEffectImpl.h"
+#include "edit/effects/ZKPackageResource.h"
 
 #include "core/Euler.h"
 #include "core/Json.h"
@@ -18,10 +19,6 @@ using namespace ZKVideoEngine::Core;
 namespace ZKEdit {
 
 namespace {
-
-void setCode(ZKVE_ERROR_CODE* code, ZKVE_ERROR_CODE value) {
-    if (code) *code = value;
-}
 
 constexpr double kKeySnap = 0.01;          // frames
 constexpr float kSameRotation = 0.1f;      // degrees
@@ -78,21 +75,8 @@ ZKVEResource* ZKTrackAnimationEffectImpl::resource() {
 }
 
 bool ZKTrackAnimationEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
-    if (!resource.isValid()) {
-        setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
-        return false;
-    }
-    if (resource.resourceType() != ZKVE_RESOURCE_TRACK_ANIMATION) {
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
-    ZKPackage* made = ZKPackage::createPackageFromResource(resource, nullptr);
-    auto* package = dynamic_cast<ZKTrackAnimationPackage*>(made);
-    if (!package) {
-        delete made;
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
+    auto* package = packageOfType<ZKTrackAnimationPackage>(resource, ZKVE_RESOURCE_TRACK_ANIMATION, code);
+    if (!package) return false;
     ZKTrackAnimationPackage* old = nullptr;
     {
         std::lock_guard<std::mutex> lock(mMutex);

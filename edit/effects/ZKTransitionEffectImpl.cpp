@@ -1,4 +1,5 @@
 #include "edit/effects/ZKTransitionEffectImpl.h"
+#include "edit/effects/ZKPackageResource.h"
 
 #include "core/Json.h"
 #include "core/Log.h"
@@ -25,10 +26,6 @@ namespace {
 
 constexpr long kTransitionLayerBits =
     RenderLayer::kTypeAV | RenderLayer::kTypePreCompSource | RenderLayer::kTypeCollapse;
-
-void setCode(ZKVE_ERROR_CODE* code, ZKVE_ERROR_CODE value) {
-    if (code) *code = value;
-}
 
 // A texture source of the asset's size takes the asset's place, under its id.
 AVSource* standInFor(RenderManager* renderer, const std::string& assetId) {
@@ -140,21 +137,8 @@ void ZKTransitionEffectImpl::deleteRenderLater(RenderData* render) {
 }
 
 bool ZKTransitionEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
-    if (!resource.isValid()) {
-        setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
-        return false;
-    }
-    if (resource.resourceType() != ZKVE_RESOURCE_TRANSITION) {
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
-    ZKPackage* made = ZKPackage::createPackageFromResource(resource, nullptr);
-    auto* package = dynamic_cast<ZKTransitionPackage*>(made);
-    if (!package) {
-        delete made;
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
+    auto* package = packageOfType<ZKTransitionPackage>(resource, ZKVE_RESOURCE_TRANSITION, code);
+    if (!package) return false;
     RenderData* render = createRender(package);
     RenderData* unused = nullptr;
     ZKTransitionPackage* old = nullptr;

@@ -1,4 +1,5 @@
 #include "edit/effects/ZKVideoEffectImpl.h"
+#include "edit/effects/ZKPackageResource.h"
 
 #include "core/Json.h"
 #include "core/Unique.h"
@@ -19,14 +20,6 @@
 using namespace ZKVideoEngine::Core;
 
 namespace ZKEdit {
-
-namespace {
-
-void setCode(ZKVE_ERROR_CODE* code, ZKVE_ERROR_CODE value) {
-    if (code) *code = value;
-}
-
-} // namespace
 
 bool ZKVideoEffectComp::setCurrentCompTime(const TimeUnit& time) {
     TimeUnit mapped = time;
@@ -161,21 +154,8 @@ void ZKVideoEffectImpl::deleteRenderLater(ZKPackageRender* render) {
 }
 
 bool ZKVideoEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
-    if (!resource.isValid()) {
-        setCode(code, ZKVE_ERROR_INVALID_RESOURCE);
-        return false;
-    }
-    if (resource.resourceType() != ZKVE_RESOURCE_VIDEO_EFFECT) {
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
-    ZKPackage* made = ZKPackage::createPackageFromResource(resource, nullptr);
-    auto* package = dynamic_cast<ZKVideoEffectPackage*>(made);
-    if (!package) {
-        delete made;
-        setCode(code, ZKVE_ERROR_RESOURCE_TYPE_MISMATCH);
-        return false;
-    }
+    auto* package = packageOfType<ZKVideoEffectPackage>(resource, ZKVE_RESOURCE_VIDEO_EFFECT, code);
+    if (!package) return false;
     ZKPackageRender* render = createRender(package);
     ZKPackageRender* unused = nullptr;
     ZKVideoEffectPackage* old = nullptr;
