@@ -6,6 +6,7 @@
 #include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/RenderLayer.h"
+#include "engine/render/RenderManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,40 @@ namespace {
 
 EffectRows blurRows() {
     return EffectRows("VE_Gaussian_Blur", EffectRows::Form::Number, {{"blur size", 0, 0, 100000}}, 1);
+}
+
+// The 2 x 2 mean of the premultiplied input: four reads at the block's
+// texel centres, premultiplied one by one.
+const char kDownsampleFragment[] = R"(uniform sampler2D texture;
+uniform highp vec2 sourceTexel;
+varying vec2 textureCoords;
+vec4 premultiplied(vec2 at) {
+    vec4 c = texture2D(texture, at);
+    return vec4(c.rgb * c.a, c.a);
+}
+void main() {
+    highp vec2 d = sourceTexel * 0.5;
+    gl_FragColor = 0.25 * (premultiplied(textureCoords + vec2(-d.x, -d.y)) + premultiplied(textureCoords + vec2(d.x, -d.y)) +
+                           premultiplied(textureCoords + vec2(-d.x, d.y)) + premultiplied(textureCoords + vec2(d.x, d.y)));
+})";
+
+// The half-size blur read back up bilinearly; straight colour over its
+// alpha, or the tint over it.
+const char kUpsampleFragment[] = R"(uniform sampler2D texture;
+uniform vec4 color;
+uniform float tinted;
+varying vec2 textureCoords;
+void main() {
+    vec4 s = texture2D(texture, textureCoords);
+    vec4 straight = s.a > 0.0 ? vec4(s.rgb / s.a, s.a) : vec4(0.0);
+    gl_FragColor = tinted > 0.5 ? vec4(color.rgb, s.a) : straight;
+})";
+
+// The half-size kernel: the mean and the bilinear read widen the blur by
+// their own variances (1/4 and 2/3 full-size pixels squared), taken off.
+GaussianKernel halfKernel(int64_t radius, float sigma) {
+    const float half = std::sqrt(std::max(sigma * sigma - 0.9167f, 1.0f)) / 2;
+    return GaussianKernel(std::max<int64_t>((radius + 1) / 2, 1), half);
 }
 
 Color nilColor() {
@@ -31,6 +66,12 @@ GaussianBlurEffect::GaussianBlurEffect(RenderLayer* layer)
     : RenderEffect(layer),
       mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
       mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
+      mHalfProgram([this] {
+          const GaussianKernel kernel = halfKernel(mSampleRadius, mSigma);
+          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
+      }),
+      mDownsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kDownsampleFragment}; }),
+      mUpsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kUpsampleFragment}; }),
       mRows(blurRows()),
       mTint(nilColor()) {}
 
@@ -38,6 +79,12 @@ GaussianBlurEffect::GaussianBlurEffect(RenderManager* renderer, bool useNewDesti
     : RenderEffect(renderer, useNewDestination),
       mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
       mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
+      mHalfProgram([this] {
+          const GaussianKernel kernel = halfKernel(mSampleRadius, mSigma);
+          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
+      }),
+      mDownsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kDownsampleFragment}; }),
+      mUpsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kUpsampleFragment}; }),
       mRows(blurRows()),
       mTint(nilColor()) {}
 
@@ -45,6 +92,12 @@ GaussianBlurEffect::GaussianBlurEffect(const GaussianBlurEffect& other)
     : RenderEffect(other),
       mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
       mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
+      mHalfProgram([this] {
+          const GaussianKernel kernel = halfKernel(mSampleRadius, mSigma);
+          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
+      }),
+      mDownsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kDownsampleFragment}; }),
+      mUpsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kUpsampleFragment}; }),
       mRows(other.mRows),
       mTint(other.mTint),
       mSampleRadius(other.mSampleRadius),
@@ -54,6 +107,8 @@ GaussianBlurEffect::GaussianBlurEffect(const GaussianBlurEffect& other)
 GaussianBlurEffect::~GaussianBlurEffect() {
     delete mIntermediate;
     delete mPremultiplied;
+    delete mHalfDown;
+    delete mHalfAcross;
 }
 
 void GaussianBlurEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
@@ -94,6 +149,7 @@ void GaussianBlurEffect::update(float pixels) {
     }
     mSampleRadius = radius;
     mProgram.markStale();
+    mHalfProgram.markStale();
 }
 
 void GaussianBlurEffect::setBlurScale(float pixels) {
@@ -120,6 +176,13 @@ void GaussianBlurEffect::prepareForFrame(const TimeUnit& time) {
 void GaussianBlurEffect::unprepare() {
     mProgram.release();
     mPremultiply.release();
+    mHalfProgram.release();
+    mDownsample.release();
+    mUpsample.release();
+    delete mHalfDown;
+    mHalfDown = nullptr;
+    delete mHalfAcross;
+    mHalfAcross = nullptr;
     delete mIntermediate;
     mIntermediate = nullptr;
     delete mPremultiplied;
@@ -140,6 +203,7 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     const float flip = EffectFrame::flipOf(texture);
     const bool tinted = !mTint.isNil();
     mQuad.make(PassQuad::fullScreenFan());
+    mLastHalved = false;
     if (mSampleRadius < 1) {
         drawQuad(mProgram, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) {
             shader.setUniform4f("color", mTint);
@@ -150,6 +214,11 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     }
     GLFrameBufferManager* buffers = parent() ? parent()->frameBufferManager() : nullptr;
     if (!buffers) return;
+    RenderManager* renderer = manager();
+    if (mSigma >= kHalfSizeSigma && !(renderer && renderer->wholeFrameDrawing())) {
+        drawHalved(texture, flip, EffectFrame::drawSize(*this));
+        return;
+    }
     // The premultiplied copy (none with a tint) and the one-way blur.
     const Vec2i size = fitTemporary(EffectFrame::drawSize(*this), tinted ? 1 : 2);
     if (size.x <= 0 || size.y <= 0) return;
@@ -187,6 +256,49 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     drawQuad(mProgram, mQuad, {{"texture", first}}, uniforms(0, 1, firstFlip, 0));
     buffers->popDestination(false);
     drawQuad(mProgram, mQuad, {{"texture", mIntermediate->grabTextureForRead(false)}}, uniforms(1, 0, 1, 1));
+}
+
+void GaussianBlurEffect::drawHalved(GLTexture texture, float flip, const Vec2i& full) {
+    GLFrameBufferManager* buffers = parent()->frameBufferManager();
+    const Vec2i fitted = fitTemporary(Vec2i((full.x + 1) / 2, (full.y + 1) / 2), 2);
+    const Vec2i size = fitted;
+    if (size.x <= 0 || size.y <= 0 || full.x <= 0 || full.y <= 0) return;
+    mLastHalved = true;
+    auto push = [&](GLRenderDestination*& own) {
+        if (own && own->width() == size.x && own->height() == size.y) {
+            buffers->pushDestination(own);
+        } else {
+            delete own;
+            own = buffers->pushDestination(size.x, size.y);
+        }
+    };
+    auto uniforms = [&](float dx, float dy) {
+        return [=](GLShader& shader) {
+            shader.setUniform2f("viewSize", float(size.x), float(size.y));
+            shader.setUniform2f("texelOffset", dx, dy);
+            shader.setUniform1f("flip", 1);
+            shader.setUniform1f("finalPass", 0);
+        };
+    };
+    // Blending is off and every pass covers every pixel: no clears needed.
+    push(mHalfDown);
+    drawQuad(mDownsample, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) {
+        shader.setUniform1f("flip", flip);
+        shader.setUniform2f("sourceTexel", 1.0f / float(full.x), 1.0f / float(full.y));
+    });
+    buffers->popDestination(false);
+    push(mHalfAcross);
+    drawQuad(mHalfProgram, mQuad, {{"texture", mHalfDown->grabTextureForRead(false)}}, uniforms(0, 1));
+    buffers->popDestination(false);
+    push(mHalfDown);
+    drawQuad(mHalfProgram, mQuad, {{"texture", mHalfAcross->grabTextureForRead(false)}}, uniforms(1, 0));
+    buffers->popDestination(false);
+    const bool tinted = !mTint.isNil();
+    drawQuad(mUpsample, mQuad, {{"texture", mHalfDown->grabTextureForRead(false)}}, [&](GLShader& shader) {
+        shader.setUniform4f("color", mTint);
+        shader.setUniform1f("tinted", tinted ? 1.0f : 0.0f);
+        shader.setUniform1f("flip", 1);
+    });
 }
 
 } // namespace Core

@@ -52,11 +52,26 @@ public:
     bool programStale() const { return mProgram.stale(); }
     float sigma() const { return mSigma; }
 
+    // Preview sigmas from here up blur at half size: a 2 x 2 premultiplied
+    // mean, the kernel halved, a bilinear read back up. Whole-frame drawing
+    // keeps the full-size passes.
+    static constexpr float kHalfSizeSigma = 8;
+    // Whether the last draw took the half-size passes.
+    bool lastDrawHalved() const { return mLastHalved; }
+
 private:
     void update(float pixels);
+    void drawHalved(GLTexture texture, float flip, const Vec2i& full);
 
     PassProgram mProgram;
     PassProgram mPremultiply;
+    PassProgram mHalfProgram;
+    PassProgram mDownsample;
+    PassProgram mUpsample;
+    // The half-size mean, later the finished half-size blur; the one-way blur.
+    GLRenderDestination* mHalfDown = nullptr;
+    GLRenderDestination* mHalfAcross = nullptr;
+    bool mLastHalved = false;
     PassQuad mQuad{PassQuad::Fan};
     EffectRows mRows;
     // The input premultiplied, then blurred one way.

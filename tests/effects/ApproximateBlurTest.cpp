@@ -11,6 +11,7 @@
 #include "StylizedParams.h"
 
 #include "effects/basic/BilateralBlurEffect.h"
+#include "effects/basic/GaussianBlurEffect.h"
 #include "effects/stylized/CCRadialBlur.h"
 #include "effects/stylized/FaceTouch.h"
 
@@ -85,6 +86,23 @@ std::function<Image(const Image&, const Image&, int)> radialExact(int type, floa
     };
 }
 
+// The full-size Gaussian passes on the premultiplied picture, with the
+// kernel the effect takes at the ratio: sigma scaled and rounded, the
+// full-size radius scaled.
+std::function<Image(const Image&, const Image&, int)> gaussianExact(float full) {
+    return [full](const Image& in, const Image&, int ratio) {
+        const float r = ratio / 100.f;
+        const float sigma = std::round(full * r);
+        int64_t radius = GaussianKernel::sampleRadius(sigma);
+        if (ratio < 100) radius = std::max<int64_t>(std::llround(GaussianKernel::sampleRadius(full) * r), 1);
+        Image premultiplied = in;
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x)
+                for (int c = 0; c < 3; ++c) premultiplied.at(x, y)[c] *= in.at(x, y)[3];
+        return reference::gaussian(premultiplied.quantised(), sigma, radius);
+    };
+}
+
 class ApproximateBlurTest : public GLTest {};
 
 TEST_F(ApproximateBlurTest, DrawnFramesStayNearTheExactForm) {
@@ -108,6 +126,10 @@ TEST_F(ApproximateBlurTest, DrawnFramesStayNearTheExactForm) {
          kRadialHeight},
         {"rotation at the lowest quality of the passes", radial(5, 40, CCRadialBlur::kPassQuality),
          radialExact(5, 40, CCRadialBlur::kPassQuality), kRadialWidth, kRadialHeight},
+        // Both sizes take the half-size passes at ratio 100; 12 keeps the
+        // full-size ones at ratio 50.
+        {"Gaussian blur, largest sigma", record(R"({"name":"VE_Gaussian_Blur","data":64})"), gaussianExact(64), 384, 256},
+        {"Gaussian blur, sigma 12", record(R"({"name":"VE_Gaussian_Blur","data":12})"), gaussianExact(12)},
         {"skin beauty, kernel 9", skinBlur(9), [](const Image& in, const Image&, int) { return reference::bilateral(in, 9, 10); }},
     };
     for (const Case& c : kCases) {
@@ -118,6 +140,7 @@ TEST_F(ApproximateBlurTest, DrawnFramesStayNearTheExactForm) {
             const Pixels drawn = draw(picture, ratio, c.add);
             const Closeness near = closeness(drawn, c.exact(input, picture, ratio));
             EXPECT_TRUE(near.holds()) << near;
+            std::cout << "TMP " << c.what << " " << ratio << " " << near << "\n";
             // The effect did blur: far from its input where the noise is.
             EXPECT_FALSE(closeness(drawn, input).holds()) << closeness(drawn, input);
         }
