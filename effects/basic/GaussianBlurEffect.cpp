@@ -47,12 +47,23 @@ void main() {
     gl_FragColor = tinted > 0.5 ? vec4(color.rgb, s.a) : straight;
 })";
 
-// The half-size kernel: the mean and the bilinear read widen the blur by
-// their own variances (1/4 and 2/3 full-size pixels squared), taken off.
-GaussianKernel halfKernel(int64_t radius, float sigma) {
-    const float half = std::sqrt(std::max(sigma * sigma - 0.9167f, 1.0f)) / 2;
-    return GaussianKernel(std::max<int64_t>((radius + 1) / 2, 1), half);
+// The kernel at 1/factor size: the means and the bilinear read widen the
+// blur by their own variances ((f^2 - 1) / 12 and f^2 / 6 full-size pixels
+// squared), taken off.
+GaussianKernel reducedKernel(int64_t radius, float sigma, int factor) {
+    const float f = float(factor);
+    const float widened = (f * f - 1) / 12 + f * f / 6;
+    const float reduced = std::sqrt(std::max(sigma * sigma - widened, f * f)) / f;
+    return GaussianKernel(std::max<int64_t>((radius + factor - 1) / factor, 1), reduced);
 }
+
+// The 2 x 2 mean of an already premultiplied picture: one bilinear read at
+// the block's corner.
+const char kMeanFragment[] = R"(uniform sampler2D texture;
+varying vec2 textureCoords;
+void main() {
+    gl_FragColor = texture2D(texture, textureCoords);
+})";
 
 Color nilColor() {
     Color c;
@@ -67,9 +78,14 @@ GaussianBlurEffect::GaussianBlurEffect(RenderLayer* layer)
       mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
       mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
       mHalfProgram([this] {
-          const GaussianKernel kernel = halfKernel(mSampleRadius, mSigma);
+          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 2);
           return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
       }),
+      mQuarterProgram([this] {
+          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 4);
+          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
+      }),
+      mMean([] { return ShaderSource{GaussianKernel::flipVertexShader(), kMeanFragment}; }),
       mDownsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kDownsampleFragment}; }),
       mUpsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kUpsampleFragment}; }),
       mRows(blurRows()),
@@ -80,9 +96,14 @@ GaussianBlurEffect::GaussianBlurEffect(RenderManager* renderer, bool useNewDesti
       mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
       mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
       mHalfProgram([this] {
-          const GaussianKernel kernel = halfKernel(mSampleRadius, mSigma);
+          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 2);
           return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
       }),
+      mQuarterProgram([this] {
+          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 4);
+          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
+      }),
+      mMean([] { return ShaderSource{GaussianKernel::flipVertexShader(), kMeanFragment}; }),
       mDownsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kDownsampleFragment}; }),
       mUpsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kUpsampleFragment}; }),
       mRows(blurRows()),
@@ -93,9 +114,14 @@ GaussianBlurEffect::GaussianBlurEffect(const GaussianBlurEffect& other)
       mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
       mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
       mHalfProgram([this] {
-          const GaussianKernel kernel = halfKernel(mSampleRadius, mSigma);
+          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 2);
           return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
       }),
+      mQuarterProgram([this] {
+          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 4);
+          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
+      }),
+      mMean([] { return ShaderSource{GaussianKernel::flipVertexShader(), kMeanFragment}; }),
       mDownsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kDownsampleFragment}; }),
       mUpsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kUpsampleFragment}; }),
       mRows(other.mRows),
@@ -109,6 +135,8 @@ GaussianBlurEffect::~GaussianBlurEffect() {
     delete mPremultiplied;
     delete mHalfDown;
     delete mHalfAcross;
+    delete mQuarterDown;
+    delete mQuarterAcross;
 }
 
 void GaussianBlurEffect::loadFromJson(const rapidjson::Value& value, Config* config) {
@@ -150,6 +178,7 @@ void GaussianBlurEffect::update(float pixels) {
     mSampleRadius = radius;
     mProgram.markStale();
     mHalfProgram.markStale();
+    mQuarterProgram.markStale();
 }
 
 void GaussianBlurEffect::setBlurScale(float pixels) {
@@ -177,6 +206,12 @@ void GaussianBlurEffect::unprepare() {
     mProgram.release();
     mPremultiply.release();
     mHalfProgram.release();
+    mQuarterProgram.release();
+    mMean.release();
+    delete mQuarterDown;
+    mQuarterDown = nullptr;
+    delete mQuarterAcross;
+    mQuarterAcross = nullptr;
     mDownsample.release();
     mUpsample.release();
     delete mHalfDown;
@@ -203,7 +238,7 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     const float flip = EffectFrame::flipOf(texture);
     const bool tinted = !mTint.isNil();
     mQuad.make(PassQuad::fullScreenFan());
-    mLastHalved = false;
+    mLastReduction = 1;
     if (mSampleRadius < 1) {
         drawQuad(mProgram, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) {
             shader.setUniform4f("color", mTint);
@@ -216,7 +251,7 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     if (!buffers) return;
     RenderManager* renderer = manager();
     if (mSigma >= kHalfSizeSigma && !(renderer && renderer->wholeFrameDrawing())) {
-        drawHalved(texture, flip, EffectFrame::drawSize(*this));
+        drawReduced(texture, flip, EffectFrame::drawSize(*this), mSigma >= kQuarterSizeSigma ? 4 : 2);
         return;
     }
     // The premultiplied copy (none with a tint) and the one-way blur.
@@ -258,18 +293,18 @@ void GaussianBlurEffect::drawSelf(GLTexture texture, const TimeUnit&) {
     drawQuad(mProgram, mQuad, {{"texture", mIntermediate->grabTextureForRead(false)}}, uniforms(1, 0, 1, 1));
 }
 
-void GaussianBlurEffect::drawHalved(GLTexture texture, float flip, const Vec2i& full) {
+void GaussianBlurEffect::drawReduced(GLTexture texture, float flip, const Vec2i& full, int factor) {
     GLFrameBufferManager* buffers = parent()->frameBufferManager();
-    const Vec2i fitted = fitTemporary(Vec2i((full.x + 1) / 2, (full.y + 1) / 2), 2);
-    const Vec2i size = fitted;
-    if (size.x <= 0 || size.y <= 0 || full.x <= 0 || full.y <= 0) return;
-    mLastHalved = true;
-    auto push = [&](GLRenderDestination*& own) {
-        if (own && own->width() == size.x && own->height() == size.y) {
+    const Vec2i half = fitTemporary(Vec2i((full.x + 1) / 2, (full.y + 1) / 2), factor == 4 ? 3 : 2);
+    if (half.x <= 0 || half.y <= 0 || full.x <= 0 || full.y <= 0) return;
+    const Vec2i size = factor == 4 ? Vec2i((half.x + 1) / 2, (half.y + 1) / 2) : half;
+    mLastReduction = factor;
+    auto push = [&](GLRenderDestination*& own, const Vec2i& at) {
+        if (own && own->width() == at.x && own->height() == at.y) {
             buffers->pushDestination(own);
         } else {
             delete own;
-            own = buffers->pushDestination(size.x, size.y);
+            own = buffers->pushDestination(at.x, at.y);
         }
     };
     auto uniforms = [&](float dx, float dy) {
@@ -281,20 +316,32 @@ void GaussianBlurEffect::drawHalved(GLTexture texture, float flip, const Vec2i& 
         };
     };
     // Blending is off and every pass covers every pixel: no clears needed.
-    push(mHalfDown);
+    push(mHalfDown, half);
     drawQuad(mDownsample, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) {
         shader.setUniform1f("flip", flip);
         shader.setUniform2f("sourceTexel", 1.0f / float(full.x), 1.0f / float(full.y));
     });
     buffers->popDestination(false);
-    push(mHalfAcross);
-    drawQuad(mHalfProgram, mQuad, {{"texture", mHalfDown->grabTextureForRead(false)}}, uniforms(0, 1));
+    GLRenderDestination** down = &mHalfDown;
+    GLRenderDestination** across = &mHalfAcross;
+    PassProgram* program = &mHalfProgram;
+    if (factor == 4) {
+        push(mQuarterDown, size);
+        drawQuad(mMean, mQuad, {{"texture", mHalfDown->grabTextureForRead(false)}},
+                 [&](GLShader& shader) { shader.setUniform1f("flip", 1); });
+        buffers->popDestination(false);
+        down = &mQuarterDown;
+        across = &mQuarterAcross;
+        program = &mQuarterProgram;
+    }
+    push(*across, size);
+    drawQuad(*program, mQuad, {{"texture", (*down)->grabTextureForRead(false)}}, uniforms(0, 1));
     buffers->popDestination(false);
-    push(mHalfDown);
-    drawQuad(mHalfProgram, mQuad, {{"texture", mHalfAcross->grabTextureForRead(false)}}, uniforms(1, 0));
+    push(*down, size);
+    drawQuad(*program, mQuad, {{"texture", (*across)->grabTextureForRead(false)}}, uniforms(1, 0));
     buffers->popDestination(false);
     const bool tinted = !mTint.isNil();
-    drawQuad(mUpsample, mQuad, {{"texture", mHalfDown->grabTextureForRead(false)}}, [&](GLShader& shader) {
+    drawQuad(mUpsample, mQuad, {{"texture", (*down)->grabTextureForRead(false)}}, [&](GLShader& shader) {
         shader.setUniform4f("color", mTint);
         shader.setUniform1f("tinted", tinted ? 1.0f : 0.0f);
         shader.setUniform1f("flip", 1);

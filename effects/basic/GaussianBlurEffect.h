@@ -53,25 +53,31 @@ public:
     float sigma() const { return mSigma; }
 
     // Preview sigmas from here up blur at half size: a 2 x 2 premultiplied
-    // mean, the kernel halved, a bilinear read back up. Whole-frame drawing
-    // keeps the full-size passes.
+    // mean, the kernel halved, a bilinear read back up; from the second at
+    // quarter size (a second 2 x 2 mean). Whole-frame drawing keeps the
+    // full-size passes.
     static constexpr float kHalfSizeSigma = 8;
-    // Whether the last draw took the half-size passes.
-    bool lastDrawHalved() const { return mLastHalved; }
+    static constexpr float kQuarterSizeSigma = 48;
+    // The size the last draw blurred at: 1 full, 2 half, 4 quarter.
+    int lastReduction() const { return mLastReduction; }
 
 private:
     void update(float pixels);
-    void drawHalved(GLTexture texture, float flip, const Vec2i& full);
+    void drawReduced(GLTexture texture, float flip, const Vec2i& full, int factor);
 
     PassProgram mProgram;
     PassProgram mPremultiply;
     PassProgram mHalfProgram;
+    PassProgram mQuarterProgram;
+    PassProgram mMean;
     PassProgram mDownsample;
     PassProgram mUpsample;
     // The half-size mean, later the finished half-size blur; the one-way blur.
     GLRenderDestination* mHalfDown = nullptr;
     GLRenderDestination* mHalfAcross = nullptr;
-    bool mLastHalved = false;
+    GLRenderDestination* mQuarterDown = nullptr;
+    GLRenderDestination* mQuarterAcross = nullptr;
+    int mLastReduction = 1;
     PassQuad mQuad{PassQuad::Fan};
     EffectRows mRows;
     // The input premultiplied, then blurred one way.

@@ -129,6 +129,7 @@ TEST_F(ApproximateBlurTest, DrawnFramesStayNearTheExactForm) {
         // Both sizes take the half-size passes at ratio 100; 12 keeps the
         // full-size ones at ratio 50.
         {"Gaussian blur, largest sigma", record(R"({"name":"VE_Gaussian_Blur","data":64})"), gaussianExact(64), 384, 256},
+        {"Gaussian blur, sigma 48", record(R"({"name":"VE_Gaussian_Blur","data":48})"), gaussianExact(48), 384, 256},
         {"Gaussian blur, sigma 12", record(R"({"name":"VE_Gaussian_Blur","data":12})"), gaussianExact(12)},
         {"skin beauty, kernel 9", skinBlur(9), [](const Image& in, const Image&, int) { return reference::bilateral(in, 9, 10); }},
     };
