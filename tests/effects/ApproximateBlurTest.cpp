@@ -141,10 +141,35 @@ TEST_F(ApproximateBlurTest, DrawnFramesStayNearTheExactForm) {
             const Pixels drawn = draw(picture, ratio, c.add);
             const Closeness near = closeness(drawn, c.exact(input, picture, ratio));
             EXPECT_TRUE(near.holds()) << near;
-            std::cout << "TMP " << c.what << " " << ratio << " " << near << "\n";
             // The effect did blur: far from its input where the noise is.
             EXPECT_FALSE(closeness(drawn, input).holds()) << closeness(drawn, input);
         }
+    }
+}
+
+// The reduced sizes draw the tint over the blurred alpha as the full size
+// does, and whole-frame drawing, the reference form, keeps the full size.
+TEST_F(ApproximateBlurTest, ReducedGaussianKeepsTheTintAndWholeFrameDrawingKeepsTheFullSize) {
+    const Image picture = edgesAlphaNoisePicture(384, 256, kNoise);
+    const Image input = imageOf(draw(picture, 100, nullptr));
+    const Color tint(0.2f, 0.6f, 1.0f, 1.0f);
+    Image tinted = gaussianExact(64)(input, picture, 100);
+    for (int y = 0; y < tinted.height; ++y)
+        for (int x = 0; x < tinted.width; ++x) {
+            float* p = tinted.at(x, y);
+            p[0] = tint.r(), p[1] = tint.g(), p[2] = tint.b();
+        }
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole-frame drawing" : "optimised drawing");
+        EffectScene scene(picture.width, picture.height);
+        scene.renderer().setWholeFrameDrawing(whole);
+        RenderAVLayer* layer = scene.layer(picture);
+        auto* blur = dynamic_cast<GaussianBlurEffect*>(scene.addEffect(layer, R"({"name":"VE_Gaussian_Blur","data":64})"));
+        ASSERT_NE(blur, nullptr);
+        blur->setColor(tint);
+        const Closeness near = closeness(scene.drawFrame(0), tinted);
+        EXPECT_TRUE(near.holds()) << near;
+        EXPECT_EQ(blur->lastReduction(), whole ? 1 : 4);
     }
 }
 
