@@ -3,7 +3,8 @@
 // given in full-size pixels (one per frame in the rows, or fixed by code).
 // Sigma is scaled by the preview ratio and rounded; its kernel is generated
 // as GLSL and drawn in two passes, vertical into an intermediate destination
-// and horizontal into the destination bound when it draws. With a tint the
+// and horizontal into the destination bound when it draws; large sigmas blur
+// at a reduced size and are read back up. With a tint the
 // output is the tint's colour over the blurred alpha. Besides template
 // layers, layer styles and the edit model make it directly, also stand-alone.
 
