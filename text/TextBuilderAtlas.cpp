@@ -87,7 +87,8 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     strokeWidth = passStrokeWidth(strokeWidth, size);
     if (face == nullptr) return -1;
     layout.clear();
-    Shaped shaped;
+    if (!mPass) mPass.reset(new Shaped());
+    Shaped& shaped = *mPass;
     const int result = shapeAndLayout(face, size, characterSpace, lineSpace, shaped);
     if (result != 1) return result;
     if (shaped.layout.empty()) return 255;
@@ -99,8 +100,10 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     const size_t rows = std::min(n, records / n + 1);
 
     // Cells row by row, n to a row, each followed by a 1-pixel gap.
-    std::vector<double> cellX(shaped.layout.size());
-    std::vector<double> cellY(shaped.layout.size());
+    std::vector<double>& cellX = shaped.scratch.cellX;
+    std::vector<double>& cellY = shaped.scratch.cellY;
+    cellX.assign(shaped.layout.size(), 0.0);
+    cellY.assign(shaped.layout.size(), 0.0);
     double widest = 0;
     double x = 0;
     for (size_t k = 0; k < shaped.layout.size(); ++k) {
@@ -274,7 +277,8 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     } else {
         freeImageData(atlas);
     }
-    layout = shaped.layout;
+    // The records go to the caller; its old vector's memory stays for the next pass.
+    layout.swap(shaped.layout);
     return 1;
 }
 

@@ -65,6 +65,15 @@ void TextRaster::applyCoverage(TextImage& image, int x, int y, int width, int he
     for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
         uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
         const uint8_t* in = coverage + size_t(j) * size_t(width);
+        if (black) {
+            // Over a row still transparent (cells rarely overlap) each pixel is its coverage.
+            uint32_t any = 0;
+            for (int i = first; i < last; ++i) any |= out[i];
+            if (any == 0) {
+                for (int i = first; i < last; ++i) out[i] = uint32_t(in[i]) << 24;
+                continue;
+            }
+        }
         for (int i = first; i < last; ++i) {
             const uint32_t c = in[i];
             if (c == 0) continue;
@@ -85,6 +94,13 @@ void TextRaster::applyCoverageToRed(TextImage& image, int x, int y, int width, i
     for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
         uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
         const uint8_t* in = coverage + size_t(j) * size_t(width);
+        // Over a row without red yet each pixel's red is its coverage.
+        uint32_t any = 0;
+        for (int i = first; i < last; ++i) any |= out[i];
+        if ((any & 0x00FF0000u) == 0) {
+            for (int i = first; i < last; ++i) out[i] |= uint32_t(in[i]) << 16;
+            continue;
+        }
         for (int i = first; i < last; ++i) {
             const uint32_t c = in[i];
             if (c == 0) continue;
