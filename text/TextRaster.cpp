@@ -79,6 +79,24 @@ void TextRaster::applyCoverage(TextImage& image, int x, int y, int width, int he
     }
 }
 
+void TextRaster::applyCoverageToRed(TextImage& image, int x, int y, int width, int height,
+                                    const uint8_t* coverage) {
+    const int first = std::max(0, -x), last = std::min(width, image.width() - x);
+    for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
+        uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
+        const uint8_t* in = coverage + size_t(j) * size_t(width);
+        for (int i = first; i < last; ++i) {
+            const uint32_t c = in[i];
+            if (c == 0) continue;
+            // One lane of lerpWord: 255 · c + red · (1 − c), rounded alike.
+            const uint32_t red = (out[i] >> 16) & 0xFFu;
+            uint32_t v = 255u * c + red * (255u - c) + 0x80u;
+            v = ((v + (v >> 8)) >> 8) & 0xFFu;
+            out[i] = (out[i] & 0xFF00FFFFu) | (v << 16);
+        }
+    }
+}
+
 TextRaster::TextRaster(FT_Library library) : mLibrary(library) {
     if (FT_Stroker_New(mLibrary, &mStroker) != 0) mStroker = nullptr;
 }

@@ -35,6 +35,10 @@ public:
     // the rasteriser does: colour · c + pixel · (1 − c), clipped to the image.
     static void applyCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
                               uint32_t color);
+    // The same with opaque black into the red channel alone: what drawing
+    // into a transparent picture and moving its alpha into red would give,
+    // without the second picture. Alpha, green and blue stay.
+    static void applyCoverageToRed(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage);
 
 private:
     // Builds the path's outline in 26.6 pixels from part `first` on, as many
