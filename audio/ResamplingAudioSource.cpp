@@ -90,7 +90,29 @@ void ResamplingAudioSource::createLowPass(double ratio) {
 namespace {
 
 #if defined(__GNUC__) || defined(__clang__)
+#define ZK_AUDIO_VECTORS 1
 typedef double Double2 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef float Float4 __attribute__((vector_size(16)));
+
+// Positions offset + ratio x (i .. i + 3): their whole parts and their
+// fractions, computed as one sample at a time computes them.
+inline void positions4(double offset, double ratio, int i, Int4& whole, Float4& fraction) {
+    const Double4 step = {0.0, 1.0, 2.0, 3.0};
+    const Double4 p = offset + ratio * (double(i) + step);
+    whole = __builtin_convertvector(p, Int4);
+    fraction = __builtin_convertvector(p - __builtin_convertvector(whole, Double4), Float4);
+}
+
+inline Float4 interpolate4(const float* in, const Int4& whole, const Float4& fraction) {
+    Float4 a, b;
+    for (int l = 0; l < 4; ++l) {
+        a[l] = in[whole[l]];
+        b[l] = in[whole[l] + 1];
+    }
+    return a + fraction * (b - a);
+}
 #endif
 
 } // namespace
@@ -114,7 +136,7 @@ void ResamplingAudioSource::filter(const double* k, float* const* channels, Filt
                                    int offset, int count) {
     const double b0 = k[0], b1 = k[1], b2 = k[2], a1 = k[4], a2 = k[5];
     int c = 0;
-#if defined(__GNUC__) || defined(__clang__)
+#ifdef ZK_AUDIO_VECTORS
     // Two channels in one register: their recursions run side by side.
     for (; c + 1 < channelCount; c += 2) {
         FilterState& s = states[c];
@@ -193,29 +215,34 @@ void ResamplingAudioSource::compactRing() {
 
 void ResamplingAudioSource::interpolate(const float* const* in, float* const* out, int channels, double offset,
                                         double ratio, int n) {
-    int c = 0;
-    for (; c + 1 < channels; c += 2) {
+    // Both channels of a pair share the positions; four positions at a time
+    // in vector registers, the samples gathered one by one.
+    for (int c = 0; c < channels; c += 2) {
+        const bool pair = c + 1 < channels;
         const float* __restrict a = in[c];
-        const float* __restrict b = in[c + 1];
+        const float* __restrict b = pair ? in[c + 1] : in[c];
         float* __restrict oa = out[c];
-        float* __restrict ob = out[c + 1];
-        for (int i = 0; i < n; ++i) {
-            const double p = offset + ratio * double(i);
-            const int32_t whole = int32_t(p);
-            const float f = float(p - double(whole));
-            const float a0 = a[whole], a1 = a[whole + 1], b0 = b[whole], b1 = b[whole + 1];
-            oa[i] = a0 + f * (a1 - a0);
-            ob[i] = b0 + f * (b1 - b0);
+        float* __restrict ob = pair ? out[c + 1] : nullptr;
+        int i = 0;
+#ifdef ZK_AUDIO_VECTORS
+        for (; i + 3 < n; i += 4) {
+            Int4 whole;
+            Float4 fraction;
+            positions4(offset, ratio, i, whole, fraction);
+            const Float4 left = interpolate4(a, whole, fraction);
+            __builtin_memcpy(oa + i, &left, sizeof left);
+            if (pair) {
+                const Float4 right = interpolate4(b, whole, fraction);
+                __builtin_memcpy(ob + i, &right, sizeof right);
+            }
         }
-    }
-    for (; c < channels; ++c) {
-        const float* __restrict a = in[c];
-        float* __restrict oa = out[c];
-        for (int i = 0; i < n; ++i) {
+#endif
+        for (; i < n; ++i) {
             const double p = offset + ratio * double(i);
             const int32_t whole = int32_t(p);
             const float f = float(p - double(whole));
             oa[i] = a[whole] + f * (a[whole + 1] - a[whole]);
+            if (pair) ob[i] = b[whole] + f * (b[whole + 1] - b[whole]);
         }
     }
 }

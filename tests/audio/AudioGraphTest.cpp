@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -297,6 +298,37 @@ TEST(SonicChannels, StoresSixteenBitSamples) {
     EXPECT_EQ(right[0], 1.f);
     EXPECT_EQ(sonicReadChannelsFromStream(mono, left, right, 4), 0);
     sonicDestroyStream(mono);
+}
+
+// Writing four samples at a time must store what the one-sample conversion
+// stores, in both channels, for every value from past -full scale to past
+// +full scale and the awkward ones between.
+TEST(SonicChannels, BlockConversionStoresWhatEachSampleWould) {
+    auto expected = [](float x) {
+        const int v = int((std::clamp(x, -1.f, 1.f) + 1.0f) * 32768.0f);
+        return short(v < 0 ? -32768 : v >= 65535 ? 32767 : v - 32768);
+    };
+    std::vector<float> left, right;
+    for (int i = -70000; i <= 70000; ++i) left.push_back(float(i) / 65536.f);
+    for (float x : {-1.f, 1.f, 0.f, -0.f, 1.0000001f, 0.99998474f, -0.99998474f, 3e38f, -3e38f, 1e-30f})
+        left.push_back(x);
+    const int n = int(left.size());
+    for (int i = 0; i < n; ++i) right.push_back(-left[size_t(n - 1 - i)]);
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        sonicStream stream = sonicCreateStream(44100, channels);
+        ASSERT_EQ(sonicWriteChannelsToStream(stream, left.data(), right.data(), n), 1);
+        sonicFlushStream(stream);
+        std::vector<short> raw(size_t(n) * size_t(channels));
+        ASSERT_EQ(sonicReadShortFromStream(stream, raw.data(), n), n);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(raw[size_t(i * channels)], expected(left[size_t(i)])) << i;
+            if (channels == 2) {
+                ASSERT_EQ(raw[size_t(i * 2 + 1)], expected(right[size_t(i)])) << i;
+            }
+        }
+        sonicDestroyStream(stream);
+    }
 }
 
 // The installed Sonic leaves the pitch of two-channel streams wrong; the
