@@ -87,7 +87,8 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     strokeWidth = passStrokeWidth(strokeWidth, size);
     if (face == nullptr) return -1;
     layout.clear();
-    Shaped shaped;
+    if (!mPass) mPass.reset(new Shaped());
+    Shaped& shaped = *mPass;
     const int result = shapeAndLayout(face, size, characterSpace, lineSpace, shaped);
     if (result != 1) return result;
     if (shaped.layout.empty()) return 255;
@@ -99,8 +100,10 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     const size_t rows = std::min(n, records / n + 1);
 
     // Cells row by row, n to a row, each followed by a 1-pixel gap.
-    std::vector<double> cellX(shaped.layout.size());
-    std::vector<double> cellY(shaped.layout.size());
+    std::vector<double>& cellX = shaped.scratch.cellX;
+    std::vector<double>& cellY = shaped.scratch.cellY;
+    cellX.assign(shaped.layout.size(), 0.0);
+    cellY.assign(shaped.layout.size(), 0.0);
     double widest = 0;
     double x = 0;
     for (size_t k = 0; k < shaped.layout.size(); ++k) {
@@ -158,7 +161,7 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
         return p;
     };
     std::string key;
-    TextImage scratch;
+    TextRaster::Coverage drawn;
     // The kept (or just drawn) mask of cell k; null when it has no room.
     FontFace::CoverageMask made;
     auto maskOf = [&](size_t k, const Place& p, bool stroke) -> const FontFace::CoverageMask* {
@@ -178,40 +181,29 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
             eat(&part.y, sizeof(part.y));
         }
         if (const FontFace::CoverageMask* kept = face->findMask(key)) return kept;
-        made = FontFace::CoverageMask();
-        made.width = int(std::ceil(p.atX + std::max(c.x1, c.cellWidth) + margin + pad));
-        made.height = int(std::ceil(p.atY + std::max(c.y1, c.cellHeight) + margin + pad));
-        if (!scratch.create(made.width, made.height)) return nullptr;
+        const int wide = int(std::ceil(p.atX + std::max(c.x1, c.cellWidth) + margin + pad));
+        const int tall = int(std::ceil(p.atY + std::max(c.y1, c.cellHeight) + margin + pad));
+        if (!drawn.reset(wide, tall)) return nullptr;
         const auto where = TextPath::Transform::translation(p.atX, p.atY);
         if (stroke) {
-            raster.stroke(scratch, outline, where, strokeWidth, 0xFF000000u);
+            raster.stroke(drawn, outline, where, strokeWidth);
         } else {
-            raster.fill(scratch, outline, where, 0xFF000000u);
+            raster.fill(drawn, outline, where);
         }
         // Kept cropped to its ink.
-        const uint32_t* from = scratch.pixels();
-        int x0 = made.width, y0 = made.height, x1 = -1, y1 = -1;
-        for (int j = 0; j < made.height; ++j) {
-            for (int i = 0; i < made.width; ++i) {
-                if ((from[size_t(j) * size_t(made.width) + size_t(i)] >> 24) == 0) continue;
-                x0 = std::min(x0, i);
-                x1 = std::max(x1, i);
-                y0 = std::min(y0, j);
-                y1 = std::max(y1, j);
-            }
+        made = FontFace::CoverageMask();
+        if (drawn.x1 >= drawn.x0) {
+            made.x = drawn.x0;
+            made.y = drawn.y0;
+            made.width = drawn.x1 - drawn.x0 + 1;
+            made.height = drawn.y1 - drawn.y0 + 1;
+        } else {
+            made.width = made.height = 0;
         }
-        if (x1 < 0) x0 = y0 = 0, x1 = y1 = -1;
-        const int full = made.width;
-        made.x = x0;
-        made.y = y0;
-        made.width = x1 - x0 + 1;
-        made.height = y1 - y0 + 1;
         made.coverage.resize(size_t(made.width) * size_t(made.height));
         for (int j = 0; j < made.height; ++j) {
-            for (int i = 0; i < made.width; ++i) {
-                made.coverage[size_t(j) * size_t(made.width) + size_t(i)] =
-                    uint8_t(from[size_t(j + y0) * size_t(full) + size_t(i + x0)] >> 24);
-            }
+            std::memcpy(made.coverage.data() + size_t(j) * size_t(made.width),
+                        drawn.pixels.data() + size_t(j + made.y) * size_t(wide) + size_t(made.x), size_t(made.width));
         }
         const FontFace::CoverageMask* kept = face->keepMask(key, std::move(made));
         return kept != nullptr ? kept : &made;
@@ -274,7 +266,8 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     } else {
         freeImageData(atlas);
     }
-    layout = shaped.layout;
+    // The records go to the caller; its old vector's memory stays for the next pass.
+    layout.swap(shaped.layout);
     return 1;
 }
 
