@@ -139,6 +139,37 @@ void TextRaster::applyCoverageToRed(TextImage& image, int x, int y, int width, i
     }
 }
 
+void TextRaster::placeCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
+                               int channel) {
+    typedef uint8_t Bytes __attribute__((vector_size(16)));
+    typedef uint32_t Words __attribute__((vector_size(64)));
+    const int first = std::max(0, -x), last = std::min(width, image.width() - x);
+    for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
+        uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
+        const uint8_t* in = coverage + size_t(j) * size_t(width);
+        int i = first;
+        if (channel == 24) {
+            for (; i + 16 <= last; i += 16) {
+                Bytes b;
+                std::memcpy(&b, in + i, sizeof(b));
+                const Words w = __builtin_convertvector(b, Words) << 24;
+                std::memcpy(out + i, &w, sizeof(w));
+            }
+            for (; i < last; ++i) out[i] = uint32_t(in[i]) << 24;
+        } else {
+            for (; i + 16 <= last; i += 16) {
+                Bytes b;
+                std::memcpy(&b, in + i, sizeof(b));
+                Words w;
+                std::memcpy(&w, out + i, sizeof(w));
+                w |= __builtin_convertvector(b, Words) << 16;
+                std::memcpy(out + i, &w, sizeof(w));
+            }
+            for (; i < last; ++i) out[i] |= uint32_t(in[i]) << 16;
+        }
+    }
+}
+
 TextRaster::TextRaster(FT_Library library) : mLibrary(library) {
     if (FT_Stroker_New(mLibrary, &mStroker) != 0) mStroker = nullptr;
 }
