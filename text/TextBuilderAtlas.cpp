@@ -167,9 +167,17 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     auto maskOf = [&](size_t k, const Place& p, bool stroke) -> const FontFace::CoverageMask* {
         const CharacterData& c = shaped.characters[shaped.sources[k]];
         const TextPath& outline = c.outline;
-        key.clear();
-        auto eat = [&key](const void* bytes, size_t n) { key.append(static_cast<const char*>(bytes), n); };
+        // The stroke width, the phase, the outline's scale and placement
+        // and its parts, byte for byte.
         const double width = stroke ? double(strokeWidth) : -1.0;
+        constexpr size_t kHead = 4 * sizeof(double) + sizeof(TextPath::Transform);
+        constexpr size_t kPart = sizeof(const void*) + 2 * sizeof(double);
+        key.resize(kHead + kPart * outline.parts.size());
+        char* at = &key[0];
+        auto eat = [&at](const void* bytes, size_t n) {
+            std::memcpy(at, bytes, n);
+            at += n;
+        };
         eat(&width, sizeof(width));
         eat(&p.atX, sizeof(p.atX));
         eat(&p.atY, sizeof(p.atY));
