@@ -62,11 +62,13 @@ void coverageSpans(int y, int count, const FT_Span* spans, void* user) {
         const int end = std::min<int>(spans[i].x + spans[i].len, target.width);
         const uint32_t c = spans[i].coverage;
         if (c == 0 || start >= end) continue;
-        if (c == 255) {
-            std::memset(row + start, 255, size_t(end - start));
-        } else {
-            for (int x = start; x < end; ++x) {
-                uint32_t v = 255u * c + uint32_t(row[x]) * (255u - c) + 0x80u;
+        for (int x = start; x < end; ++x) {
+            // Over a transparent pixel (every pixel but where outlines of one path meet) the lerp is c.
+            const uint32_t a = row[x];
+            if (a == 0 || c == 255) {
+                row[x] = uint8_t(c);
+            } else {
+                const uint32_t v = 255u * c + a * (255u - c) + 0x80u;
                 row[x] = uint8_t((v + (v >> 8)) >> 8);
             }
         }
