@@ -1,5 +1,9 @@
 #include "effects/basic/SeparableBilateral.h"
 
+#include "engine/gl/Driver.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
+#include "engine/gl/GLShader.h"
 #include "engine/render/ShaderTemplate.h"
 
 #include <cmath>
@@ -31,19 +35,16 @@ void main() {
     gl_FragColor = vec4(sum / Z, centre.a);
 })";
 
-const char kDown[] = R"(uniform sampler2D across;
-uniform float inputFlip;
+const char kDown[] = R"(uniform sampler2D copied;
+uniform sampler2D across;
 uniform float texelHeight;
 uniform float spatial[{{COUNT}}];
-vec2 inputCoords(vec2 upright) {
-    return vec2(upright.x, upright.y * sign(inputFlip) + step(inputFlip, 0.0));
-}
 vec3 bilateralDown(vec2 upright, vec3 centre) {
     vec3 sum = vec3(0.0);
     float Z = 0.0;
     for (int j = 0; j < {{COUNT}}; ++j) {
         vec2 at = upright + vec2(0.0, float(j - {{HALF}}) * texelHeight);
-        vec3 d = texture2D(texture, inputCoords(at)).rgb - centre;
+        vec3 d = texture2D(copied, at).rgb - centre;
         float f = exp(-50.0 * dot(d, d)) * spatial[j];
         Z += f;
         sum += f * texture2D(across, at).rgb;
@@ -51,6 +52,22 @@ vec3 bilateralDown(vec2 upright, vec3 centre) {
     return sum / Z;
 }
 )";
+
+const char kCopy[] = R"(varying vec2 textureCoords;
+uniform sampler2D texture;
+void main() {
+    gl_FragColor = texture2D(texture, textureCoords);
+})";
+
+// Pushes a picture of `size`, kept from the last frame when it fits.
+void pushPicture(GLFrameBufferManager& buffers, GLRenderDestination*& own, const Vec2i& size) {
+    if (own && own->width() == size.x && own->height() == size.y) {
+        buffers.pushDestination(own);
+        return;
+    }
+    delete own;
+    own = buffers.pushDestination(size.x, size.y);
+}
 
 } // namespace
 
@@ -68,6 +85,82 @@ std::vector<float> spatialWeights(int half, float sigma) {
         weights[static_cast<size_t>(i + half)] = std::exp(-0.5f * float(i) * float(i) / (sigma * sigma));
     }
     return weights;
+}
+
+Pictures::Pictures()
+    : mCopy([] { return ShaderSource{ShaderTemplate::fullScreenVertex(), kCopy}; }),
+      mAcross([this] { return ShaderSource{ShaderTemplate::fullScreenVertex(), acrossFragment(mHalf)}; }) {}
+
+Pictures::~Pictures() {
+    delete mCopied;
+    delete mAcrossPicture;
+    if (mNearest) Driver::GL()->glDeleteSamplers(1, &mNearest);
+}
+
+void Pictures::release() {
+    mCopy.release();
+    mAcross.release();
+    mQuad.release();
+    delete mCopied;
+    delete mAcrossPicture;
+    mCopied = mAcrossPicture = nullptr;
+    if (mNearest) Driver::GL()->glDeleteSamplers(1, &mNearest);
+    mNearest = 0;
+}
+
+uint32_t Pictures::copied() {
+    return mCopied ? mCopied->grabTextureForRead(false) : 0;
+}
+
+uint32_t Pictures::across() {
+    return mAcrossPicture ? mAcrossPicture->grabTextureForRead(false) : 0;
+}
+
+bool Pictures::draw(const DrawQuad& drawQuad, GLFrameBufferManager* buffers, GLTexture input, const Vec2i& size,
+                    const Vec2& view, int half, const std::vector<float>& spatial) {
+    if (!buffers || input.id == 0 || size.x <= 0 || size.y <= 0) return false;
+    if (half != mHalf) {
+        mHalf = half;
+        mAcross.markStale();
+    }
+    // Taps one picture pixel apart from pixel centres land on texel centres.
+    mAligned = float(size.x) == view.x && float(size.y) == view.y;
+    OpenGLSuite* gl = Driver::GL();
+    if (mAligned && !mNearest) {
+        gl->glGenSamplers(1, &mNearest);
+        gl->glSamplerParameteri(mNearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glSamplerParameteri(mNearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glSamplerParameteri(mNearest, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->glSamplerParameteri(mNearest, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    mQuad.make(PassQuad::fullScreenFan());
+    // Blending is off and both passes cover every pixel: no clears.
+    pushPicture(*buffers, mCopied, size);
+    drawQuad(mCopy, mQuad, {{"texture", input.id}},
+                         [&](GLShader& shader) { shader.setUniform1f("flip", input.flipped ? -1.0f : 1.0f); });
+    buffers->popDestination(false);
+    pushPicture(*buffers, mAcrossPicture, size);
+    if (mAligned) gl->glBindSampler(0, mNearest);
+    drawQuad(mAcross, mQuad, {{"texture", mCopied->grabTextureForRead(false)}}, [&](GLShader& shader) {
+        shader.setUniform1f("flip", 1);
+        shader.setUniform1f("texelWidth", 1.0f / view.x);
+        shader.setUniform1fv("spatial", spatial.data(), static_cast<int>(spatial.size()));
+    });
+    if (mAligned) gl->glBindSampler(0, 0);
+    buffers->popDestination(false);
+    return true;
+}
+
+void Pictures::bindSampling(unsigned copiedUnit, unsigned acrossUnit) const {
+    if (!mAligned || !mNearest) return;
+    Driver::GL()->glBindSampler(copiedUnit, mNearest);
+    Driver::GL()->glBindSampler(acrossUnit, mNearest);
+}
+
+void Pictures::unbindSampling(unsigned copiedUnit, unsigned acrossUnit) const {
+    if (!mAligned || !mNearest) return;
+    Driver::GL()->glBindSampler(copiedUnit, 0);
+    Driver::GL()->glBindSampler(acrossUnit, 0);
 }
 
 } // namespace SeparableBilateral

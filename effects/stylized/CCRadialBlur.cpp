@@ -216,17 +216,25 @@ std::vector<std::vector<float>> CCRadialBlur::passTaps() const {
     }
     const bool fading = mType == 2;
     const int cells = static_cast<int>(std::pow(kPassTaps, kPasses));
-    int stride = 1;
-    for (int p = 0; p < kPasses; ++p, stride *= kPassTaps) {
+    // The pass that carries lo: see below.
+    const int carrier = zoom ? kPasses - 1 : 0;
+    for (int p = 0; p < kPasses; ++p) {
+        // A turn's intermediate pictures cover what the passes after them
+        // turn back onto the layer, so its widest steps come first, leaving
+        // the later passes small turns and the pictures little larger than
+        // the layer. A zoom's stay the layer's size either way.
+        const int stride = static_cast<int>(std::pow(kPassTaps, zoom ? p : kPasses - 1 - p));
         std::vector<float> taps;
         for (int k = 0; k < kPassTaps; ++k) {
             // The passes' offsets add up to the midpoints of `cells` equal
-            // steps from lo to hi. The last pass drawn, whose reads are the
-            // first turn or zoom of the pixel's own position, carries lo, so
-            // that every position read on the way lies on the path itself
-            // (a read off the picture counts as transparent, as the walk's).
+            // steps from lo to hi. For a zoom the last pass drawn, whose
+            // reads are the first zoom of the pixel's own position, carries
+            // lo, so that every position read on the way lies on the path
+            // itself (a read off the picture counts as transparent, as the
+            // walk's). Every turn stays on the circle, and the first pass
+            // carries lo with the widest steps.
             const float x = (float(k) * stride + (p == 0 ? 0.5f : 0.0f)) / float(cells);
-            const float at = (p == kPasses - 1 ? lo : 0) + (hi - lo) * x;
+            const float at = (p == carrier ? lo : 0) + (hi - lo) * x;
             float weight = 1;
             if (fading && p == kPasses - 1) {
                 // The fade along the path, one step per tap of the last pass.
