@@ -148,7 +148,7 @@ private:
     const AudioTrack* findTrack(const std::string& id) const;
     float maxOutPointLocked() const;
     int64_t mixLengthLocked() const;
-    void mixTrack(AudioTrack& track, int64_t position, int n, int startOffset);
+    void mixTrack(AudioTrack& track, int64_t position, int n);
 
     MixerAudioSource mMixer{kMixWorkers};
     double mOutputSampleRate = 44100.0;
