@@ -167,9 +167,17 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     auto maskOf = [&](size_t k, const Place& p, bool stroke) -> const FontFace::CoverageMask* {
         const CharacterData& c = shaped.characters[shaped.sources[k]];
         const TextPath& outline = c.outline;
-        key.clear();
-        auto eat = [&key](const void* bytes, size_t n) { key.append(static_cast<const char*>(bytes), n); };
+        // The stroke width, the phase, the outline's scale and placement
+        // and its parts, byte for byte.
         const double width = stroke ? double(strokeWidth) : -1.0;
+        constexpr size_t kHead = 4 * sizeof(double) + sizeof(TextPath::Transform);
+        constexpr size_t kPart = sizeof(const void*) + 2 * sizeof(double);
+        key.resize(kHead + kPart * outline.parts.size());
+        char* at = &key[0];
+        auto eat = [&at](const void* bytes, size_t n) {
+            std::memcpy(at, bytes, n);
+            at += n;
+        };
         eat(&width, sizeof(width));
         eat(&p.atX, sizeof(p.atX));
         eat(&p.atY, sizeof(p.atY));
@@ -217,25 +225,50 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
             raster.fill(image, outline, where, 0xFF000000u);
         }
     };
+    // For each atlas row, the rightmost column a mask of this channel
+    // reached so far: a mask left of all of them lands on pixels no mask
+    // touched (cells rarely overlap) and is written without reading them.
+    std::vector<int>& reached = shaped.scratch.reached;
+    auto untouched = [&](int x, int y, const FontFace::CoverageMask& mask) {
+        const int top = std::max(0, y), bottom = std::min(fill.height(), y + mask.height);
+        const int left = std::max(0, x), right = std::min(fill.width(), x + mask.width) - 1;
+        bool clear = true;
+        for (int row = top; row < bottom; ++row) {
+            clear = clear && reached[size_t(row)] < left;
+            reached[size_t(row)] = std::max(reached[size_t(row)], right);
+        }
+        return clear;
+    };
     bool anyInPlace = false;
+    reached.assign(size_t(fill.height()), -1);
     for (size_t k = 0; k < shaped.layout.size(); ++k) {
         const Place p = placeOf(k);
         if (p.inPlace) {
             anyInPlace = true;
+            reached.assign(size_t(fill.height()), fill.width());
             drawInPlace(fill, k, p, false);
         } else if (const FontFace::CoverageMask* mask = maskOf(k, p, false)) {
-            TextRaster::applyCoverage(fill, int(p.wholeX) + mask->x, int(p.wholeY) + mask->y, mask->width,
-                                      mask->height, mask->coverage.data(), 0xFF000000u);
+            const int x = int(p.wholeX) + mask->x, y = int(p.wholeY) + mask->y;
+            if (untouched(x, y, *mask)) {
+                TextRaster::placeCoverage(fill, x, y, mask->width, mask->height, mask->coverage.data(), 24);
+            } else {
+                TextRaster::applyCoverage(fill, x, y, mask->width, mask->height, mask->coverage.data(), 0xFF000000u);
+            }
         }
     }
     if (strokeWidth >= 0.1f && !anyInPlace) {
         // The stroke's coverage goes straight into the red channel of the
         // fill, as the stroke picture's alpha would.
+        reached.assign(size_t(fill.height()), -1);
         for (size_t k = 0; k < shaped.layout.size(); ++k) {
             const Place p = placeOf(k);
             if (const FontFace::CoverageMask* mask = maskOf(k, p, true)) {
-                TextRaster::applyCoverageToRed(fill, int(p.wholeX) + mask->x, int(p.wholeY) + mask->y, mask->width,
-                                               mask->height, mask->coverage.data());
+                const int x = int(p.wholeX) + mask->x, y = int(p.wholeY) + mask->y;
+                if (untouched(x, y, *mask)) {
+                    TextRaster::placeCoverage(fill, x, y, mask->width, mask->height, mask->coverage.data(), 16);
+                } else {
+                    TextRaster::applyCoverageToRed(fill, x, y, mask->width, mask->height, mask->coverage.data());
+                }
             }
         }
     } else if (strokeWidth >= 0.1f) {

@@ -37,6 +37,7 @@ struct TextPassScratch {
     std::vector<std::vector<TextPath::Part>> parts;
     std::vector<double> cellX;
     std::vector<double> cellY;
+    std::vector<int> reached; // per atlas row, while masks are laid
 };
 
 struct TextBuilder::CharacterData {

@@ -62,11 +62,13 @@ void coverageSpans(int y, int count, const FT_Span* spans, void* user) {
         const int end = std::min<int>(spans[i].x + spans[i].len, target.width);
         const uint32_t c = spans[i].coverage;
         if (c == 0 || start >= end) continue;
-        if (c == 255) {
-            std::memset(row + start, 255, size_t(end - start));
-        } else {
-            for (int x = start; x < end; ++x) {
-                uint32_t v = 255u * c + uint32_t(row[x]) * (255u - c) + 0x80u;
+        for (int x = start; x < end; ++x) {
+            // Over a transparent pixel (every pixel but where outlines of one path meet) the lerp is c.
+            const uint32_t a = row[x];
+            if (a == 0 || c == 255) {
+                row[x] = uint8_t(c);
+            } else {
+                const uint32_t v = 255u * c + a * (255u - c) + 0x80u;
                 row[x] = uint8_t((v + (v >> 8)) >> 8);
             }
         }
@@ -135,6 +137,37 @@ void TextRaster::applyCoverageToRed(TextImage& image, int x, int y, int width, i
             uint32_t v = 255u * c + red * (255u - c) + 0x80u;
             v = ((v + (v >> 8)) >> 8) & 0xFFu;
             out[i] = (out[i] & 0xFF00FFFFu) | (v << 16);
+        }
+    }
+}
+
+void TextRaster::placeCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
+                               int channel) {
+    typedef uint8_t Bytes __attribute__((vector_size(16)));
+    typedef uint32_t Words __attribute__((vector_size(64)));
+    const int first = std::max(0, -x), last = std::min(width, image.width() - x);
+    for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
+        uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
+        const uint8_t* in = coverage + size_t(j) * size_t(width);
+        int i = first;
+        if (channel == 24) {
+            for (; i + 16 <= last; i += 16) {
+                Bytes b;
+                std::memcpy(&b, in + i, sizeof(b));
+                const Words w = __builtin_convertvector(b, Words) << 24;
+                std::memcpy(out + i, &w, sizeof(w));
+            }
+            for (; i < last; ++i) out[i] = uint32_t(in[i]) << 24;
+        } else {
+            for (; i + 16 <= last; i += 16) {
+                Bytes b;
+                std::memcpy(&b, in + i, sizeof(b));
+                Words w;
+                std::memcpy(&w, out + i, sizeof(w));
+                w |= __builtin_convertvector(b, Words) << 16;
+                std::memcpy(out + i, &w, sizeof(w));
+            }
+            for (; i < last; ++i) out[i] |= uint32_t(in[i]) << 16;
         }
     }
 }

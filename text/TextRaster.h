@@ -31,6 +31,13 @@ public:
     void stroke(TextImage& image, const TextPath& path, const TextPath::Transform& where, double width,
                 uint32_t color);
 
+    // Coverage laid where the picture is known to hold no coverage of that
+    // channel yet: channel 24 (alpha) writes c << 24 over transparent
+    // pixels, channel 16 (red) ORs c << 16 in; the same words applyCoverage
+    // and applyCoverageToRed give there, without reading them first.
+    static void placeCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
+                              int channel);
+
     // An 8-bit coverage picture (opaque black drawn over transparent, the
     // alpha alone) with the box of the pixels it inked.
     struct Coverage {

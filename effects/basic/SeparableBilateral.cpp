@@ -15,43 +15,61 @@ namespace SeparableBilateral {
 
 namespace {
 
-// exp(-0.5 d^2 / 0.1^2); the constant factors of the normal density cancel
-// in the weighted mean.
+// exp(-0.5 d^2 / 0.1^2), as exp2 of d^2 times -50 log2(e); the constant
+// factors of the normal density cancel in the weighted mean. The taps are
+// written out one by one (TAPS): past a few tens of iterations the
+// compiler keeps a loop, and the loop's indexing cost the largest kernel
+// more than its reads.
 const char kAcross[] = R"(varying vec2 textureCoords;
 uniform sampler2D texture;
 uniform float texelWidth;
 uniform float spatial[{{COUNT}}];
+vec4 centre;
+vec3 sum;
+float Z;
+void tap(float offset, float weight) {
+    vec3 t = texture2D(texture, textureCoords + vec2(offset * texelWidth, 0.0)).rgb;
+    vec3 d = t - centre.rgb;
+    float f = exp2(-72.13475204 * dot(d, d)) * weight;
+    Z += f;
+    sum += f * t;
+}
 void main() {
-    vec4 centre = texture2D(texture, textureCoords);
-    vec3 sum = vec3(0.0);
-    float Z = 0.0;
-    for (int i = 0; i < {{COUNT}}; ++i) {
-        vec3 tap = texture2D(texture, textureCoords + vec2(float(i - {{HALF}}) * texelWidth, 0.0)).rgb;
-        vec3 d = tap - centre.rgb;
-        float f = exp(-50.0 * dot(d, d)) * spatial[i];
-        Z += f;
-        sum += f * tap;
-    }
-    gl_FragColor = vec4(sum / Z, centre.a);
+    centre = texture2D(texture, textureCoords);
+    sum = vec3(0.0);
+    Z = 0.0;
+{{TAPS}}    gl_FragColor = vec4(sum / Z, centre.a);
 })";
+const char kAcrossTap[] = "    tap({{OFFSET}}, spatial[{{INDEX}}]);\n";
 
 const char kDown[] = R"(uniform sampler2D copied;
 uniform sampler2D across;
 uniform float texelHeight;
 uniform float spatial[{{COUNT}}];
+vec3 downSum;
+float downZ;
+void downTap(vec2 upright, vec3 centre, float offset, float weight) {
+    vec2 at = upright + vec2(0.0, offset * texelHeight);
+    vec3 d = texture2D(copied, at).rgb - centre;
+    float f = exp2(-72.13475204 * dot(d, d)) * weight;
+    downZ += f;
+    downSum += f * texture2D(across, at).rgb;
+}
 vec3 bilateralDown(vec2 upright, vec3 centre) {
-    vec3 sum = vec3(0.0);
-    float Z = 0.0;
-    for (int j = 0; j < {{COUNT}}; ++j) {
-        vec2 at = upright + vec2(0.0, float(j - {{HALF}}) * texelHeight);
-        vec3 d = texture2D(copied, at).rgb - centre;
-        float f = exp(-50.0 * dot(d, d)) * spatial[j];
-        Z += f;
-        sum += f * texture2D(across, at).rgb;
-    }
-    return sum / Z;
+    downSum = vec3(0.0);
+    downZ = 0.0;
+{{TAPS}}    return downSum / downZ;
 }
 )";
+const char kDownTap[] = "    downTap(upright, centre, {{OFFSET}}, spatial[{{INDEX}}]);\n";
+
+// The taps of a row, centre in the middle, each from `tap`.
+std::string taps(const char* tap, int half) {
+    std::string out;
+    for (int i = -half; i <= half; ++i)
+        out += ShaderTemplate::fill(tap, {{"OFFSET", std::to_string(i) + ".0"}, {"INDEX", std::to_string(i + half)}});
+    return out;
+}
 
 const char kCopy[] = R"(varying vec2 textureCoords;
 uniform sampler2D texture;
@@ -72,11 +90,11 @@ void pushPicture(GLFrameBufferManager& buffers, GLRenderDestination*& own, const
 } // namespace
 
 std::string acrossFragment(int half) {
-    return ShaderTemplate::fill(kAcross, {{"COUNT", std::to_string(2 * half + 1)}, {"HALF", std::to_string(half)}});
+    return ShaderTemplate::fill(kAcross, {{"COUNT", std::to_string(2 * half + 1)}, {"TAPS", taps(kAcrossTap, half)}});
 }
 
 std::string downFunction(int half) {
-    return ShaderTemplate::fill(kDown, {{"COUNT", std::to_string(2 * half + 1)}, {"HALF", std::to_string(half)}});
+    return ShaderTemplate::fill(kDown, {{"COUNT", std::to_string(2 * half + 1)}, {"TAPS", taps(kDownTap, half)}});
 }
 
 std::vector<float> spatialWeights(int half, float sigma) {
