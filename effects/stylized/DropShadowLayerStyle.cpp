@@ -38,12 +38,13 @@ uniform vec4 color;
 uniform vec2 offset;
 uniform vec2 shadowScale;
 uniform vec2 shadowShift;
+uniform lowp float flipInput;
 uniform lowp float flipBackground;
 {{OVER}}
 {{BLEND_DEFINE}}
 void main() {
     vec2 t = textureCoords;
-    vec4 layer = texture2D(inputTexture, t);
+    vec4 layer = texture2D(inputTexture, vec2(t.x, t.y * sign(flipInput) + step(flipInput, 0.0)));
     vec4 shadow = vec4(0.0);
     vec2 u = t - offset;
     if (u.x >= 0.0 && u.y >= 0.0 && u.x <= 1.0 && u.y <= 1.0) {
@@ -62,19 +63,19 @@ void main() {
 // corner of four texels. The reduced picture has a block more on each side,
 // read off the layer's edge as the full-size blur reads it (clamped), so
 // that near the frame's edge it blurs what the full-size blur blurs. The
-// layer may lie the other way up ("flip").
+// layer may lie the other way up ("flipLayer").
 const char kDownFragment[] = R"(varying vec2 textureCoords;
 uniform sampler2D texture;
 uniform highp vec2 texel;
 uniform highp vec2 reducedSize;
-uniform lowp float flip;
+uniform lowp float flipLayer;
 void main() {
     highp vec2 first = (floor(textureCoords * reducedSize) - 1.0) * {{FACTOR}}.0 + 1.0;
     float sum = 0.0;
     for (int j = 0; j < {{HALF}}; ++j) {
         for (int i = 0; i < {{HALF}}; ++i) {
             highp vec2 at = (first + vec2(2.0 * float(i), 2.0 * float(j))) * texel;
-            sum += texture2D(texture, vec2(at.x, at.y * sign(flip) + step(flip, 0.0))).a;
+            sum += texture2D(texture, vec2(at.x, at.y * sign(flipLayer) + step(flipLayer, 0.0))).a;
         }
     }
     gl_FragColor = vec4(sum / float({{HALF}} * {{HALF}}));
@@ -240,7 +241,8 @@ uint32_t DropShadowLayerStyle::blurReduced(int factor) {
     // Blending is off and every pass covers every pixel: no clears needed.
     push(mReduced[0]);
     drawQuad(mDown, mQuad, {{"texture", mLayerTexture.id}}, [&](GLShader& shader) {
-        shader.setUniform1f("flip", mLayerTexture.flipped ? -1.0f : 1.0f);
+        shader.setUniform1f("flip", 1.0f);
+        shader.setUniform1f("flipLayer", mLayerTexture.flipped ? -1.0f : 1.0f);
         shader.setUniform2f("texel", 1.0f / float(w), 1.0f / float(h));
         shader.setUniform2f("reducedSize", float(rw), float(rh));
     });
@@ -304,7 +306,10 @@ void DropShadowLayerStyle::drawSelf(GLTexture input, const TimeUnit& time) {
     drawQuad(mComposite, mQuad,
              {{"inputTexture", input.id}, {"shadowTexture", shadow}, {"backgroundTexture", beneath.id}},
              [&](GLShader& shader) {
-                 shader.setUniform1f("flip", input.flipped ? -1.0f : 1.0f);
+                 // The frame's own places; only the reads of the input and
+                 // of the picture beneath follow how they lie.
+                 shader.setUniform1f("flip", 1.0f);
+                 shader.setUniform1f("flipInput", input.flipped ? -1.0f : 1.0f);
                  shader.setUniform1f("flipBackground", beneath.flipped ? -1.0f : 1.0f);
                  shader.setUniform4f("color", mCurrent.color);
                  shader.setUniform2f("offset", w > 0 ? mOffset.m02 / w : 0.0f, h > 0 ? mOffset.m12 / h : 0.0f);
