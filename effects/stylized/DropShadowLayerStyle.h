@@ -38,6 +38,8 @@ public:
     // The blur and blend passes are the layer's: a new layer gets new ones.
     void setParent(RenderLayer* parent) override;
     void unprepare() override;
+    // Its last pass covers the frame, blending off, once its passes are made.
+    bool writesEveryPixel() const override { return mBlur != nullptr; }
     void prepareForFrame(const TimeUnit& time) override;
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     bool hasAnimation() override { return mRows.count() > 1; }

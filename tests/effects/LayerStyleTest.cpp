@@ -283,6 +283,53 @@ TEST_F(LayerStyleTest, AShadowBlurredAtAReducedSizeInOnePassStaysNearTheFullSize
     }
 }
 
+// The styles that draw exactly read the layer picture itself as the first
+// input and draw into destinations that are not cleared first (they write
+// every pixel): the frame is the same, pixel for pixel, as the one of
+// whole-frame drawing, which copies the picture and clears each destination.
+// On a layer transparent round an opaque middle with soft alpha, over a
+// background, at ratios 100 and 50.
+TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
+    const int w = 128, h = 96;
+    Image picture = edgesAlphaNoisePicture(w, h, 0.05f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x < 20 || y < 20 || x >= w - 20 || y >= h - 30) picture.at(x, y)[3] = 0;
+            else if (x > w / 2) picture.at(x, y)[3] = 1;
+    const char* const kStyles[] = {
+        R"({"name":"solidFill/enabled","data":[0, 1,0,0,0.5]}, {"name":"frameFX/enabled","data":[0, 0,0,1,1, 6, 1]})",
+        R"({"name":"solidFill/enabled","data":[3, 0.5,1,0.2,1]}, {"name":"frameFX/enabled","data":[5, 1,1,0,0.8, 4, 3]})",
+        R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 5, 2]})",
+    };
+    for (const char* styles : kStyles) {
+        for (int ratio : {100, 50}) {
+            SCOPED_TRACE(::testing::Message() << styles << " at " << ratio);
+            const std::string config = R"({"type":1,"version":"2.1.0","main":"main","fps":25,
+  "assets":[{"key":"pic","type":1,"name":"pic.png","size":[128,96]},{"key":"bg","type":1,"name":"bg.png","size":[128,96]}],
+  "comps":[{"name":"main","size":[128,96],"duration":40,"bg":"#00000000","layers":[
+    {"uuid":"pic","type":1,"source":"pic","range":[0,40],"layerStyles":[)" + std::string(styles) + R"(]},
+    {"uuid":"bg","type":1,"source":"bg","range":[0,40]}]}]})";
+            Pixels frames[2];
+            for (bool whole : {false, true}) {
+                TemplateScene one;
+                one.addPicture("pic.png", picture);
+                one.addPicture("bg.png", edgesAlphaNoisePicture(w, h, 0.1f));
+                one.load(config, w, h, ratio);
+                one.context().setWholeFrameDrawing(whole);
+                frames[whole] = one.draw(0);
+            }
+            ASSERT_EQ(frames[0].width, frames[1].width);
+            int differ = 0;
+            for (int y = 0; y < frames[0].height; ++y)
+                for (int x = 0; x < frames[0].width; ++x) {
+                    const Rgba8 a = frames[0].at(x, y), b = frames[1].at(x, y);
+                    differ += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+                }
+            EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
 // Rows: one per frame, the first before frame 0 and the last past the end;
 // a data-file element that is not a row and a short row each repeat the row
 // before, logged, so the rows after them keep their frames. Used to go
