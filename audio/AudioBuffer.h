@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
+
+#include "audio/SampleLoops.h"
 
 namespace ZKVideoEngine {
 namespace Audio {
@@ -112,6 +115,9 @@ public:
         }
         T* d = mChannels[destChannel] + destStart;
         const T* s = source.mChannels[sourceChannel] + sourceStart;
+        if constexpr (std::is_same<T, float>::value) {
+            if (&source != this) return SampleLoops::add(d, s, count);
+        }
         for (int i = 0; i < count; ++i) d[i] += s[i];
     }
 
@@ -122,6 +128,7 @@ public:
             std::fill(d, d + count, T(0));
             return;
         }
+        if constexpr (std::is_same<T, float>::value) return SampleLoops::scale(d, count, gain);
         for (int i = 0; i < count; ++i) d[i] *= gain;
     }
 
@@ -129,6 +136,7 @@ public:
         if (hasBeenCleared() || count <= 0) return;
         T* d = mChannels[channel] + start;
         const T step = (endGain - startGain) / T(count);
+        if constexpr (std::is_same<T, float>::value) return SampleLoops::ramp(d, count, startGain, step);
         for (int i = 0; i < count; ++i) d[i] *= startGain + T(i) * step;
     }
 

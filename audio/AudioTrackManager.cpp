@@ -267,7 +267,7 @@ void AudioTrackManager::stop() {
     for (int i = 0; i < 500 && !mStopAcknowledged.load(); ++i) Thread::sleep(2);
 }
 
-void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int startOffset) {
+void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n) {
     const AudioTrackInfo& info = track.info;
     const double rate = mOutputSampleRate;
     float out = info.outPoint;
@@ -297,7 +297,8 @@ void AudioTrackManager::mixTrack(AudioTrack& track, int64_t pos, int n, int star
         gain = std::min(1.f, float(pos + n - firstSample) / float(fadeIn)) * info.volume;
         startGain = std::clamp(float(pos - firstSample) / float(fadeIn), 0.f, 1.f) * info.volume;
     } else if (pos > endSample - fadeOut) {
-        gain = info.volume * std::max(0.f, float(endSample - pos - startOffset) / float(fadeOut));
+        // Both in mix samples: the block's offset in the caller's buffer is no time.
+        gain = info.volume * std::max(0.f, float(endSample - pos) / float(fadeOut));
     }
     for (auto range = track.gainRanges.rbegin(); range != track.gainRanges.rend(); ++range) {
         if (rate * range->from <= double(pos) && double(pos) < rate * range->to) {
@@ -331,7 +332,7 @@ void AudioTrackManager::getNextAudioBlock(const AudioSourceChannelInfo& info) {
             return;
         }
         pos = mPosition;
-        for (AudioTrack& track : mTracks) mixTrack(track, pos, n, info.startSample);
+        for (AudioTrack& track : mTracks) mixTrack(track, pos, n);
         wait = mMaxBlockWait.load() < 0 ? 0.5 * n / mOutputSampleRate : mMaxBlockWait.load();
     }
     // Read-ahead stages whose samples are late give up together, by default

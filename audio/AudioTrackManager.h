@@ -6,7 +6,7 @@
 // and sums them into two planar channels at 44100 Hz.
 //
 // Threads: the owner edits tracks and seeks; the pulling thread mixes, with
-// a few "audio mix" workers that pull the tracks' chains side by side; the
+// an "audio mix" worker that pulls the tracks' chains beside it; the
 // "audio buffer" thread fills the read-ahead of every track (it keeps ahead
 // of the side-by-side pull: more of them only compete for cores). The lock (a
 // recursive CriticalSection) is held by every operation on tracks or
@@ -120,9 +120,10 @@ public:
     TimeSliceThread* readAheadThread() { return &mReadAheadThread; }
 
     static constexpr int kReadAheadSamples = 32768;
-    // The chains are pulled on the caller and this many workers: eight tracks
-    // take about as long as their slowest; more threads only compete for cores.
-    static constexpr int kMixWorkers = 3;
+    // The chains are pulled on the caller and this many workers. One halves
+    // a block's time at about the CPU of one thread: every further worker
+    // adds its wake-ups or its spin between blocks to the process's CPU.
+    static constexpr int kMixWorkers = 1;
     static constexpr int kStopRamp = 256;
     // The largest gain a track or a gain range plays at (+24 dB).
     static constexpr float kMaxGain = 16.f;
@@ -147,7 +148,7 @@ private:
     const AudioTrack* findTrack(const std::string& id) const;
     float maxOutPointLocked() const;
     int64_t mixLengthLocked() const;
-    void mixTrack(AudioTrack& track, int64_t position, int n, int startOffset);
+    void mixTrack(AudioTrack& track, int64_t position, int n);
 
     MixerAudioSource mMixer{kMixWorkers};
     double mOutputSampleRate = 44100.0;

@@ -3,31 +3,9 @@
 #include "audio/Thread.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace ZKVideoEngine {
 namespace Audio {
-
-namespace {
-
-// Jobs come a block apart (a fraction of a millisecond when pulled faster
-// than real time): a thread looks for the next one this long before it
-// sleeps, as a wake-up on a busy machine can cost more than the block.
-constexpr auto kSpin = std::chrono::microseconds(200);
-
-template <typename Ready>
-bool spinFor(Ready&& ready) {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
-    for (int i = 0;; ++i) {
-        if (ready()) return true;
-        if ((i & 15) == 15) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::yield();
-        }
-    }
-}
-
-} // namespace
 
 AudioWorkerPool::AudioWorkerPool(int threads) : mThreadCount(std::max(0, threads)) {}
 
@@ -41,8 +19,25 @@ AudioWorkerPool::~AudioWorkerPool() {
     for (std::thread& t : mThreads) t.join();
 }
 
+template <typename Ready>
+bool AudioWorkerPool::spinWhileBackToBack(Ready&& ready) {
+    if (!mBackToBack.load(std::memory_order_relaxed)) return ready();
+    const auto start = std::chrono::steady_clock::now();
+    bool found = false;
+    for (int i = 0;; ++i) {
+        if (ready()) {
+            found = true;
+            break;
+        }
+        if ((i & 15) == 15 && std::chrono::steady_clock::now() - start >= kSpin) break;
+    }
+    mSpunNs.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(),
+                      std::memory_order_relaxed);
+    return found;
+}
+
 bool AudioWorkerPool::claim(int* index, const std::function<void(int)>** item) {
-    if (mItem == nullptr || mNext >= mCount) return false;
+    if (!hasUnclaimedLocked()) return false;
     *index = mNext++;
     *item = mItem;
     if (mNext >= mCount) mHasWork = false;
@@ -57,11 +52,12 @@ void AudioWorkerPool::work() {
         const std::function<void(int)>* item;
         while (!mStop && !claim(&index, &item)) {
             lock.unlock();
-            const bool found = spinFor([&] { return mHasWork.load() || mStopping.load(); });
+            spinWhileBackToBack([&] { return mHasWork.load() || mStopping.load(); });
             lock.lock();
-            if (!found && !mStop && !(mItem != nullptr && mNext < mCount)) {
+            if (!mStop && !hasUnclaimedLocked()) {
                 ++mSleepers;
-                mWake.wait(lock);
+                mSleeps.fetch_add(1, std::memory_order_relaxed);
+                mWake.wait(lock, [&] { return mStop || hasUnclaimedLocked(); });
                 --mSleepers;
             }
         }
@@ -82,12 +78,18 @@ void AudioWorkerPool::run(int count, const std::function<void(int)>& item) {
     std::unique_lock<std::mutex> lock(mMutex);
     if (mThreads.empty())
         for (int t = 0; t < mThreadCount; ++t) mThreads.emplace_back([this] { work(); });
+    const auto now = std::chrono::steady_clock::now();
+    mBackToBack = mLastEnd.time_since_epoch().count() != 0 && now - mLastEnd < kBackToBack;
     mItem = &item;
     mCount = count;
     mNext = 0;
     mFinished = 0;
     mHasWork = true;
-    if (mSleepers > 0) mWake.notify_all();
+    const bool wake = mSleepers > 0;
+    lock.unlock();
+    // Woken outside the mutex, so that they do not wake only to wait for it.
+    if (wake) mWake.notify_all();
+    lock.lock();
     int index;
     const std::function<void(int)>* claimed;
     while (claim(&index, &claimed)) {
@@ -98,7 +100,7 @@ void AudioWorkerPool::run(int count, const std::function<void(int)>& item) {
     }
     if (mFinished < mCount) {
         lock.unlock();
-        spinFor([&] { return mFinished.load() >= count; });
+        spinWhileBackToBack([&] { return mFinished.load() >= count; });
         lock.lock();
         mCallerWaiting = true;
         mDone.wait(lock, [&] { return mFinished >= mCount; });
@@ -106,6 +108,7 @@ void AudioWorkerPool::run(int count, const std::function<void(int)>& item) {
     }
     // Only now may a worker find the job gone: every item it claimed is done.
     mItem = nullptr;
+    mLastEnd = std::chrono::steady_clock::now();
 }
 
 } // namespace Audio

@@ -87,9 +87,38 @@ void ResamplingAudioSource::createLowPass(double ratio) {
     mCoefficients[5] = c * (1.0 - std::sqrt(2.0) * n + nSquared);
 }
 
-void ResamplingAudioSource::applyFilter(float* samples, int count, FilterState& s) const {
-    const double b0 = mCoefficients[0], b1 = mCoefficients[1], b2 = mCoefficients[2];
-    const double a1 = mCoefficients[4], a2 = mCoefficients[5];
+namespace {
+
+#if defined(__GNUC__) || defined(__clang__)
+#define ZK_AUDIO_VECTORS 1
+typedef double Double2 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef float Float4 __attribute__((vector_size(16)));
+
+// Positions offset + ratio x (i .. i + 3): their whole parts and their
+// fractions, computed as one sample at a time computes them.
+inline void positions4(double offset, double ratio, int i, Int4& whole, Float4& fraction) {
+    const Double4 step = {0.0, 1.0, 2.0, 3.0};
+    const Double4 p = offset + ratio * (double(i) + step);
+    whole = __builtin_convertvector(p, Int4);
+    fraction = __builtin_convertvector(p - __builtin_convertvector(whole, Double4), Float4);
+}
+
+inline Float4 interpolate4(const float* in, const Int4& whole, const Float4& fraction) {
+    Float4 a, b;
+    for (int l = 0; l < 4; ++l) {
+        a[l] = in[whole[l]];
+        b[l] = in[whole[l] + 1];
+    }
+    return a + fraction * (b - a);
+}
+#endif
+
+} // namespace
+
+void ResamplingAudioSource::filterReference(const double* k, float* samples, int count, FilterState& s) {
+    const double b0 = k[0], b1 = k[1], b2 = k[2], a1 = k[4], a2 = k[5];
     double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
     for (int i = 0; i < count; ++i) {
         const double x = samples[i];
@@ -103,37 +132,49 @@ void ResamplingAudioSource::applyFilter(float* samples, int count, FilterState& 
     s = FilterState{x1, x2, y1, y2};
 }
 
-void ResamplingAudioSource::applyFilters(float* const* channels, int k, int offset, int count) {
-    // Two channels in one loop: their recursions overlap instead of waiting on each other.
+void ResamplingAudioSource::filter(const double* k, float* const* channels, FilterState* states, int channelCount,
+                                   int offset, int count) {
+    const double b0 = k[0], b1 = k[1], b2 = k[2], a1 = k[4], a2 = k[5];
     int c = 0;
-    for (; c + 1 < k; c += 2) {
-        const double b0 = mCoefficients[0], b1 = mCoefficients[1], b2 = mCoefficients[2];
-        const double a1 = mCoefficients[4], a2 = mCoefficients[5];
-        FilterState& s = mFilterStates[size_t(c)];
-        FilterState& t = mFilterStates[size_t(c + 1)];
-        float* p = channels[c] + offset;
-        float* q = channels[c + 1] + offset;
-        double px1 = s.x1, px2 = s.x2, py1 = s.y1, py2 = s.y2;
-        double qx1 = t.x1, qx2 = t.x2, qy1 = t.y1, qy2 = t.y2;
+#ifdef ZK_AUDIO_VECTORS
+    // Two channels in one register: their recursions run side by side.
+    for (; c + 1 < channelCount; c += 2) {
+        FilterState& s = states[c];
+        FilterState& t = states[c + 1];
+        float* __restrict p = channels[c] + offset;
+        float* __restrict q = channels[c + 1] + offset;
+        Double2 x1 = {s.x1, t.x1}, x2 = {s.x2, t.x2}, y1 = {s.y1, t.y1}, y2 = {s.y2, t.y2};
         for (int i = 0; i < count; ++i) {
-            const double x = p[i], u = q[i];
-            const double y = b0 * x + b1 * px1 + b2 * px2 - a1 * py1 - a2 * py2;
-            const double v = b0 * u + b1 * qx1 + b2 * qx2 - a1 * qy1 - a2 * qy2;
-            px2 = px1;
-            px1 = x;
-            py2 = py1;
-            py1 = y;
-            qx2 = qx1;
-            qx1 = u;
-            qy2 = qy1;
-            qy1 = v;
-            p[i] = float(y);
-            q[i] = float(v);
+            const Double2 x = {double(p[i]), double(q[i])};
+            const Double2 feed = (b0 * x + b1 * x1 + b2 * x2) - a2 * y2;
+            const Double2 y = feed - a1 * y1;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            p[i] = float(y[0]);
+            q[i] = float(y[1]);
         }
-        s = FilterState{px1, px2, py1, py2};
-        t = FilterState{qx1, qx2, qy1, qy2};
+        s = FilterState{x1[0], x2[0], y1[0], y2[0]};
+        t = FilterState{x1[1], x2[1], y1[1], y2[1]};
     }
-    for (; c < k; ++c) applyFilter(channels[c] + offset, count, mFilterStates[size_t(c)]);
+#endif
+    for (; c < channelCount; ++c) {
+        FilterState& s = states[c];
+        float* p = channels[c] + offset;
+        double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
+        for (int i = 0; i < count; ++i) {
+            const double x = p[i];
+            const double feed = (b0 * x + b1 * x1 + b2 * x2) - a2 * y2;
+            const double y = feed - a1 * y1;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            p[i] = float(y);
+        }
+        s = FilterState{x1, x2, y1, y2};
+    }
 }
 
 void ResamplingAudioSource::growRing(int newSize) {
@@ -153,20 +194,56 @@ void ResamplingAudioSource::growRing(int newSize) {
     mBufferPos = 0;
 }
 
-void ResamplingAudioSource::positions(double offset, double ratio, int n, int32_t* index, float* fraction) {
-    for (int i = 0; i < n; ++i) {
-        const double p = offset + ratio * double(i);
-        const int32_t whole = int32_t(p);
-        index[i] = whole;
-        fraction[i] = float(p - double(whole));
+void ResamplingAudioSource::compactRing() {
+    const int size = mBuffer.getNumSamples();
+    if (mBufferPos == 0 || size <= 0) return;
+    const int held = std::min(mSamplesInBuffer, size);
+    const int first = std::min(held, size - mBufferPos);
+    for (int c = 0; c < mChannels; ++c) {
+        float* ring = mBuffer.getWritePointer(c);
+        if (held > first) {
+            // Wrapped: a few samples at most, laid out again through a copy.
+            std::vector<float> tail(ring, ring + (held - first));
+            std::copy(ring + mBufferPos, ring + size, ring);
+            std::copy(tail.begin(), tail.end(), ring + first);
+        } else {
+            std::copy(ring + mBufferPos, ring + mBufferPos + held, ring);
+        }
     }
+    mBufferPos = 0;
 }
 
-void ResamplingAudioSource::interpolate(const float* in, const int32_t* index, const float* fraction, float* out,
-                                        int n) {
-    for (int i = 0; i < n; ++i) {
-        const float a = in[index[i]], b = in[index[i] + 1];
-        out[i] = a + fraction[i] * (b - a);
+void ResamplingAudioSource::interpolate(const float* const* in, float* const* out, int channels, double offset,
+                                        double ratio, int n) {
+    // Both channels of a pair share the positions; four positions at a time
+    // in vector registers, the samples gathered one by one.
+    for (int c = 0; c < channels; c += 2) {
+        const bool pair = c + 1 < channels;
+        const float* __restrict a = in[c];
+        const float* __restrict b = pair ? in[c + 1] : in[c];
+        float* __restrict oa = out[c];
+        float* __restrict ob = pair ? out[c + 1] : nullptr;
+        int i = 0;
+#ifdef ZK_AUDIO_VECTORS
+        for (; i + 3 < n; i += 4) {
+            Int4 whole;
+            Float4 fraction;
+            positions4(offset, ratio, i, whole, fraction);
+            const Float4 left = interpolate4(a, whole, fraction);
+            __builtin_memcpy(oa + i, &left, sizeof left);
+            if (pair) {
+                const Float4 right = interpolate4(b, whole, fraction);
+                __builtin_memcpy(ob + i, &right, sizeof right);
+            }
+        }
+#endif
+        for (; i < n; ++i) {
+            const double p = offset + ratio * double(i);
+            const int32_t whole = int32_t(p);
+            const float f = float(p - double(whole));
+            oa[i] = a[whole] + f * (a[whole + 1] - a[whole]);
+            if (pair) ob[i] = b[whole] + f * (b[whole + 1] - b[whole]);
+        }
     }
 }
 
@@ -203,12 +280,13 @@ void ResamplingAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info
     if (mBuffer.getNumSamples() < needed + 8) growRing(needed + 32);
     const int size = mBuffer.getNumSamples();
     mBufferPos %= size;
-    int end = mBufferPos + mSamplesInBuffer;
+    compactRing();
+    const int end = mSamplesInBuffer;
     const int k = std::min(mChannels, info.buffer->getNumChannels());
 
-    while (mSamplesInBuffer < needed) {
-        end %= size;
-        const int count = std::min(needed - mSamplesInBuffer, size - end);
+    // The ring holds needed + 8 samples or more, so the input fills it in one piece from the held samples on.
+    if (mSamplesInBuffer < needed) {
+        const int count = needed - mSamplesInBuffer;
         AudioSourceChannelInfo fill(&mBuffer, end, count);
         if (mInput != nullptr)
             mInput->getNextAudioBlock(fill);
@@ -216,40 +294,26 @@ void ResamplingAudioSource::getNextAudioBlock(const AudioSourceChannelInfo& info
             fill.clearActiveBufferRegion();
         if (ratio > 1.0001) applyFilters(mBuffer.getArrayOfWritePointers(), k, end, count);
         mSamplesInBuffer += count;
-        end += count;
     }
 
-    // The span the block reads, laid out in one piece when it wraps the
-    // ring, so the interpolation runs without a branch per sample.
-    const int span = std::min(size, int(mSubSampleOffset + ratio * n) + 2);
     const int consumed = int(mSubSampleOffset + ratio * n);
     float* out[32] = {};
+    const float* in[32] = {};
     const int channels = std::min(k, 32);
-    mIndex.resize(size_t(n));
-    mFraction.resize(size_t(n));
-    positions(mSubSampleOffset, ratio, n, mIndex.data(), mFraction.data());
     for (int c = 0; c < channels; ++c) {
         out[c] = info.buffer->getWritePointer(c, info.startSample);
-        const float* ring = mBuffer.getReadPointer(c);
-        const float* in = ring + mBufferPos;
-        if (mBufferPos + span > size) {
-            mLinear.resize(size_t(span));
-            const int first = size - mBufferPos;
-            std::copy(ring + mBufferPos, ring + size, mLinear.begin());
-            std::copy(ring, ring + (span - first), mLinear.begin() + first);
-            in = mLinear.data();
-        }
-        interpolate(in, mIndex.data(), mFraction.data(), out[c], n);
+        in[c] = mBuffer.getReadPointer(c);
     }
+    interpolate(in, out, channels, mSubSampleOffset, ratio, n);
     mSamplesInBuffer -= consumed;
     mBufferPos = (mBufferPos + consumed) % size;
     mSubSampleOffset = mSubSampleOffset + ratio * n - consumed;
 
     if (ratio < 0.9999) {
-        applyFilters(out, k, 0, n);
+        applyFilters(out, channels, 0, n);
     } else if (ratio <= 1.0001) {
         // Keep the filter's history on the output, so a later change of ratio starts smoothly.
-        for (int c = 0; c < k; ++c) {
+        for (int c = 0; c < channels; ++c) {
             FilterState& s = mFilterStates[size_t(c)];
             const float last = out[c][n - 1];
             if (n == 1) {

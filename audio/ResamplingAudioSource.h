@@ -29,29 +29,43 @@ public:
     void getNextAudioBlock(const AudioSourceChannelInfo& info) override;
     void flushBuffers();
 
-    // The interpolation at positions offset + i x ratio from `in`, which
-    // holds every sample they reach and the one after; and the plain
-    // per-sample walk over the ring it replaces, the reference the tests
-    // compare with (it returns the samples consumed and moves the offset).
-    static void positions(double offset, double ratio, int n, int32_t* index, float* fraction);
-    static void interpolate(const float* in, const int32_t* index, const float* fraction, float* out, int n);
+    // The second-order low-pass state of one channel (kept in double).
+    struct FilterState {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+
+    // The interpolation at positions offset + i x ratio from in[c], which
+    // holds every sample they reach and the one after, for 1 or more
+    // channels at once; and the plain per-sample walk over the ring it
+    // replaces, the reference the tests compare with (it returns the samples
+    // consumed and moves the offset).
+    static void interpolate(const float* const* in, float* const* out, int channels, double offset, double ratio,
+                            int n);
     static int interpolateReference(const float* ring, int size, int pos, double& offset, double ratio, float* out,
                                     int n);
+    // The low-pass over k channels (b0, b1, b2, a0, a1, a2), two at a time,
+    // with the feedback summed last so that a sample waits on its
+    // predecessor for one multiply and one subtraction only; and the
+    // filter as written, one sample after the other, its reference.
+    static void filter(const double* coefficients, float* const* channels, FilterState* states, int k, int offset,
+                       int count);
+    static void filterReference(const double* coefficients, float* samples, int count, FilterState& state);
 
     int ringSize() const { return mBuffer.getNumSamples(); }
     int samplesInBuffer() const { return mSamplesInBuffer; }
     double subSampleOffset() const { return mSubSampleOffset; }
 
 private:
-    struct FilterState {
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    };
     void createLowPass(double ratio);
-    void applyFilter(float* samples, int count, FilterState& state) const;
     // The first k channels, from offset for count samples.
-    void applyFilters(float* const* channels, int k, int offset, int count);
+    void applyFilters(float* const* channels, int k, int offset, int count) {
+        filter(mCoefficients, channels, mFilterStates.data(), k, offset, count);
+    }
     // Grows the ring, keeping its samples in order from the buffer position.
     void growRing(int newSize);
+    // Moves the held samples to the ring's start, so that a block's input
+    // lies in one piece and is read straight from the ring.
+    void compactRing();
     void lockRatio() const;
     void unlockRatio() const { mRatioLock.store(0, std::memory_order_release); }
 
@@ -68,9 +82,6 @@ private:
     CriticalSection mCallbackLock;
     int mChannels;
     std::vector<FilterState> mFilterStates;
-    std::vector<int32_t> mIndex;
-    std::vector<float> mFraction;
-    std::vector<float> mLinear;
 };
 
 } // namespace Audio

@@ -1,6 +1,8 @@
 #include "audio/SonicChannels.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -16,6 +18,25 @@ short toSample(float x) {
 
 thread_local std::vector<short> tScratch;
 
+#if defined(__GNUC__) || defined(__clang__)
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// Four samples converted as toSample converts each.
+inline Int4 toSamples4(const float* p) {
+    Float4 x;
+    std::memcpy(&x, p, sizeof x);
+    const Float4 lo = {-1.f, -1.f, -1.f, -1.f}, hi = {1.f, 1.f, 1.f, 1.f};
+    x = x < lo ? lo : x;
+    x = hi < x ? hi : x;
+    const Int4 v = __builtin_convertvector((x + 1.0f) * 32768.0f, Int4);
+    Int4 r = v - 32768;
+    r = v < 0 ? -32768 : r;
+    r = v >= 65535 ? 32767 : r;
+    return r;
+}
+#endif
+
 } // namespace
 
 int sonicWriteChannelsToStream(sonicStream stream, const float* left, const float* right, int numSamples) {
@@ -28,11 +49,27 @@ int sonicWriteChannelsToStream(sonicStream stream, const float* left, const floa
         return 0;
     }
     short* out = tScratch.data();
+    int i = 0;
     if (channels == 1) {
-        for (int i = 0; i < numSamples; ++i) out[i] = toSample(left[i]);
+#if defined(__GNUC__) || defined(__clang__)
+        for (; i + 3 < numSamples; i += 4) {
+            const Int4 l = toSamples4(left + i);
+            for (int k = 0; k < 4; ++k) out[i + k] = short(l[k]);
+        }
+#endif
+        for (; i < numSamples; ++i) out[i] = toSample(left[i]);
     } else {
         const float* r = right != nullptr ? right : left;
-        for (int i = 0; i < numSamples; ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+        for (; i + 3 < numSamples; i += 4) {
+            const Int4 a = toSamples4(left + i), b = toSamples4(r + i);
+            for (int k = 0; k < 4; ++k) {
+                out[2 * (i + k)] = short(a[k]);
+                out[2 * (i + k) + 1] = short(b[k]);
+            }
+        }
+#endif
+        for (; i < numSamples; ++i) {
             out[2 * i] = toSample(left[i]);
             out[2 * i + 1] = toSample(r[i]);
         }

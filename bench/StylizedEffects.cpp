@@ -7,7 +7,10 @@
 #include "support/EffectBench.h"
 #include "core/Json.h"
 #include "effects/stylized/CCRadialBlur.h"
+#include "effects/stylized/DirectionalBlurEffect.h"
 #include "effects/stylized/FaceTouch.h"
+#include "effects/stylized/Reflect.h"
+#include "effects/stylized/SuperGlitch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,8 +51,57 @@ void BM_RadialBlurHighestQuality(benchmark::State& state) {
                           {"param_index":4,"type":3,"frames":1,"value":[960,540]}]})"));
 }
 
+// Effects that grow the layer do it again on every frame: each frame starts
+// from the layer's own size, as a layer's size pass does.
+template <class Effect>
+struct FromOwnSize : Effect {
+    using Effect::Effect;
+    void prepareForFrame(const TimeUnit& time) override {
+        LayerSizeExtendData& size = scene().layer->layerSizeExtendData();
+        size = LayerSizeExtendData();
+        size.size = size.inputSize = size.baseSize = Vec2i(zkbench::kWidth, zkbench::kHeight);
+        Effect::prepareForFrame(time);
+    }
+};
+
+// A smear of 200 full-size pixels at 30 degrees; the pattern is partly
+// transparent, so the premultiplied path is the one timed. Argument 1 draws
+// whole frames, where the effect keeps its reference form.
+void BM_DirectionalBlur200(benchmark::State& state) {
+    if (!scene().ok()) return run(state, nullptr);
+    scene().renderer->setWholeFrameDrawing(state.range(0) == 1);
+    run(state, loaded(new FromOwnSize<DirectionalBlurEffect>(scene().layer),
+                      R"({"name":"ADBE Motion Blur","data":[30,200]})"));
+    scene().renderer->setWholeFrameDrawing(false);
+}
+
+// The scan lines draw the plain picture at time 0: both types draw a later
+// time.
+struct GlitchLater : SuperGlitch {
+    using SuperGlitch::SuperGlitch;
+    void drawSelf(GLTexture texture, const TimeUnit&) override { SuperGlitch::drawSelf(texture, TimeUnit(int64_t(7), 25.0)); }
+};
+
+void BM_SuperGlitch(benchmark::State& state) {
+    if (!scene().ok()) return run(state, nullptr);
+    run(state, loaded(new GlitchLater(scene().layer),
+                      R"({"name":"VE_Super_Glitch","data":[)" + std::to_string(state.range(0)) + ",1]}"));
+}
+
+// The floor at the picture's bottom edge, the reflection the picture's
+// height, blurred twice (along and across the floor) at amount 50.
+void BM_ReflectionTwoBlurs(benchmark::State& state) {
+    if (!scene().ok()) return run(state, nullptr);
+    run(state, loaded(new FromOwnSize<Reflect>(scene().layer),
+                      R"({"name":"VIDEOCOPILOT VCReflect","data":[0,1080,0,100,0.5,0,1,1,1,1,100,2,10,0,0.5,1]})"));
+}
+
 } // namespace
 
 BENCHMARK(BM_SkinBeautyLargest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 // Type 1 zoom, type 5 rotation.
 BENCHMARK(BM_RadialBlurHighestQuality)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DirectionalBlur200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// Type 1 slices, type 2 scan lines.
+BENCHMARK(BM_SuperGlitch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ReflectionTwoBlurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

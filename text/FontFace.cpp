@@ -173,6 +173,19 @@ const FontFace::Glyph& FontFace::glyph(uint32_t glyphId) {
     return result;
 }
 
+size_t FontFace::MaskKeyHash::operator()(const std::string& key) const {
+    uint64_t h = 0x243F6A8885A308D3ull ^ key.size();
+    size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, key.data() + i, sizeof(w));
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; i < key.size(); ++i) h = (h ^ uint8_t(key[i])) * 0x100000001B3ull;
+    return size_t(h ^ (h >> 32));
+}
+
 const FontFace::CoverageMask* FontFace::findMask(const std::string& key) const {
     auto found = mMasks.find(key);
     return found != mMasks.end() ? &found->second : nullptr;

@@ -129,7 +129,11 @@ private:
     hb_font_t* mFont = nullptr;
     hb_buffer_t* mBuffer = nullptr;
     std::unordered_map<uint32_t, std::unique_ptr<Glyph>> mGlyphs;
-    std::unordered_map<std::string, CoverageMask> mMasks;
+    // Mask keys are runs of 8-byte fields: hashed a word at a time.
+    struct MaskKeyHash {
+        size_t operator()(const std::string& key) const;
+    };
+    std::unordered_map<std::string, CoverageMask, MaskKeyHash> mMasks;
     size_t mMaskBytes = 0;
 };
 

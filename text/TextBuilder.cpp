@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "text/FontFace.h"
+#include "text/TextBuilderPass.h"
 
 #include <algorithm>
 #include <cstdlib>

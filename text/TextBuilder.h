@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,9 @@ private:
     bool mOldLayout = false;
     bool mAreaBox = false;
     int mMaxAtlasSide = kDefaultMaxAtlasSide;
+    // The atlas pass's records and buffers, kept so that a rebuild reuses
+    // their memory instead of allocating it again.
+    std::unique_ptr<Shaped> mPass;
 };
 
 } // namespace Core

@@ -87,7 +87,8 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     strokeWidth = passStrokeWidth(strokeWidth, size);
     if (face == nullptr) return -1;
     layout.clear();
-    Shaped shaped;
+    if (!mPass) mPass.reset(new Shaped());
+    Shaped& shaped = *mPass;
     const int result = shapeAndLayout(face, size, characterSpace, lineSpace, shaped);
     if (result != 1) return result;
     if (shaped.layout.empty()) return 255;
@@ -99,8 +100,10 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     const size_t rows = std::min(n, records / n + 1);
 
     // Cells row by row, n to a row, each followed by a 1-pixel gap.
-    std::vector<double> cellX(shaped.layout.size());
-    std::vector<double> cellY(shaped.layout.size());
+    std::vector<double>& cellX = shaped.scratch.cellX;
+    std::vector<double>& cellY = shaped.scratch.cellY;
+    cellX.assign(shaped.layout.size(), 0.0);
+    cellY.assign(shaped.layout.size(), 0.0);
     double widest = 0;
     double x = 0;
     for (size_t k = 0; k < shaped.layout.size(); ++k) {
@@ -133,24 +136,51 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     // drawn text by up to 1.75/255 on average), so copies of a character
     // share a mask only at the same phase; a rebuild of the same text finds
     // all of its masks.
+    struct Place {
+        double x, y;           // where the cell draws the outline
+        double wholeX, wholeY; // whole pixels taken off it
+        double atX, atY;       // what the mask is drawn at (exact in doubles)
+        bool inPlace;          // past any picture's side: drawn straight into the atlas
+    };
+    const double pad = std::ceil(double(strokeWidth)) + 2;
+    auto placeOf = [&](size_t k) {
+        const CharacterData& c = shaped.characters[shaped.sources[k]];
+        Place p;
+        p.x = strokeWidth + cellX[k];
+        p.y = cellY[k] + strokeWidth;
+        p.wholeX = std::floor(p.x + std::min(0.0, c.x0) - pad);
+        p.wholeY = std::floor(p.y + std::min(0.0, c.y0) - pad);
+        p.atX = p.x - p.wholeX;
+        p.atY = p.y - p.wholeY;
+        // Room round the outline's box for the stroke and the rasteriser's last pixel.
+        const double wide = std::ceil(p.atX + std::max(c.x1, c.cellWidth) + margin + pad);
+        const double tall = std::ceil(p.atY + std::max(c.y1, c.cellHeight) + margin + pad);
+        p.inPlace = !(wide <= double(TextImage::kMaxSide) && tall <= double(TextImage::kMaxSide) &&
+                      std::fabs(p.wholeX) <= double(TextImage::kMaxSide) &&
+                      std::fabs(p.wholeY) <= double(TextImage::kMaxSide));
+        return p;
+    };
     std::string key;
-    TextImage scratch;
-    auto drawCell = [&](TextImage& image, size_t k, bool stroke) {
+    TextRaster::Coverage drawn;
+    // The kept (or just drawn) mask of cell k; null when it has no room.
+    FontFace::CoverageMask made;
+    auto maskOf = [&](size_t k, const Place& p, bool stroke) -> const FontFace::CoverageMask* {
         const CharacterData& c = shaped.characters[shaped.sources[k]];
         const TextPath& outline = c.outline;
-        // The cell's place split into whole pixels and what the mask is
-        // drawn at (exact in doubles: only whole pixels are taken off).
-        const double placeX = strokeWidth + cellX[k], placeY = cellY[k] + strokeWidth;
-        const double pad = std::ceil(double(strokeWidth)) + 2;
-        const double wholeX = std::floor(placeX + std::min(0.0, c.x0) - pad);
-        const double wholeY = std::floor(placeY + std::min(0.0, c.y0) - pad);
-        const double atX = placeX - wholeX, atY = placeY - wholeY;
-        key.clear();
-        auto eat = [&key](const void* bytes, size_t n) { key.append(static_cast<const char*>(bytes), n); };
+        // The stroke width, the phase, the outline's scale and placement
+        // and its parts, byte for byte.
         const double width = stroke ? double(strokeWidth) : -1.0;
+        constexpr size_t kHead = 4 * sizeof(double) + sizeof(TextPath::Transform);
+        constexpr size_t kPart = sizeof(const void*) + 2 * sizeof(double);
+        key.resize(kHead + kPart * outline.parts.size());
+        char* at = &key[0];
+        auto eat = [&at](const void* bytes, size_t n) {
+            std::memcpy(at, bytes, n);
+            at += n;
+        };
         eat(&width, sizeof(width));
-        eat(&atX, sizeof(atX));
-        eat(&atY, sizeof(atY));
+        eat(&p.atX, sizeof(p.atX));
+        eat(&p.atY, sizeof(p.atY));
         eat(&outline.scale, sizeof(outline.scale));
         eat(&outline.placement, sizeof(outline.placement));
         for (const TextPath::Part& part : outline.parts) {
@@ -158,72 +188,105 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
             eat(&part.x, sizeof(part.x));
             eat(&part.y, sizeof(part.y));
         }
-        const FontFace::CoverageMask* mask = face->findMask(key);
-        FontFace::CoverageMask made;
-        if (mask == nullptr) {
-            // Room round the outline's box for the stroke and the
-            // rasteriser's last pixel.
-            const double wide = std::ceil(atX + std::max(c.x1, c.cellWidth) + margin + pad);
-            const double tall = std::ceil(atY + std::max(c.y1, c.cellHeight) + margin + pad);
-            if (!(wide <= double(TextImage::kMaxSide) && tall <= double(TextImage::kMaxSide) &&
-                  std::fabs(wholeX) <= double(TextImage::kMaxSide) && std::fabs(wholeY) <= double(TextImage::kMaxSide))) {
-                // An outline past any picture's side is drawn in place, clipped to the atlas, as ever.
-                const auto where = TextPath::Transform::translation(placeX, placeY);
-                if (stroke) {
-                    raster.stroke(image, outline, where, strokeWidth, 0xFF000000u);
-                } else {
-                    raster.fill(image, outline, where, 0xFF000000u);
-                }
-                return;
-            }
-            made.width = int(wide);
-            made.height = int(tall);
-            if (!scratch.create(made.width, made.height)) return;
-            const auto where = TextPath::Transform::translation(atX, atY);
-            if (stroke) {
-                raster.stroke(scratch, outline, where, strokeWidth, 0xFF000000u);
-            } else {
-                raster.fill(scratch, outline, where, 0xFF000000u);
-            }
-            // Kept cropped to its ink.
-            const uint32_t* from = scratch.pixels();
-            int x0 = made.width, y0 = made.height, x1 = -1, y1 = -1;
-            for (int j = 0; j < made.height; ++j) {
-                for (int i = 0; i < made.width; ++i) {
-                    if ((from[size_t(j) * size_t(made.width) + size_t(i)] >> 24) == 0) continue;
-                    x0 = std::min(x0, i);
-                    x1 = std::max(x1, i);
-                    y0 = std::min(y0, j);
-                    y1 = std::max(y1, j);
-                }
-            }
-            if (x1 < 0) x0 = y0 = 0, x1 = y1 = -1;
-            const int full = made.width;
-            made.x = x0;
-            made.y = y0;
-            made.width = x1 - x0 + 1;
-            made.height = y1 - y0 + 1;
-            made.coverage.resize(size_t(made.width) * size_t(made.height));
-            for (int j = 0; j < made.height; ++j) {
-                for (int i = 0; i < made.width; ++i) {
-                    made.coverage[size_t(j) * size_t(made.width) + size_t(i)] =
-                        uint8_t(from[size_t(j + y0) * size_t(full) + size_t(i + x0)] >> 24);
-                }
-            }
-            mask = face->keepMask(key, std::move(made));
-            if (mask == nullptr) mask = &made;
+        if (const FontFace::CoverageMask* kept = face->findMask(key)) return kept;
+        const int wide = int(std::ceil(p.atX + std::max(c.x1, c.cellWidth) + margin + pad));
+        const int tall = int(std::ceil(p.atY + std::max(c.y1, c.cellHeight) + margin + pad));
+        if (!drawn.reset(wide, tall)) return nullptr;
+        const auto where = TextPath::Transform::translation(p.atX, p.atY);
+        if (stroke) {
+            raster.stroke(drawn, outline, where, strokeWidth);
+        } else {
+            raster.fill(drawn, outline, where);
         }
-        TextRaster::applyCoverage(image, int(wholeX) + mask->x, int(wholeY) + mask->y, mask->width, mask->height,
-                                  mask->coverage.data(), 0xFF000000u);
+        // Kept cropped to its ink.
+        made = FontFace::CoverageMask();
+        if (drawn.x1 >= drawn.x0) {
+            made.x = drawn.x0;
+            made.y = drawn.y0;
+            made.width = drawn.x1 - drawn.x0 + 1;
+            made.height = drawn.y1 - drawn.y0 + 1;
+        } else {
+            made.width = made.height = 0;
+        }
+        made.coverage.resize(size_t(made.width) * size_t(made.height));
+        for (int j = 0; j < made.height; ++j) {
+            std::memcpy(made.coverage.data() + size_t(j) * size_t(made.width),
+                        drawn.pixels.data() + size_t(j + made.y) * size_t(wide) + size_t(made.x), size_t(made.width));
+        }
+        const FontFace::CoverageMask* kept = face->keepMask(key, std::move(made));
+        return kept != nullptr ? kept : &made;
     };
-    for (size_t k = 0; k < shaped.layout.size(); ++k) drawCell(fill, k, false);
-    if (strokeWidth >= 0.1f) {
+    auto drawInPlace = [&](TextImage& image, size_t k, const Place& p, bool stroke) {
+        const TextPath& outline = shaped.characters[shaped.sources[k]].outline;
+        const auto where = TextPath::Transform::translation(p.x, p.y);
+        if (stroke) {
+            raster.stroke(image, outline, where, strokeWidth, 0xFF000000u);
+        } else {
+            raster.fill(image, outline, where, 0xFF000000u);
+        }
+    };
+    // For each atlas row, the rightmost column a mask of this channel
+    // reached so far: a mask left of all of them lands on pixels no mask
+    // touched (cells rarely overlap) and is written without reading them.
+    std::vector<int>& reached = shaped.scratch.reached;
+    auto untouched = [&](int x, int y, const FontFace::CoverageMask& mask) {
+        const int top = std::max(0, y), bottom = std::min(fill.height(), y + mask.height);
+        const int left = std::max(0, x), right = std::min(fill.width(), x + mask.width) - 1;
+        bool clear = true;
+        for (int row = top; row < bottom; ++row) {
+            clear = clear && reached[size_t(row)] < left;
+            reached[size_t(row)] = std::max(reached[size_t(row)], right);
+        }
+        return clear;
+    };
+    bool anyInPlace = false;
+    reached.assign(size_t(fill.height()), -1);
+    for (size_t k = 0; k < shaped.layout.size(); ++k) {
+        const Place p = placeOf(k);
+        if (p.inPlace) {
+            anyInPlace = true;
+            reached.assign(size_t(fill.height()), fill.width());
+            drawInPlace(fill, k, p, false);
+        } else if (const FontFace::CoverageMask* mask = maskOf(k, p, false)) {
+            const int x = int(p.wholeX) + mask->x, y = int(p.wholeY) + mask->y;
+            if (untouched(x, y, *mask)) {
+                TextRaster::placeCoverage(fill, x, y, mask->width, mask->height, mask->coverage.data(), 24);
+            } else {
+                TextRaster::applyCoverage(fill, x, y, mask->width, mask->height, mask->coverage.data(), 0xFF000000u);
+            }
+        }
+    }
+    if (strokeWidth >= 0.1f && !anyInPlace) {
+        // The stroke's coverage goes straight into the red channel of the
+        // fill, as the stroke picture's alpha would.
+        reached.assign(size_t(fill.height()), -1);
+        for (size_t k = 0; k < shaped.layout.size(); ++k) {
+            const Place p = placeOf(k);
+            if (const FontFace::CoverageMask* mask = maskOf(k, p, true)) {
+                const int x = int(p.wholeX) + mask->x, y = int(p.wholeY) + mask->y;
+                if (untouched(x, y, *mask)) {
+                    TextRaster::placeCoverage(fill, x, y, mask->width, mask->height, mask->coverage.data(), 16);
+                } else {
+                    TextRaster::applyCoverageToRed(fill, x, y, mask->width, mask->height, mask->coverage.data());
+                }
+            }
+        }
+    } else if (strokeWidth >= 0.1f) {
+        // Outlines drawn in place need a picture of their own to stroke into.
         TextImage stroke;
         if (!stroke.create(fill.width(), fill.height())) {
             androidLogE("TextBuilder: no atlas of %.0f x %.0f pixels", widest, height);
             return -1;
         }
-        for (size_t k = 0; k < shaped.layout.size(); ++k) drawCell(stroke, k, true);
+        for (size_t k = 0; k < shaped.layout.size(); ++k) {
+            const Place p = placeOf(k);
+            if (p.inPlace) {
+                drawInPlace(stroke, k, p, true);
+            } else if (const FontFace::CoverageMask* mask = maskOf(k, p, true)) {
+                TextRaster::applyCoverage(stroke, int(p.wholeX) + mask->x, int(p.wholeY) + mask->y, mask->width,
+                                          mask->height, mask->coverage.data(), 0xFF000000u);
+            }
+        }
         // The stroke's alpha moves into the red channel of the fill.
         uint32_t* f = fill.pixels();
         const uint32_t* s = stroke.pixels();
@@ -236,7 +299,8 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     } else {
         freeImageData(atlas);
     }
-    layout = shaped.layout;
+    // The records go to the caller; its old vector's memory stays for the next pass.
+    layout.swap(shaped.layout);
     return 1;
 }
 

@@ -52,13 +52,7 @@ bool neutralScript(hb_script_t script) {
     return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
 }
 
-struct Run {
-    size_t start;
-    size_t end;
-    hb_script_t script;
-    hb_direction_t direction;
-    FriBidiLevel level;
-};
+using Run = TextLayoutRun;
 
 // The runs of one line [start, end) in visual order, from left to right:
 // the Unicode bidirectional algorithm (FriBidi) gives every character its
@@ -69,11 +63,14 @@ struct Run {
 // is shaped in its level's direction. So digits stay in their order inside
 // right-to-left text, and the space between a Latin and an Arabic word stays
 // between them.
-void bidiRuns(const unsigned char* text, size_t size, size_t start, size_t end, std::vector<Run>& runs) {
+void bidiRuns(const unsigned char* text, size_t size, size_t start, size_t end, TextPassScratch& s) {
+    std::vector<Run>& runs = s.runs;
     runs.clear();
     if (start >= end) return;
-    std::vector<FriBidiChar> chars;
-    std::vector<size_t> offsets;
+    std::vector<FriBidiChar>& chars = s.chars;
+    std::vector<size_t>& offsets = s.offsets;
+    chars.clear();
+    offsets.clear();
     for (size_t i = start; i < end;) {
         uint32_t cp = 0;
         const size_t n = utf8Length(text, size, i, cp);
@@ -83,9 +80,12 @@ void bidiRuns(const unsigned char* text, size_t size, size_t start, size_t end, 
     }
     offsets.push_back(end);
     const FriBidiStrIndex count = FriBidiStrIndex(chars.size());
-    std::vector<FriBidiCharType> types(chars.size());
-    std::vector<FriBidiBracketType> brackets(chars.size());
-    std::vector<FriBidiLevel> levels(chars.size(), 0);
+    std::vector<FriBidiCharType>& types = s.types;
+    std::vector<FriBidiBracketType>& brackets = s.brackets;
+    std::vector<FriBidiLevel>& levels = s.levels;
+    types.assign(chars.size(), FriBidiCharType(0));
+    brackets.assign(chars.size(), FriBidiBracketType(0));
+    levels.assign(chars.size(), FriBidiLevel(0));
     fribidi_get_bidi_types(chars.data(), count, types.data());
     fribidi_get_bracket_types(chars.data(), count, types.data(), brackets.data());
     FriBidiParType base = FRIBIDI_PAR_ON;
@@ -101,7 +101,8 @@ void bidiRuns(const unsigned char* text, size_t size, size_t start, size_t end, 
     }
 
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    std::vector<hb_script_t> scripts(chars.size());
+    std::vector<hb_script_t>& scripts = s.scripts;
+    scripts.assign(chars.size(), HB_SCRIPT_INVALID);
     for (size_t k = 0; k < chars.size(); ++k) {
         scripts[k] = hb_unicode_script(unicode, chars[k]);
         if (neutralScript(scripts[k]) && k > 0 && levels[k - 1] == levels[k]) scripts[k] = scripts[k - 1];
@@ -185,10 +186,16 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
         i += n;
     }
 
+    TextPassScratch& scratch = shaped.scratch;
+    // The parts vectors of the pass before keep their memory for this one.
+    for (CharacterData& c : shaped.characters) {
+        c.outline.parts.clear();
+        scratch.parts.push_back(std::move(c.outline.parts));
+    }
     shaped.characters.clear();
-    std::vector<FontFace::ShapedGlyph> glyphs;
-    std::vector<Run> runs;
-    std::vector<uint32_t> starts;
+    std::vector<FontFace::ShapedGlyph>& glyphs = scratch.glyphs;
+    std::vector<Run>& runs = scratch.runs;
+    std::vector<uint32_t>& starts = scratch.starts;
     unsigned counted = 0;
     bool full = false;
     auto addCharacter = [&](CharacterData&& c) {
@@ -209,8 +216,7 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
         const size_t lineEnd = std::min(std::strcspn(text + lineStart, "\r\n") + lineStart, length);
         const char* newline = lineEnd < length ? text + lineEnd : nullptr;
         const size_t endBytes = newline != nullptr && newline[0] == '\r' && newline[1] == '\n' ? 2 : 1;
-        runs.clear();
-        bidiRuns(bytes, length, lineStart, lineEnd, runs);
+        bidiRuns(bytes, length, lineStart, lineEnd, scratch);
         for (const Run& run : runs) {
             if (full) break;
             glyphs.clear();
@@ -223,6 +229,10 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
             for (size_t g = 0; g < glyphs.size() && !full;) {
                 const uint32_t cluster = glyphs[g].cluster;
                 CharacterData c;
+                if (!scratch.parts.empty()) {
+                    c.outline.parts = std::move(scratch.parts.back());
+                    scratch.parts.pop_back();
+                }
                 c.text = text + cluster;
                 const auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
                 c.byteCount = uint32_t((next != starts.end() ? *next : run.end) - cluster);
@@ -276,6 +286,8 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
 
     shaped.layout.clear();
     shaped.sources.clear();
+    shaped.layout.reserve(shaped.characters.size());
+    shaped.sources.reserve(shaped.characters.size());
     shaped.overflow = false;
     int result = 1;
     if (mTextType == kBoxText) {

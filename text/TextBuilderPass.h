@@ -6,10 +6,39 @@
 #include "text/TextBuilder.h"
 #include "text/TextPath.h"
 
+#include <fribidi.h>
+#include <hb.h>
+
+#include <cstdint>
 #include <vector>
 
 namespace ZKVideoEngine {
 namespace Core {
+
+// Working memory of a layout pass, kept between passes: emptied, never freed.
+struct TextLayoutRun {
+    size_t start;
+    size_t end;
+    hb_script_t script;
+    hb_direction_t direction;
+    FriBidiLevel level;
+};
+struct TextPassScratch {
+    std::vector<FriBidiChar> chars;
+    std::vector<size_t> offsets;
+    std::vector<FriBidiCharType> types;
+    std::vector<FriBidiBracketType> brackets;
+    std::vector<FriBidiLevel> levels;
+    std::vector<hb_script_t> scripts;
+    std::vector<TextLayoutRun> runs;
+    std::vector<FontFace::ShapedGlyph> glyphs;
+    std::vector<uint32_t> starts;
+    // The outline parts of the characters of the pass before.
+    std::vector<std::vector<TextPath::Part>> parts;
+    std::vector<double> cellX;
+    std::vector<double> cellY;
+    std::vector<int> reached; // per atlas row, while masks are laid
+};
 
 struct TextBuilder::CharacterData {
     // Box of the placed outline inside the cell.
@@ -33,6 +62,8 @@ struct TextBuilder::Shaped {
     double originX = 0;
     double originY = 0;
     bool overflow = false; // the text did not fit
+
+    TextPassScratch scratch;
 };
 
 } // namespace Core

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace ZKVideoEngine {
@@ -51,6 +52,33 @@ void copySpans(int y, int count, const FT_Span* spans, void* user) {
     }
 }
 
+// Opaque black over transparent, the alpha alone: one lane of lerpWord.
+void coverageSpans(int y, int count, const FT_Span* spans, void* user) {
+    TextRaster::Coverage& target = *static_cast<TextRaster::Coverage*>(user);
+    if (y < 0 || y >= target.height) return;
+    uint8_t* row = target.pixels.data() + size_t(y) * size_t(target.width);
+    for (int i = 0; i < count; ++i) {
+        const int start = spans[i].x < 0 ? 0 : spans[i].x;
+        const int end = std::min<int>(spans[i].x + spans[i].len, target.width);
+        const uint32_t c = spans[i].coverage;
+        if (c == 0 || start >= end) continue;
+        for (int x = start; x < end; ++x) {
+            // Over a transparent pixel (every pixel but where outlines of one path meet) the lerp is c.
+            const uint32_t a = row[x];
+            if (a == 0 || c == 255) {
+                row[x] = uint8_t(c);
+            } else {
+                const uint32_t v = 255u * c + a * (255u - c) + 0x80u;
+                row[x] = uint8_t((v + (v >> 8)) >> 8);
+            }
+        }
+        target.x0 = std::min(target.x0, start);
+        target.x1 = std::max(target.x1, end - 1);
+        target.y0 = std::min(target.y0, y);
+        target.y1 = std::max(target.y1, y);
+    }
+}
+
 FT_Pos to26Dot6(double v) {
     return static_cast<FT_Pos>(std::lround(v * 64.0));
 }
@@ -65,6 +93,15 @@ void TextRaster::applyCoverage(TextImage& image, int x, int y, int width, int he
     for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
         uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
         const uint8_t* in = coverage + size_t(j) * size_t(width);
+        if (black) {
+            // Over a row still transparent (cells rarely overlap) each pixel is its coverage.
+            uint32_t any = 0;
+            for (int i = first; i < last; ++i) any |= out[i];
+            if (any == 0) {
+                for (int i = first; i < last; ++i) out[i] = uint32_t(in[i]) << 24;
+                continue;
+            }
+        }
         for (int i = first; i < last; ++i) {
             const uint32_t c = in[i];
             if (c == 0) continue;
@@ -75,6 +112,62 @@ void TextRaster::applyCoverage(TextImage& image, int x, int y, int width, int he
             } else {
                 out[i] = lerpWord(out[i], color, c);
             }
+        }
+    }
+}
+
+void TextRaster::applyCoverageToRed(TextImage& image, int x, int y, int width, int height,
+                                    const uint8_t* coverage) {
+    const int first = std::max(0, -x), last = std::min(width, image.width() - x);
+    for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
+        uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
+        const uint8_t* in = coverage + size_t(j) * size_t(width);
+        // Over a row without red yet each pixel's red is its coverage.
+        uint32_t any = 0;
+        for (int i = first; i < last; ++i) any |= out[i];
+        if ((any & 0x00FF0000u) == 0) {
+            for (int i = first; i < last; ++i) out[i] |= uint32_t(in[i]) << 16;
+            continue;
+        }
+        for (int i = first; i < last; ++i) {
+            const uint32_t c = in[i];
+            if (c == 0) continue;
+            // One lane of lerpWord: 255 · c + red · (1 − c), rounded alike.
+            const uint32_t red = (out[i] >> 16) & 0xFFu;
+            uint32_t v = 255u * c + red * (255u - c) + 0x80u;
+            v = ((v + (v >> 8)) >> 8) & 0xFFu;
+            out[i] = (out[i] & 0xFF00FFFFu) | (v << 16);
+        }
+    }
+}
+
+void TextRaster::placeCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
+                               int channel) {
+    typedef uint8_t Bytes __attribute__((vector_size(16)));
+    typedef uint32_t Words __attribute__((vector_size(64)));
+    const int first = std::max(0, -x), last = std::min(width, image.width() - x);
+    for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
+        uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
+        const uint8_t* in = coverage + size_t(j) * size_t(width);
+        int i = first;
+        if (channel == 24) {
+            for (; i + 16 <= last; i += 16) {
+                Bytes b;
+                std::memcpy(&b, in + i, sizeof(b));
+                const Words w = __builtin_convertvector(b, Words) << 24;
+                std::memcpy(out + i, &w, sizeof(w));
+            }
+            for (; i < last; ++i) out[i] = uint32_t(in[i]) << 24;
+        } else {
+            for (; i + 16 <= last; i += 16) {
+                Bytes b;
+                std::memcpy(&b, in + i, sizeof(b));
+                Words w;
+                std::memcpy(&w, out + i, sizeof(w));
+                w |= __builtin_convertvector(b, Words) << 16;
+                std::memcpy(out + i, &w, sizeof(w));
+            }
+            for (; i < last; ++i) out[i] |= uint32_t(in[i]) << 16;
         }
     }
 }
@@ -123,22 +216,43 @@ size_t TextRaster::build(const TextPath& path, const TextPath::Transform& where,
     return i;
 }
 
+bool TextRaster::Coverage::reset(int w, int h) {
+    width = height = 0;
+    x0 = y0 = 0;
+    x1 = y1 = -1;
+    if (w <= 0 || h <= 0 || w > TextImage::kMaxSide || h > TextImage::kMaxSide ||
+        int64_t(w) * int64_t(h) > TextImage::kMaxPixels) {
+        return false;
+    }
+    width = w;
+    height = h;
+    x0 = w;
+    y0 = h;
+    pixels.assign(size_t(w) * size_t(h), 0);
+    return true;
+}
+
 void TextRaster::render(TextImage& image, FT_Outline& outline, uint32_t color) {
-    if (outline.n_points <= 0 || outline.n_contours <= 0 || image.empty()) return;
+    if (image.empty()) return;
     SpanTarget target{&image, color};
+    render(image.width(), image.height(), outline, copySpans, &target);
+}
+
+void TextRaster::render(int width, int height, FT_Outline& outline, FT_SpanFunc spans, void* user) {
+    if (outline.n_points <= 0 || outline.n_contours <= 0 || width <= 0 || height <= 0) return;
     FT_Raster_Params params = {};
     params.source = &outline;
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-    params.gray_spans = copySpans;
-    params.user = &target;
+    params.gray_spans = spans;
+    params.user = user;
     // The outline's own box, not the whole image: FreeType works band by
     // band over the clip box, and an atlas is many glyphs tall.
     FT_BBox box;
     FT_Outline_Get_CBox(&outline, &box);
     params.clip_box.xMin = std::max<FT_Pos>(0, (box.xMin >> 6) - 1);
     params.clip_box.yMin = std::max<FT_Pos>(0, (box.yMin >> 6) - 1);
-    params.clip_box.xMax = std::min<FT_Pos>(image.width(), ((box.xMax + 63) >> 6) + 1);
-    params.clip_box.yMax = std::min<FT_Pos>(image.height(), ((box.yMax + 63) >> 6) + 1);
+    params.clip_box.xMax = std::min<FT_Pos>(width, ((box.xMax + 63) >> 6) + 1);
+    params.clip_box.yMax = std::min<FT_Pos>(height, ((box.yMax + 63) >> 6) + 1);
     if (params.clip_box.xMin >= params.clip_box.xMax || params.clip_box.yMin >= params.clip_box.yMax) return;
     FT_Outline_Render(mLibrary, &outline, &params);
 }
@@ -165,28 +279,50 @@ void TextRaster::fill(TextImage& image, const TextPath& path, const TextPath::Tr
     eachOutline(path, where, [&](FT_Outline& outline) { render(image, outline, color); });
 }
 
+template <typename Draw>
+void TextRaster::strokeOutline(FT_Outline& outline, Draw&& draw) {
+    FT_UInt points = 0;
+    FT_UInt contours = 0;
+    if (FT_Stroker_ParseOutline(mStroker, &outline, 0) == 0 &&
+        FT_Stroker_GetCounts(mStroker, &points, &contours) == 0 && points > 0 && contours > 0 &&
+        points <= kMaxOutlinePoints && contours <= kMaxOutlinePoints) {
+        mStrokePoints.resize(points);
+        mStrokeTags.resize(points);
+        mStrokeContours.resize(contours);
+        FT_Outline stroked = {};
+        stroked.points = mStrokePoints.data();
+        stroked.tags = mStrokeTags.data();
+        stroked.contours = mStrokeContours.data();
+        FT_Stroker_Export(mStroker, &stroked);
+        draw(stroked);
+    }
+    FT_Stroker_Rewind(mStroker);
+}
+
 void TextRaster::stroke(TextImage& image, const TextPath& path, const TextPath::Transform& where, double width,
                         uint32_t color) {
     if (mStroker == nullptr || !(width > 0)) return;
     FT_Stroker_Set(mStroker, to26Dot6(width / 2), FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_VARIABLE,
                    4 << 16);
     eachOutline(path, where, [&](FT_Outline& outline) {
-        FT_UInt points = 0;
-        FT_UInt contours = 0;
-        if (FT_Stroker_ParseOutline(mStroker, &outline, 0) == 0 &&
-            FT_Stroker_GetCounts(mStroker, &points, &contours) == 0 && points > 0 && contours > 0 &&
-            points <= kMaxOutlinePoints && contours <= kMaxOutlinePoints) {
-            std::vector<FT_Vector> strokePoints(points);
-            std::vector<char> strokeTags(points);
-            std::vector<short> strokeContours(contours);
-            FT_Outline stroked = {};
-            stroked.points = strokePoints.data();
-            stroked.tags = strokeTags.data();
-            stroked.contours = strokeContours.data();
-            FT_Stroker_Export(mStroker, &stroked);
-            render(image, stroked, color);
-        }
-        FT_Stroker_Rewind(mStroker);
+        strokeOutline(outline, [&](FT_Outline& stroked) { render(image, stroked, color); });
+    });
+}
+
+void TextRaster::fill(Coverage& coverage, const TextPath& path, const TextPath::Transform& where) {
+    eachOutline(path, where, [&](FT_Outline& outline) {
+        render(coverage.width, coverage.height, outline, coverageSpans, &coverage);
+    });
+}
+
+void TextRaster::stroke(Coverage& coverage, const TextPath& path, const TextPath::Transform& where, double width) {
+    if (mStroker == nullptr || !(width > 0)) return;
+    FT_Stroker_Set(mStroker, to26Dot6(width / 2), FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_VARIABLE,
+                   4 << 16);
+    eachOutline(path, where, [&](FT_Outline& outline) {
+        strokeOutline(outline, [&](FT_Outline& stroked) {
+            render(coverage.width, coverage.height, stroked, coverageSpans, &coverage);
+        });
     });
 }
 

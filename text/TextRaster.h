@@ -31,10 +31,35 @@ public:
     void stroke(TextImage& image, const TextPath& path, const TextPath::Transform& where, double width,
                 uint32_t color);
 
+    // Coverage laid where the picture is known to hold no coverage of that
+    // channel yet: channel 24 (alpha) writes c << 24 over transparent
+    // pixels, channel 16 (red) ORs c << 16 in; the same words applyCoverage
+    // and applyCoverageToRed give there, without reading them first.
+    static void placeCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
+                              int channel);
+
+    // An 8-bit coverage picture (opaque black drawn over transparent, the
+    // alpha alone) with the box of the pixels it inked.
+    struct Coverage {
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // inked box, empty when x1 < x0
+        // width x height transparent pixels; false above the picture limits.
+        bool reset(int w, int h);
+    };
+    // The alpha channel of fill and stroke with opaque black into a
+    // transparent picture of the coverage's size, byte for byte.
+    void fill(Coverage& coverage, const TextPath& path, const TextPath::Transform& where);
+    void stroke(Coverage& coverage, const TextPath& path, const TextPath::Transform& where, double width);
+
     // Lays coverage (width x height bytes) at (x, y) with the colour as
     // the rasteriser does: colour · c + pixel · (1 − c), clipped to the image.
     static void applyCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
                               uint32_t color);
+    // The same with opaque black into the red channel alone: what drawing
+    // into a transparent picture and moving its alpha into red would give,
+    // without the second picture. Alpha, green and blue stay.
+    static void applyCoverageToRed(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage);
 
 private:
     // Builds the path's outline in 26.6 pixels from part `first` on, as many
@@ -44,12 +69,20 @@ private:
     template <typename Draw>
     void eachOutline(const TextPath& path, const TextPath::Transform& where, Draw&& draw);
     void render(TextImage& image, FT_Outline& outline, uint32_t color);
+    // FreeType's spans of the outline within width x height, to spans(user).
+    void render(int width, int height, FT_Outline& outline, FT_SpanFunc spans, void* user);
+    // Strokes the outline and calls draw with the stroked one.
+    template <typename Draw>
+    void strokeOutline(FT_Outline& outline, Draw&& draw);
 
     FT_Library mLibrary;
     FT_Stroker mStroker = nullptr;
     std::vector<FT_Vector> mPoints;
     std::vector<char> mTags;
     std::vector<short> mContours;
+    std::vector<FT_Vector> mStrokePoints;
+    std::vector<char> mStrokeTags;
+    std::vector<short> mStrokeContours;
 };
 
 } // namespace Core

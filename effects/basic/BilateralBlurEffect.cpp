@@ -4,7 +4,6 @@
 #include "effects/basic/EffectFrame.h"
 #include "effects/basic/SeparableBilateral.h"
 #include "engine/gl/GLFrameBufferManager.h"
-#include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/LayerSizeExtendData.h"
 #include "engine/render/RenderLayer.h"
@@ -27,13 +26,12 @@ void main() {
     gl_FragColor = texture2D(texture, textureCoords);
 })";
 
+// Drawn with "flip" 1: the copy is upright.
 const char kDown[] = R"(varying vec2 textureCoords;
-uniform sampler2D texture;
 {{DOWN}}
 void main() {
-    vec4 centre = texture2D(texture, textureCoords);
-    vec2 upright = vec2(textureCoords.x, textureCoords.y * sign(inputFlip) + step(inputFlip, 0.0));
-    gl_FragColor = vec4(bilateralDown(upright, centre.rgb), centre.a);
+    vec4 centre = texture2D(copied, textureCoords);
+    gl_FragColor = vec4(bilateralDown(textureCoords, centre.rgb), centre.a);
 })";
 
 } // namespace
@@ -43,30 +41,15 @@ float normpdf(float x, float sigma) {
 }
 
 BilateralBlurEffect::BilateralBlurEffect(RenderLayer* layer)
-    : FullScreenEffect(layer),
-      mAcross([this] {
-          return ShaderSource{ShaderTemplate::fullScreenVertex(),
-                              SeparableBilateral::acrossFragment(halfWindow(windowSize()))};
-      }),
-      mRows("VE_Bilateral_Blur", EffectRows::Form::Number, {{"window", 0, 0, 100000}}, 1) {}
+    : FullScreenEffect(layer), mRows("VE_Bilateral_Blur", EffectRows::Form::Number, {{"window", 0, 0, 100000}}, 1) {}
 
 BilateralBlurEffect::BilateralBlurEffect(const BilateralBlurEffect& other)
-    : FullScreenEffect(other),
-      mAcross([this] {
-          return ShaderSource{ShaderTemplate::fullScreenVertex(),
-                              SeparableBilateral::acrossFragment(halfWindow(windowSize()))};
-      }),
-      mRows(other.mRows),
-      mBlurScale(other.mBlurScale) {}
+    : FullScreenEffect(other), mRows(other.mRows), mBlurScale(other.mBlurScale) {}
 
-BilateralBlurEffect::~BilateralBlurEffect() {
-    delete mAcrossPicture;
-}
+BilateralBlurEffect::~BilateralBlurEffect() = default;
 
 void BilateralBlurEffect::unprepare() {
-    mAcross.release();
-    delete mAcrossPicture;
-    mAcrossPicture = nullptr;
+    mPictures.release();
     FullScreenEffect::unprepare();
 }
 
@@ -87,7 +70,6 @@ void BilateralBlurEffect::prepareForFrame(const TimeUnit& time) {
         mBuiltWindow = window;
         mBuiltSigma = sigma;
         markShaderStale();
-        mAcross.markStale();
     }
     RenderEffect::prepareForFrame(time);
 }
@@ -118,33 +100,20 @@ void BilateralBlurEffect::drawSelf(GLTexture texture, const TimeUnit& time) {
     }
     GLFrameBufferManager* buffers =
         parent() ? parent()->frameBufferManager() : (manager() ? manager()->frameBufferManager() : nullptr);
-    if (!buffers) return;
-    const Vec2i size = fitTemporary(EffectFrame::drawSize(*this));
-    if (size.x <= 0 || size.y <= 0) return;
-    if (mAcrossPicture && mAcrossPicture->width() == size.x && mAcrossPicture->height() == size.y) {
-        buffers->pushDestination(mAcrossPicture);
-    } else {
-        delete mAcrossPicture;
-        mAcrossPicture = buffers->pushDestination(size.x, size.y);
-    }
-    // Blending is off and the pass covers every pixel: no clear.
+    const Vec2i size = fitTemporary(EffectFrame::drawSize(*this), 2);
     const Vec2 view = viewSize();
     const std::vector<float> spatial = SeparableBilateral::spatialWeights(half, scaled(kSpatialSigma));
-    const float flip = EffectFrame::flipOf(texture);
+    const auto pass = [](PassProgram& program, const PassQuad& quad, const PassTextures& textures,
+                       const std::function<void(GLShader&)>& uniforms) { drawQuad(program, quad, textures, uniforms); };
+    if (!mPictures.draw(pass, buffers, texture, size, view, half, spatial)) return;
     mQuad.make(PassQuad::fullScreenFan());
-    drawQuad(mAcross, mQuad, {{"texture", texture.id}}, [&](GLShader& shader) {
-        shader.setUniform1f("flip", flip);
-        shader.setUniform1f("texelWidth", 1.0f / view.x);
+    mPictures.bindSampling(0, 1);
+    drawQuad(mProgram, mQuad, {{"copied", mPictures.copied()}, {"across", mPictures.across()}}, [&](GLShader& shader) {
+        shader.setUniform1f("flip", 1);
+        shader.setUniform1f("texelHeight", 1.0f / view.y);
         shader.setUniform1fv("spatial", spatial.data(), static_cast<int>(spatial.size()));
     });
-    buffers->popDestination(false);
-    drawQuad(mProgram, mQuad, {{"texture", texture.id}, {"across", mAcrossPicture->grabTextureForRead(false)}},
-             [&](GLShader& shader) {
-                 shader.setUniform1f("flip", flip);
-                 shader.setUniform1f("inputFlip", flip);
-                 shader.setUniform1f("texelHeight", 1.0f / view.y);
-                 shader.setUniform1fv("spatial", spatial.data(), static_cast<int>(spatial.size()));
-             });
+    mPictures.unbindSampling(0, 1);
 }
 
 Vec2 BilateralBlurEffect::viewSize() const {

@@ -10,11 +10,10 @@
 #include "effects/basic/EffectRows.h"
 #include "core/Vec2.h"
 #include "effects/basic/FullScreenEffect.h"
+#include "effects/basic/SeparableBilateral.h"
 
 namespace ZKVideoEngine {
 namespace Core {
-
-class GLRenderDestination;
 
 // 0.39894 exp(-x^2 / (2 sigma^2)) / sigma.
 float normpdf(float x, float sigma);
@@ -54,9 +53,8 @@ private:
     // The input's size in preview pixels: the taps are one of its pixels apart.
     Vec2 viewSize() const;
 
-    PassProgram mAcross;
-    // The first pass's picture, at the size drawn.
-    GLRenderDestination* mAcrossPicture = nullptr;
+    // The input's copy and the pass across it, at the size drawn.
+    SeparableBilateral::Pictures mPictures;
     EffectRows mRows;
     float mBlurScale = 0;
     // What the program was generated for.

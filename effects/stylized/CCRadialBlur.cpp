@@ -188,6 +188,10 @@ void CCRadialBlur::unprepare() {
     GeneralFullScreenEffect::unprepare();
 }
 
+int CCRadialBlur::passTapCount(int type, int pass) {
+    return type >= 5 && pass == kPasses - 1 ? kTurnLastPassTaps : kPassTaps;
+}
+
 std::vector<std::vector<float>> CCRadialBlur::passTaps() const {
     std::vector<std::vector<float>> passes;
     const bool zoom = mType >= 1 && mType <= 3;
@@ -215,22 +219,33 @@ std::vector<std::vector<float>> CCRadialBlur::passTaps() const {
         hi = radial;
     }
     const bool fading = mType == 2;
-    const int cells = static_cast<int>(std::pow(kPassTaps, kPasses));
-    int stride = 1;
-    for (int p = 0; p < kPasses; ++p, stride *= kPassTaps) {
+    int cells = 1;
+    for (int p = 0; p < kPasses; ++p) cells *= passTapCount(mType, p);
+    // The pass that carries lo: see below.
+    const int carrier = zoom ? kPasses - 1 : 0;
+    for (int p = 0; p < kPasses; ++p) {
+        // A turn's intermediate pictures cover what the passes after them
+        // turn back onto the layer, so its widest steps come first, leaving
+        // the later passes small turns and the pictures little larger than
+        // the layer. A zoom's stay the layer's size either way.
+        int stride = 1;
+        for (int q = zoom ? 0 : p + 1; q < (zoom ? p : kPasses); ++q) stride *= passTapCount(mType, q);
+        const int count = passTapCount(mType, p);
         std::vector<float> taps;
-        for (int k = 0; k < kPassTaps; ++k) {
+        for (int k = 0; k < count; ++k) {
             // The passes' offsets add up to the midpoints of `cells` equal
-            // steps from lo to hi. The last pass drawn, whose reads are the
-            // first turn or zoom of the pixel's own position, carries lo, so
-            // that every position read on the way lies on the path itself
-            // (a read off the picture counts as transparent, as the walk's).
+            // steps from lo to hi. For a zoom the last pass drawn, whose
+            // reads are the first zoom of the pixel's own position, carries
+            // lo, so that every position read on the way lies on the path
+            // itself (a read off the picture counts as transparent, as the
+            // walk's). Every turn stays on the circle, and the first pass
+            // carries lo with the widest steps.
             const float x = (float(k) * stride + (p == 0 ? 0.5f : 0.0f)) / float(cells);
-            const float at = (p == kPasses - 1 ? lo : 0) + (hi - lo) * x;
+            const float at = (p == carrier ? lo : 0) + (hi - lo) * x;
             float weight = 1;
             if (fading && p == kPasses - 1) {
                 // The fade along the path, one step per tap of the last pass.
-                const float mid = (float(k) + 0.5f) / float(kPassTaps);
+                const float mid = (float(k) + 0.5f) / float(count);
                 weight = 1 - (1 - std::exp(lo + (hi - lo) * mid)) / strength;
             }
             if (zoom) {
@@ -268,7 +283,7 @@ void CCRadialBlur::planPasses() {
             for (int p = k + 1; p < kPasses; ++p) {
                 std::vector<std::pair<float, float>> next;
                 for (const auto& t : turns) {
-                    for (int i = 0; i < kPassTaps; ++i) {
+                    for (int i = 0; i < passTapCount(mType, p); ++i) {
                         const float a = mPlan[static_cast<size_t>(p)][static_cast<size_t>(3 * i)];
                         const float b = mPlan[static_cast<size_t>(p)][static_cast<size_t>(3 * i + 1)];
                         next.emplace_back(t.first * a - t.second * b, t.first * b + t.second * a);
@@ -346,7 +361,7 @@ PassTextures CCRadialBlur::extraTextures(GLTexture texture, const TimeUnit&) {
             shader.setUniform2f("outOrigin", region.origin.x, region.origin.y);
             shader.setUniform2f("outSize", float(region.size.x), float(region.size.y));
             shader.setUniform2f("center", centre.x, centre.y);
-            shader.setUniform3fv("taps", mPlan[static_cast<size_t>(p)].data(), kPassTaps);
+            shader.setUniform3fv("taps", mPlan[static_cast<size_t>(p)].data(), passTapCount(mType, p));
         });
         buffers->popDestination(false);
         input = own->grabTextureForRead(false);
@@ -396,7 +411,7 @@ void CCRadialBlur::prepareForFrame(const TimeUnit& time) {
 std::string CCRadialBlur::fragmentShader() const {
     std::string passed, longer;
     if (mPassed) {
-        passed = ShaderTemplate::fill(kPassMean, {{"TAPS", std::to_string(kPassTaps)}});
+        passed = ShaderTemplate::fill(kPassMean, {{"TAPS", std::to_string(passTapCount(mType, kPasses - 1))}});
         // The walk's sample count, (path - 1) / step + 1, against the short cap.
         longer = "    if (" + std::string(mType <= 3 ? "len" : "curve") + " - 1.0 >= " + std::to_string(kShortPath) +
                  ".0 * stepLength) {\n        gl_FragColor = passedMean(pos);\n        return;\n    }\n";
@@ -412,7 +427,7 @@ void CCRadialBlur::setUniforms(GLShader& shader, GLTexture) {
         shader.setUniform1f("passedFlip", 1);
         shader.setUniform2f("inOrigin", mPassedOrigin.x, mPassedOrigin.y);
         shader.setUniform2f("inSize", mPassedSize.x, mPassedSize.y);
-        shader.setUniform3fv("taps", mPlan.back().data(), kPassTaps);
+        shader.setUniform3fv("taps", mPlan.back().data(), passTapCount(mType, kPasses - 1));
     }
     const Vec2 centre = scaled(contentOffset() + mCentre);
     shader.setUniform2f("texSize", size.x, size.y);

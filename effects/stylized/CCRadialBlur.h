@@ -7,10 +7,10 @@
 // The program is generated per type; the samples of one pixel are capped,
 // so a large amount spreads them further apart instead of taking longer.
 // From quality kPassQuality on, where the walk samples its path about once a
-// pixel, the same blur is drawn as kPasses passes of kPassTaps taps each,
-// turns or zooms given as uniforms, which compose into kPassTaps^kPasses
-// samples spread evenly along the path (a fade as one step per tap of the
-// last pass). Zooms whose path runs nearly into the centre keep the walk.
+// pixel, the same blur is drawn as kPasses passes of a few taps each
+// (passTapCount), turns or zooms given as uniforms, which compose into the
+// product of their counts of samples spread evenly along the path (a fade
+// as one step per tap of the last pass). Zooms whose path runs nearly into the centre keep the walk.
 
 #include "core/Vec2.h"
 #include "core/Vec2i.h"
@@ -45,6 +45,11 @@ public:
     static constexpr float kPassQuality = 75;
     static constexpr int kPasses = 3;
     static constexpr int kPassTaps = 8;
+    // A turn's last pass, drawn in the main program: its 8 x 8 x 4 composed
+    // samples are as many as the walk's most.
+    static constexpr int kTurnLastPassTaps = 4;
+    // Taps of pass `pass` of a blur of `type`.
+    static int passTapCount(int type, int pass);
 
     void drawSelf(GLTexture texture, const TimeUnit& time) override;
     void unprepare() override;

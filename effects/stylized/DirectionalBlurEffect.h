@@ -19,6 +19,10 @@ class DirectionalBlurEffect : public RenderEffect {
 public:
     // The longest smear a row may ask for, in full-size pixels.
     static constexpr float kMaxLength = 4096;
+    // From this smear on, in preview pixels, all 16 taps a side are in use,
+    // a pixel or more apart, and each reads its nearest texel: averaged over
+    // 33 taps that stays within the tolerance of the filtered reads.
+    static constexpr float kNearestBlur = 16;
 
     explicit DirectionalBlurEffect(RenderLayer* layer);
     DirectionalBlurEffect(const DirectionalBlurEffect& other);
@@ -39,14 +43,18 @@ public:
     float length() const { return mLength; }
 
 private:
-    // The input premultiplied at its own size, for the smear to read.
-    GLTexture premultiplied(GLTexture texture, const Vec2i& size);
+    // The input premultiplied into a copy of `size`, for the smear to read;
+    // bordered, the picture fills all but a transparent texel on every side
+    // and the copy is read unfiltered.
+    GLTexture premultiplied(GLTexture texture, const Vec2i& size, bool bordered);
 
     EffectRows mRows;
     float mDirection = 0;
     float mLength = 0;
     PassProgram mProgram;
+    PassProgram mExact;
     PassProgram mPremultiply;
+    PassProgram mBordered;
     PassQuad mCopyQuad{PassQuad::Fan};
     GLRenderDestination* mPremultiplied = nullptr;
     uint32_t mVertexBuffer = 0;

@@ -3,7 +3,6 @@
 #include "effects/basic/EffectFrame.h"
 #include "effects/basic/SeparableBilateral.h"
 #include "engine/gl/GLFrameBufferManager.h"
-#include "engine/gl/GLRenderDestination.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/RenderLayer.h"
 #include "engine/render/RenderManager.h"
@@ -27,6 +26,7 @@ uniform float skinHue;
 uniform float pinking;
 uniform float whitening;
 uniform float skinColorRange;
+uniform float inputFlip;
 vec4 colourOut;
 const vec3 L = vec3(0.299, 0.587, 0.114);
 vec3 adjust(vec3 rgb) {
@@ -89,11 +89,10 @@ int kernelTaps(float amount) {
 
 } // namespace
 
-FaceTouch::FaceTouch(RenderLayer* layer) : GeneralFullScreenEffect(layer), mAcross(acrossSource()) {}
+FaceTouch::FaceTouch(RenderLayer* layer) : GeneralFullScreenEffect(layer) {}
 
 FaceTouch::FaceTouch(const FaceTouch& other)
     : GeneralFullScreenEffect(other),
-      mAcross(acrossSource()),
       mBlurAmount(other.mBlurAmount),
       mSkinColorRange(other.mSkinColorRange),
       mWhiten(other.mWhiten),
@@ -107,16 +106,7 @@ FaceTouch::FaceTouch(const FaceTouch& other)
     loadParams();
 }
 
-FaceTouch::~FaceTouch() {
-    delete mAcrossPicture;
-}
-
-std::function<ShaderSource()> FaceTouch::acrossSource() {
-    return [this] {
-        return ShaderSource{ShaderTemplate::fullScreenVertex(),
-                            SeparableBilateral::acrossFragment((kernelTaps(mBlurAmount) - 1) / 2)};
-    };
-}
+FaceTouch::~FaceTouch() = default;
 
 float FaceTouch::normpdf(float x, float sigma) {
     return 0.39894f * std::exp(-0.5f * x * x / (sigma * sigma)) / sigma;
@@ -134,7 +124,6 @@ void FaceTouch::loadParams() {
 void FaceTouch::rebuild() {
     mRebuild = true;
     markShaderStale();
-    mAcross.markStale();
 }
 
 void FaceTouch::setBlurAmount(float value) {
@@ -224,31 +213,27 @@ PassTextures FaceTouch::extraTextures(GLTexture input, const TimeUnit&) {
     if (static_cast<int>(mBlurAmount) <= 0) return {};
     GLFrameBufferManager* buffers =
         parent() ? parent()->frameBufferManager() : (manager() ? manager()->frameBufferManager() : nullptr);
-    const Vec2i size = fitTemporary(EffectFrame::drawSize(*this));
-    if (!buffers || size.x <= 0 || size.y <= 0) return {};
-    if (mAcrossPicture && mAcrossPicture->width() == size.x && mAcrossPicture->height() == size.y) {
-        buffers->pushDestination(mAcrossPicture);
-    } else {
-        delete mAcrossPicture;
-        mAcrossPicture = buffers->pushDestination(size.x, size.y);
-    }
-    // Blending is off and the pass covers every pixel: no clear.
-    const std::vector<float> spatial = SeparableBilateral::spatialWeights((kernelTaps(mBlurAmount) - 1) / 2, kSpatialSigma);
-    const Vec2 view = viewSize();
-    mAcrossQuad.make(PassQuad::fullScreenFan());
-    drawQuad(mAcross, mAcrossQuad, {{"texture", input.id}}, [&](GLShader& shader) {
-        shader.setUniform1f("flip", input.flipped ? -1.0f : 1.0f);
-        shader.setUniform1f("texelWidth", 1.0f / view.x);
-        shader.setUniform1fv("spatial", spatial.data(), static_cast<int>(spatial.size()));
-    });
-    buffers->popDestination(false);
-    return {{"across", mAcrossPicture->grabTextureForRead(false)}};
+    const Vec2i size = fitTemporary(EffectFrame::drawSize(*this), 2);
+    const int half = (kernelTaps(mBlurAmount) - 1) / 2;
+    const auto pass = [](PassProgram& program, const PassQuad& quad, const PassTextures& textures,
+                       const std::function<void(GLShader&)>& uniforms) { drawQuad(program, quad, textures, uniforms); };
+    if (!mPictures.draw(pass, buffers, input, size, viewSize(), half, SeparableBilateral::spatialWeights(half, kSpatialSigma)))
+        return {};
+    // On units 1 and 2, after the input; the main pass reads them nearest
+    // where that gives the same texels.
+    mPictures.bindSampling(1, 2);
+    mBound = true;
+    return {{"copied", mPictures.copied()}, {"across", mPictures.across()}};
+}
+
+void FaceTouch::drawSelf(GLTexture texture, const TimeUnit& time) {
+    GeneralFullScreenEffect::drawSelf(texture, time);
+    if (mBound) mPictures.unbindSampling(1, 2);
+    mBound = false;
 }
 
 void FaceTouch::unprepare() {
-    mAcross.release();
-    delete mAcrossPicture;
-    mAcrossPicture = nullptr;
+    mPictures.release();
     GeneralFullScreenEffect::unprepare();
 }
 

@@ -9,14 +9,13 @@
 // a pass across the picture, then the column down it in the main pass. The
 // programs are rebuilt only when the kernel size or the set of stages changes.
 
+#include "effects/basic/SeparableBilateral.h"
 #include "effects/stylized/GeneralFullScreenEffect.h"
 
 #include <functional>
 
 namespace ZKVideoEngine {
 namespace Core {
-
-class GLRenderDestination;
 
 class FaceTouch : public GeneralFullScreenEffect {
 public:
@@ -52,6 +51,7 @@ public:
     // Of the spatial weights, in preview pixels.
     static constexpr float kSpatialSigma = 10;
 
+    void drawSelf(GLTexture texture, const TimeUnit& time) override;
     void unprepare() override;
 
 protected:
@@ -65,12 +65,10 @@ private:
     // Switches a stage by its value; a change asks for a rebuild.
     void setStage(bool& on, float value);
 
-    std::function<ShaderSource()> acrossSource();
-
-    PassProgram mAcross;
-    PassQuad mAcrossQuad{PassQuad::Fan};
-    // The pass across, at the size drawn.
-    GLRenderDestination* mAcrossPicture = nullptr;
+    // The input's copy and the pass across it, at the size drawn.
+    SeparableBilateral::Pictures mPictures;
+    // Whether this draw bound the pictures' sampling, to undo after it.
+    bool mBound = false;
     GeneralEffectParam1* mParams[5] = {};
     float mBlurAmount = 9;
     float mSkinColorRange = 10;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace ZKVideoEngine::Audio;
@@ -151,35 +153,91 @@ TEST(ResamplingAudioSource, RatioOneIsIdentity) {
     EXPECT_EQ(resampler.samplesInBuffer(), 3);
 }
 
-// The interpolation runs branch-free over positions computed per block; it
-// must give what the per-sample walk over the ring gave, within float
-// rounding, across the ring's wrap.
+// The interpolation runs over both channels at once from the ring laid out
+// in one piece; it must give what the per-sample walk over the ring gave,
+// within float rounding, across the ring's wrap.
 TEST(ResamplingAudioSource, InterpolationMatchesThePerSampleWalk) {
     const int size = 60000;  // holds the span of every block below
-    std::vector<float> ring(size);
-    for (int i = 0; i < size; ++i) ring[size_t(i)] = float(std::sin(i * 0.37) * 0.8 + std::cos(i * 0.011) * 0.2);
+    std::vector<float> rings[2] = {std::vector<float>(size), std::vector<float>(size)};
+    for (int i = 0; i < size; ++i) {
+        rings[0][size_t(i)] = float(std::sin(i * 0.37) * 0.8 + std::cos(i * 0.011) * 0.2);
+        rings[1][size_t(i)] = float(std::cos(i * 0.23) * 0.5);
+    }
     const double kRatios[] = {48000.0 / 44100, 22050.0 / 44100, 16000.0 / 44100, 32000.0 / 44100, 768000.0 / 44100,
                               1.5 * 24000 / 44100};
-    for (double ratio : kRatios) {
+    for (int channels : {1, 2}) {
+        for (double ratio : kRatios) {
+            SCOPED_TRACE(testing::Message() << ratio << ", " << channels << " channels");
+            int pos = size - 700;  // every block here wraps or starts past the wrap
+            double offset = 0.3;
+            for (int n : {1024, 1, 333, 192, 1024}) {
+                const size_t count = static_cast<size_t>(n);
+                std::vector<float> expected[2], got[2], linear[2];
+                double referenceOffset = offset;
+                int consumed = 0;
+                for (int c = 0; c < channels; ++c) {
+                    expected[c].resize(count);
+                    got[c].resize(count);
+                    linear[c].resize(size_t(size));
+                    referenceOffset = offset;
+                    consumed = ResamplingAudioSource::interpolateReference(rings[c].data(), size, pos, referenceOffset,
+                                                                           ratio, expected[c].data(), n);
+                    for (int i = 0; i < size; ++i) linear[c][size_t(i)] = rings[c][size_t((pos + i) % size)];
+                }
+                const float* in[2] = {linear[0].data(), linear[1].data()};
+                float* out[2] = {got[0].data(), got[1].data()};
+                ResamplingAudioSource::interpolate(in, out, channels, offset, ratio, n);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_NEAR(got[c][size_t(i)], expected[c][size_t(i)], 1e-6) << n << " " << c << " " << i;
+                EXPECT_EQ(int(offset + ratio * n), consumed);
+                offset = offset + ratio * n - consumed;
+                EXPECT_NEAR(offset, referenceOffset, 1e-9);
+                pos = (pos + consumed) % size;
+            }
+        }
+    }
+}
+
+// The low-pass sums its feedback last and runs two channels side by side: it
+// must stay the filter as written within float rounding, for the coefficients
+// of down- and up-sampling, an odd channel and blocks of every length.
+TEST(ResamplingAudioSource, LowPassMatchesTheFilterAsWritten) {
+    auto lowPass = [](double ratio, double* k) {
+        const double rate = ratio > 1.0 ? 0.5 / ratio : 0.5 * ratio;
+        const double n = 1.0 / std::tan(M_PI * std::max(0.001, rate));
+        const double c = 1.0 / (1.0 + std::sqrt(2.0) * n + n * n);
+        const double values[6] = {c, 2 * c, c, 1.0, 2 * c * (1.0 - n * n), c * (1.0 - std::sqrt(2.0) * n + n * n)};
+        std::copy(values, values + 6, k);
+    };
+    uint32_t seed = 12345;
+    auto noise = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
+    };
+    for (double ratio : {48000.0 / 44100, 768000.0 / 44100, 22050.0 / 44100, 16000.0 / 44100}) {
         SCOPED_TRACE(ratio);
-        int pos = size - 700;  // every block here wraps or starts past the wrap
-        double offset = 0.3;
-        for (int n : {1024, 1, 333, 192, 1024}) {
-            const size_t count = static_cast<size_t>(n);
-            std::vector<float> expected(count), got(count), linear(static_cast<size_t>(size));
-            double referenceOffset = offset;
-            const int consumed = ResamplingAudioSource::interpolateReference(ring.data(), size, pos, referenceOffset,
-                                                                             ratio, expected.data(), n);
-            for (int i = 0; i < size; ++i) linear[size_t(i)] = ring[size_t((pos + i) % size)];
-            std::vector<int32_t> index(count);
-            std::vector<float> fraction(count);
-            ResamplingAudioSource::positions(offset, ratio, n, index.data(), fraction.data());
-            ResamplingAudioSource::interpolate(linear.data(), index.data(), fraction.data(), got.data(), n);
-            for (int i = 0; i < n; ++i) ASSERT_NEAR(got[size_t(i)], expected[size_t(i)], 1e-6) << n << " " << i;
-            EXPECT_EQ(int(offset + ratio * n), consumed);
-            offset = offset + ratio * n - consumed;
-            EXPECT_NEAR(offset, referenceOffset, 1e-9);
-            pos = (pos + consumed) % size;
+        double k[6];
+        lowPass(ratio, k);
+        const int channels = 3;
+        std::vector<float> fast[channels], slow[channels];
+        ResamplingAudioSource::FilterState fastState[channels], slowState[channels];
+        for (int n : {1024, 1, 0, 333, 2, 4096}) {
+            float* pointers[channels];
+            for (int c = 0; c < channels; ++c) {
+                slow[c].resize(size_t(n));
+                // Hard steps between full scale and silence, and noise.
+                for (int i = 0; i < n; ++i) slow[c][size_t(i)] = (i / 50) % 3 == 0 ? (c == 1 ? -1.f : 1.f) : noise();
+                fast[c] = slow[c];
+                pointers[c] = fast[c].data();
+                ResamplingAudioSource::filterReference(k, slow[c].data(), n, slowState[c]);
+            }
+            ResamplingAudioSource::filter(k, pointers, fastState, channels, 0, n);
+            for (int c = 0; c < channels; ++c) {
+                for (int i = 0; i < n; ++i) ASSERT_NEAR(fast[c][size_t(i)], slow[c][size_t(i)], 1e-6) << c << " " << i;
+                EXPECT_NEAR(fastState[c].y1, slowState[c].y1, 1e-9);
+                EXPECT_NEAR(fastState[c].y2, slowState[c].y2, 1e-9);
+            }
         }
     }
 }
@@ -240,6 +298,37 @@ TEST(SonicChannels, StoresSixteenBitSamples) {
     EXPECT_EQ(right[0], 1.f);
     EXPECT_EQ(sonicReadChannelsFromStream(mono, left, right, 4), 0);
     sonicDestroyStream(mono);
+}
+
+// Writing four samples at a time must store what the one-sample conversion
+// stores, in both channels, for every value from past -full scale to past
+// +full scale and the awkward ones between.
+TEST(SonicChannels, BlockConversionStoresWhatEachSampleWould) {
+    auto expected = [](float x) {
+        const int v = int((std::clamp(x, -1.f, 1.f) + 1.0f) * 32768.0f);
+        return short(v < 0 ? -32768 : v >= 65535 ? 32767 : v - 32768);
+    };
+    std::vector<float> left, right;
+    for (int i = -70000; i <= 70000; ++i) left.push_back(float(i) / 65536.f);
+    for (float x : {-1.f, 1.f, 0.f, -0.f, 1.0000001f, 0.99998474f, -0.99998474f, 3e38f, -3e38f, 1e-30f})
+        left.push_back(x);
+    const int n = int(left.size());
+    for (int i = 0; i < n; ++i) right.push_back(-left[size_t(n - 1 - i)]);
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        sonicStream stream = sonicCreateStream(44100, channels);
+        ASSERT_EQ(sonicWriteChannelsToStream(stream, left.data(), right.data(), n), 1);
+        sonicFlushStream(stream);
+        std::vector<short> raw(size_t(n) * size_t(channels));
+        ASSERT_EQ(sonicReadShortFromStream(stream, raw.data(), n), n);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(raw[size_t(i * channels)], expected(left[size_t(i)])) << i;
+            if (channels == 2) {
+                ASSERT_EQ(raw[size_t(i * 2 + 1)], expected(right[size_t(i)])) << i;
+            }
+        }
+        sonicDestroyStream(stream);
+    }
 }
 
 // The installed Sonic leaves the pitch of two-channel streams wrong; the

@@ -16,6 +16,7 @@
 #include "effects/stylized/FaceTouch.h"
 
 #include <functional>
+#include <memory>
 
 using namespace ZKVideoEngine::Core;
 
@@ -170,6 +171,55 @@ TEST_F(ApproximateBlurTest, ReducedGaussianKeepsTheTintAndWholeFrameDrawingKeeps
         const Closeness near = closeness(scene.drawFrame(0), tinted);
         EXPECT_TRUE(near.holds()) << near;
         EXPECT_EQ(blur->lastReduction(), whole ? 1 : 4);
+    }
+}
+
+// The separable passes copy the input upright first and read only their
+// own pictures after it: an input stored the other way up gives the same
+// blur, the right way up.
+TEST_F(ApproximateBlurTest, AnInputStoredTheOtherWayUpIsBlurredTheRightWayUp) {
+    const int w = 192, h = 128;
+    const Image picture = edgesAlphaNoisePicture(w, h, kNoise);
+    const std::vector<uint8_t> bottomUp = picture.bottomUpBytes(), topDown = picture.topDownBytes();
+    struct Kind {
+        const char* what;
+        std::function<RenderEffect*(RenderAVLayer*)> make;
+        int window;
+    };
+    const Kind kKinds[] = {
+        {"bilateral blur", [](RenderAVLayer* layer) {
+             auto* blur = new BilateralBlurEffect(layer);
+             blur->setBlurScale(BilateralBlurEffect::kMaxWindow);
+             return blur;
+         }, BilateralBlurEffect::kMaxWindow},
+        {"skin beauty", [](RenderAVLayer* layer) {
+             auto* beauty = new FaceTouch(layer);
+             beauty->setBlurAmount(9);
+             beauty->setWhiten(0);
+             beauty->setSkinColorRange(100);
+             return beauty;
+         }, 9},
+    };
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.what);
+        EffectScene scene(w, h);
+        RenderAVLayer* layer = scene.layer(picture);
+        scene.drawFrame(0);
+        // Drawn as the layer would, on an input handed to it directly.
+        std::unique_ptr<RenderEffect> effect(k.make(layer));
+        const uint32_t upright = makeTexture(w, h, bottomUp.data());
+        const uint32_t flipped = makeTexture(w, h, topDown.data());
+        const TimeUnit time(int64_t(0), 25.0);
+        effect->draw(GLTexture(upright), time);
+        const Pixels fromUpright = readTexture(effect->getOutputTexture().id, w, h);
+        effect->draw(GLTexture(flipped, true), time);
+        const Pixels fromFlipped = readTexture(effect->getOutputTexture().id, w, h);
+        EXPECT_TRUE(imageNear(fromFlipped, imageOf(fromUpright), 1));
+        const Closeness near = closeness(fromFlipped, reference::bilateral(picture.quantised(), k.window, 10));
+        EXPECT_TRUE(near.holds()) << near;
+        effect->unprepare();
+        deleteTexture(upright);
+        deleteTexture(flipped);
     }
 }
 

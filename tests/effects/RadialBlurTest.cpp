@@ -121,8 +121,9 @@ TEST_F(RadialBlurTest, ThePassesDrawOnlyDensePathsTheyKeepNear) {
         ASSERT_EQ(taps.size(), size_t(CCRadialBlur::kPasses));
         // The composed taps spread evenly: the weights of each pass are
         // positive and every tap is a turn (a^2 + b^2 = 1) or a zoom (b = 0).
-        for (const auto& pass : taps) {
-            ASSERT_EQ(pass.size(), size_t(3 * CCRadialBlur::kPassTaps));
+        for (size_t p = 0; p < taps.size(); ++p) {
+            const auto& pass = taps[p];
+            ASSERT_EQ(pass.size(), size_t(3 * CCRadialBlur::passTapCount(int(c.type), int(p))));
             for (size_t i = 0; i < pass.size(); i += 3) {
                 EXPECT_GT(pass[i + 2], 0);
                 if (c.type >= 5) EXPECT_NEAR(pass[i] * pass[i] + pass[i + 1] * pass[i + 1], 1, 1e-5);

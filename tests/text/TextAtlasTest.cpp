@@ -279,3 +279,35 @@ TEST(TextAtlas, KeptCoverageMasksStayBounded) {
     ASSERT_TRUE(fresh);
     EXPECT_EQ(digestOf(*kept), digestOf(*fresh));
 }
+
+// A character with many stacked marks is taller than its row, so its ink
+// reaches into the cell below: masks laid there must blend over it, not
+// overwrite it. The digests are those of atlases whose masks are all blended.
+TEST(TextAtlas, InkReachingIntoTheNextRowIsBlended) {
+    std::string marks;
+    for (int i = 0; i < 12; ++i) marks += "\xCC\x81"; // U+0301 COMBINING ACUTE ACCENT
+    const std::string text = "A" + marks + "yzWA";
+    struct Case {
+        float stroke;
+        uint64_t digest;
+    };
+    const Case kCases[] = {{0, 0xafffe5fdc17eb9c3ull}, {2, 0xfb99bd06dbd2677eull}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.stroke);
+        auto b = builderFrom(R"({"size":30})");
+        b->setContent(text);
+        b->setStrokeWidth(c.stroke);
+        Layout layout;
+        ImagePtr atlas(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(atlas);
+        ASSERT_EQ(layout.size(), 5u);
+        // The marks' ink lies inside the cell of the row below.
+        const Rect& below = layout[3].atlasRect;
+        bool reaches = false;
+        for (int y = int(below.getTop()); y < int(below.getTop()) + 4; ++y) {
+            for (int x = 0; x < int(below.getRight()); ++x) reaches |= (pixelOf(*atlas, x, y) >> 24) != 0;
+        }
+        EXPECT_TRUE(reaches);
+        EXPECT_EQ(digestOf(*atlas), c.digest) << std::hex << "0x" << digestOf(*atlas);
+    }
+}

@@ -397,6 +397,39 @@ TEST(AudioTrackManager, BlockAcrossATrackEndSoundsUpToItsLastSample) {
     }
 }
 
+// The fade-out's level used to subtract the block's offset in the caller's
+// buffer from its mix position: pulled into a region that starts at 512,
+// the fade sounded 512 samples further on than the mix position.
+TEST(AudioTrackManager, FadeOutFollowsTheMixPositionWhereverTheBlockLands) {
+    const int length = int(2.0 * kRate);
+    const float fadeOut = 0.5f;
+    auto pull = [&](int offset) {
+        AudioTrackManager manager;
+        manager.prepareToPlay(kBlock, kRate);
+        manager.setMaxBlockWait(5.0);
+        AudioTrackInfo info;
+        info.path = "constant";
+        info.fadeOut = fadeOut;
+        EXPECT_FALSE(
+            manager.addTrack(info, new audiotest::FormulaReader(length, kRate, 1, audiotest::constantHalf)).empty());
+        manager.start();
+        AudioBuffer<float> buffer(2, offset + kBlock);
+        std::vector<float> left;
+        for (int b = 0; b < length / kBlock; ++b) {
+            manager.getNextAudioBlock(AudioSourceChannelInfo(&buffer, offset, kBlock));
+            left.insert(left.end(), buffer.getReadPointer(0) + offset, buffer.getReadPointer(0) + offset + kBlock);
+        }
+        return left;
+    };
+    const std::vector<float> atStart = pull(0), atOffset = pull(512);
+    ASSERT_EQ(atStart.size(), atOffset.size());
+    for (size_t i = 0; i < atStart.size(); ++i) ASSERT_EQ(atStart[i], atOffset[i]) << i;
+    // Each block ramps to the level at its start: 0.5 x (end - pos) / fade-out samples.
+    const int fade = int(fadeOut * kRate);
+    const int pos = (length - fade) / kBlock * kBlock + 4 * kBlock;
+    EXPECT_NEAR(atStart[size_t(pos + kBlock - 1)], 0.5 * double(length - pos) / fade, 2e-3);
+}
+
 // copyTrack and splitTrack used to open the file and wait for its first
 // read-ahead under the mix lock: the mix stalled for that long.
 TEST(AudioTrackManager, CopyAndSplitNeverStallTheMix) {

@@ -42,3 +42,36 @@ TEST(AudioWorkerPool, RunsEveryItemOnceAndReturnsWhenAllAreDone) {
     none.run(5, [&](int i) { order.push_back(i); });
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
+
+// Blocks pulled at a real-time pace (here 5 ms apart) used to keep every
+// worker spinning for 200 us after each: now they sleep at once and never
+// spin; only jobs that come back to back are waited for briefly.
+TEST(AudioWorkerPool, SleepsBetweenPacedJobsAndSpinsOnlyBackToBack) {
+    AudioWorkerPool pool(2);
+    std::atomic<int> runs{0};
+    const int jobs = 20;
+    for (int job = 0; job < jobs; ++job) {
+        pool.run(3, [&](int) {
+            runs.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(runs.load(), 3 * jobs);
+    EXPECT_EQ(pool.spun().count(), 0);
+    // Each worker went back to sleep after (nearly) every job.
+    EXPECT_GE(pool.sleeps(), long(jobs));
+
+    AudioWorkerPool fast(2);
+    for (int job = 0; job < 200; ++job)
+        fast.run(3, [&](int) {
+            runs.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+            while (std::chrono::steady_clock::now() < until) {}
+        });
+    EXPECT_EQ(runs.load(), 3 * jobs + 600);
+    EXPECT_GT(fast.spun().count(), 0);
+    // No wait spins much past its bound (generous for a loaded machine).
+    const double perWait = double(fast.spun().count()) / (200.0 * 3);
+    EXPECT_LT(perWait, 20.0 * std::chrono::nanoseconds(AudioWorkerPool::kSpin).count());
+}

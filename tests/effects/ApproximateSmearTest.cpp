@@ -1,0 +1,61 @@
+// The directional blur and the reflection's blur drawn by their cheaper
+// forms stay near their reference forms, which whole-frame drawing keeps:
+// the jittered taps of the directional blur, at the same places, read their
+// nearest texel instead of a filtered one. Near is the rule of the other
+// approximations (ApproximateBlurTest): a mean difference of at most 1/255
+// and at least 99 % of the pixels within 4/255, colours premultiplied, at
+// preview ratios 100 and 50, on a picture with hard edges, soft alpha and
+// noise. GL on llvmpipe; each frame keeps the GL state contract
+// (EffectScene::drawFrame checks it).
+
+#include "EffectScene.h"
+
+#include <string>
+
+using namespace ZKVideoEngine::Core;
+
+namespace zktest {
+namespace {
+
+const float kNoise = 0.05f;
+
+Pixels draw(const Image& picture, int ratio, const std::string& record, bool whole) {
+    EffectScene scene(picture.width, picture.height, ratio);
+    scene.renderer().setWholeFrameDrawing(whole);
+    RenderAVLayer* layer = scene.layer(picture);
+    if (!record.empty()) {
+        EXPECT_NE(scene.addEffect(layer, record), nullptr) << record;
+    }
+    return scene.drawFrame(0);
+}
+
+class ApproximateSmearTest : public GLTest {};
+
+TEST_F(ApproximateSmearTest, CheaperFormsStayNearTheReferenceForms) {
+    struct Case {
+        const char* what;
+        std::string record;
+    };
+    const Case kCases[] = {
+        {"directional blur of 200 at 30 degrees", R"({"name":"ADBE Motion Blur","data":[30,200]})"},
+        {"directional blur of 40 across", R"({"name":"ADBE Motion Blur","data":[90,40]})"},
+        // The nearest texels at ratio 100, the filtered reads at 50.
+        {"directional blur of 24 down", R"({"name":"ADBE Motion Blur","data":[0,24]})"},
+    };
+    const Image picture = edgesAlphaNoisePicture(384, 256, kNoise);
+    for (const Case& c : kCases) {
+        for (int ratio : {100, 50}) {
+            SCOPED_TRACE(std::string(c.what) + ", ratio " + std::to_string(ratio));
+            const Image exact = imageOf(draw(picture, ratio, c.record, true));
+            const Pixels drawn = draw(picture, ratio, c.record, false);
+            const Closeness near = closeness(drawn, exact);
+            EXPECT_TRUE(near.holds()) << near;
+            // The reference did blur: far from the picture where the noise is.
+            const Closeness unblurred = closeness(draw(picture, ratio, "", true), exact);
+            EXPECT_FALSE(unblurred.holds()) << unblurred;
+        }
+    }
+}
+
+} // namespace
+} // namespace zktest
