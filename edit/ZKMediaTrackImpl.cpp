@@ -50,17 +50,20 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, const ZKVEResourc
                                    ZKVE_ERROR_CODE* code)
     : ZKRenderTrackImpl(composite, ZKVE_TRACK_MEDIA) {
     setResource(resource, duration, code);
+    showAtOnce();
 }
 
 ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, const rapidjson::Value& record)
     : ZKRenderTrackImpl(composite, ZKVE_TRACK_MEDIA) {
     loadTrackFromJson(record);
+    showAtOnce();
 }
 
 ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl* source)
     : ZKRenderTrackImpl(composite, source) {
     const ZKVEResource* from = source->resource();
     setResource(from ? ZKVEResource(*from) : ZKVEResource(), source->trackDuration(), nullptr);
+    showAtOnce();
     if (source->mPlayback) setPlayback(true);
     copyTransition(*source);
     ZKRenderTrackImpl::setLoop(source->loop());
@@ -68,8 +71,8 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl*
     if (source->hasCrop()) {
         if (mCropWidth != source->mCropWidth || mCropHeight != source->mCropHeight ||
             mCropTransform != source->mCropTransform) {
-            mCropWidth = source->mCropWidth;
-            mCropHeight = source->mCropHeight;
+            mCropWidth = source->mCropWidth.load();
+            mCropHeight = source->mCropHeight.load();
             mCropTransform = source->mCropTransform;
             mCropSet = true;
         }
@@ -97,6 +100,17 @@ ZKMediaTrackImpl::~ZKMediaTrackImpl() {
     delete mSpeedCurve;
     mSpeedCurve = nullptr;
     RenderManager* r = renderer();
+    if (mHasPending) {
+        // Never shown: its source goes now, before its delegate.
+        if (r && mPending.source) r->removeSource(mPending.source->key(), true);
+        delete mPending.delegate;
+        delete mPending.package;
+        mHasPending = false;
+    } else {
+        delete mShownPackage;
+    }
+    mShownPackage = nullptr;
+    mPackage = nullptr;
     if (mMediaSource) {
         if (mSource == mMediaSource) RenderAVLayer::removeSource();
         if (r) r->removeSource(mMediaSource->key(), true);
@@ -108,8 +122,6 @@ ZKMediaTrackImpl::~ZKMediaTrackImpl() {
         mMaskShape = nullptr;
     }
     deleteCrop();
-    delete mPackage;
-    mPackage = nullptr;
     delete mSequenceDelegate;
     mSequenceDelegate = nullptr;
 }
@@ -196,24 +208,83 @@ bool ZKMediaTrackImpl::setResource(const ZKVEResource& resource, double duration
         return false;
     }
 
-    delete mPackage;
-    delete mSequenceDelegate;
-    mPackage = package;
-    mSequenceDelegate = delegate;
-    if (mMediaSource) dropMediaSource();
-    deleteCrop();
+    setLoopOf(source, loop());
+    // The frame may be drawing the shown source and the crop made from it:
+    // the layer takes the new source at its next prepare, which lets them go.
+    PendingResource unseen;
+    bool replacedPending = false;
+    {
+        std::lock_guard<std::mutex> lock(mResourceMutex);
+        replacedPending = mHasPending;
+        unseen = mPending;
+        mPending = PendingResource{package, delegate, source};
+        mHasPending = true;
+        mPackage = package;
+    }
+    if (replacedPending) dropLater(unseen);
+    mCropWidth = 0;
+    mCropHeight = 0;
 
     if (duration == 0) duration = contentDuration(package);
-    mMediaSource = source;
-    applyLoopToSource();
-    setAVSource(source);
-    setOffsetTime(0);
-    setDuration(duration);
+    // The same timing writes nothing: the frame reads the layer's times.
+    if (trackOffsetTime() != 0) setOffsetTime(0);
+    if (trackDuration() != duration) setDuration(duration);
 
     registerAudio();
     markTrackContentChanged();
     setCode(code, ZKVE_ERROR_NONE);
     return true;
+}
+
+void ZKMediaTrackImpl::dropLater(const PendingResource& dropped) {
+    RenderManager* r = renderer();
+    std::string key = dropped.source ? dropped.source->key() : std::string();
+    ZKPackage* package = dropped.package;
+    ZKVideoSequenceDelegate* delegate = dropped.delegate;
+    runOnGLThread([r, key, package, delegate]() {
+        if (r && !key.empty()) r->removeSource(key, true);
+        delete delegate;
+        delete package;
+    });
+}
+
+void ZKMediaTrackImpl::takePendingResource() {
+    PendingResource taken;
+    {
+        std::lock_guard<std::mutex> lock(mResourceMutex);
+        if (!mHasPending) return;
+        taken = mPending;
+        mPending = PendingResource();
+        mHasPending = false;
+    }
+    // The old source and its delegate leave after the frame in flight; the
+    // old package is only the frame's.
+    PendingResource old{mShownPackage, mSequenceDelegate, mMediaSource};
+    if (mMediaSource && mSource == mMediaSource) RenderAVLayer::removeSource();
+    dropCropObjects();
+    {
+        std::lock_guard<std::mutex> lock(mResourceMutex);
+        mMediaSource = taken.source;
+    }
+    mShownPackage = taken.package;
+    mSequenceDelegate = taken.delegate;
+    delete old.package;
+    old.package = nullptr;
+    if (old.source || old.delegate) dropLater(old);
+    setAVSource(taken.source);
+    publishTrackSize();
+}
+
+void ZKMediaTrackImpl::showAtOnce() {
+    takePendingResource();
+    takeTrackContentChange();
+}
+
+template <typename F>
+void ZKMediaTrackImpl::withNewestSource(F&& f) {
+    std::lock_guard<std::mutex> lock(mResourceMutex);
+    AVSource* source = mHasPending ? mPending.source : mMediaSource;
+    if (source) f(source);
 }
 
 // ---- speed ----
@@ -316,7 +387,7 @@ void ZKMediaTrackImpl::updateSpeedCurveData() {
     // The layer keeps its own copy of what it is given.
     TimeRemapper remapper(frameRateForRemap());
     if (mSpeedCurve != nullptr) {
-        const double duration = mPackage ? mPackage->resourceData()->duration : 0;
+        const double duration = mShownPackage ? mShownPackage->resourceData()->duration : 0;
         remapper.updateTimeStretchCurve(*mSpeedCurve, mCurveRatio, trackDuration() * mSpeed,
                                         trackOffsetTime() * mSpeed, duration);
         setTimeReMapper(&remapper);
@@ -375,15 +446,6 @@ void ZKMediaTrackImpl::updateAudio() {
     sound->setDuration(trackDuration());
 }
 
-void ZKMediaTrackImpl::dropMediaSource() {
-    // The GL thread may still hold the source for the frame under way.
-    RenderManager* r = renderer();
-    std::string key = mMediaSource->key();
-    if (mSource == mMediaSource) RenderAVLayer::removeSource();
-    mMediaSource = nullptr;
-    if (r) runOnGLThread([r, key]() { r->removeSource(key, true); });
-}
-
 bool ZKMediaTrackImpl::replaceMediaResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
     double v = averageSpeed();
     double d = v == 1.0 ? resource.duration() : resource.duration() / v;
@@ -392,9 +454,11 @@ bool ZKMediaTrackImpl::replaceMediaResource(const ZKVEResource& resource, ZKVE_E
 
 const ZKVEResource* ZKMediaTrackImpl::resource() { return mPackage ? &mPackage->resource() : nullptr; }
 
-bool ZKMediaTrackImpl::isStaticImage() {
-    if (!mPackage) return true;
-    const ZKResourceData* data = mPackage->resourceData();
+bool ZKMediaTrackImpl::isStaticImage() { return staticImage(mPackage); }
+
+bool ZKMediaTrackImpl::staticImage(const ZKPackage* package) {
+    if (!package) return true;
+    const ZKResourceData* data = package->resourceData();
     if (data->resourceType == ZKVE_RESOURCE_TEXTURE) return true;
     return data->resourceType == ZKVE_RESOURCE_MEDIA_FILE && data->fileType == ZKVE_MEDIA_FILE_PICTURE;
 }
@@ -407,16 +471,18 @@ double ZKMediaTrackImpl::trackSourceDuration() {
 AVSource* ZKMediaTrackImpl::layerOriginSource() { return mCropSource ? mCropSource : mMediaSource; }
 
 int ZKMediaTrackImpl::trackWidth() {
-    return mCropWidth > 0 ? static_cast<int>(mCropWidth) : ZKRenderTrackImpl::trackWidth();
+    const uint32_t w = mCropWidth.load();
+    return w > 0 ? static_cast<int>(w) : ZKRenderTrackImpl::trackWidth();
 }
 
 int ZKMediaTrackImpl::trackHeight() {
-    return mCropHeight > 0 ? static_cast<int>(mCropHeight) : ZKRenderTrackImpl::trackHeight();
+    const uint32_t h = mCropHeight.load();
+    return h > 0 ? static_cast<int>(h) : ZKRenderTrackImpl::trackHeight();
 }
 
 void ZKMediaTrackImpl::setPlayback(bool backwards) {
     mPlayback = backwards;
-    if (mMediaSource) mMediaSource->setPlayback(backwards);
+    withNewestSource([backwards](AVSource* source) { source->setPlayback(backwards); });
 }
 
 void ZKMediaTrackImpl::setBlendMode(ZKVEBlendMode mode) {
@@ -429,11 +495,15 @@ ZKVEBlendMode ZKMediaTrackImpl::blendMode() { return static_cast<ZKVEBlendMode>(
 
 // ---- reactions to the render-track operations ----
 
+void ZKMediaTrackImpl::setLoopOf(AVSource* source, bool looped) {
+    VeReplaceableAssetInfo info = source->sourceExtraAttribute();
+    info.loop = looped ? 1 : 0;
+    source->setSourceExtraAttribute(info);
+}
+
 void ZKMediaTrackImpl::applyLoopToSource() {
-    if (!mMediaSource) return;
-    VeReplaceableAssetInfo info = mMediaSource->sourceExtraAttribute();
-    info.loop = loop() ? 1 : 0;
-    mMediaSource->setSourceExtraAttribute(info);
+    const bool looped = loop();
+    withNewestSource([looped](AVSource* source) { setLoopOf(source, looped); });
 }
 
 void ZKMediaTrackImpl::setEnable(bool enable) {
@@ -484,8 +554,8 @@ void ZKMediaTrackImpl::placeNestedAudio() {
 }
 void ZKMediaTrackImpl::unprepare() { ZKRenderTrackImpl::unprepare(); }
 
-void ZKMediaTrackImpl::markTrackContentChanged() {
-    ZKRenderTrackImpl::markTrackContentChanged();
+void ZKMediaTrackImpl::trackContentChanged() {
+    ZKRenderTrackImpl::trackContentChanged();
     // Called from the frame too, which only tries the mask lock: while an edit
     // holds it, the mask is rebuilt anyway.
     std::unique_lock<std::mutex> lock(mMaskMutex, std::try_to_lock);
@@ -513,6 +583,10 @@ ZKVEAffine ZKMediaTrackImpl::cropTransform() { return ZKUtilTools::ConvertVeAffi
 void ZKMediaTrackImpl::deleteCrop() {
     mCropWidth = 0;
     mCropHeight = 0;
+    dropCropObjects();
+}
+
+void ZKMediaTrackImpl::dropCropObjects() {
     delete mCropPass;
     mCropPass = nullptr;
     delete mCropDestination;
@@ -525,16 +599,19 @@ void ZKMediaTrackImpl::deleteCrop() {
 }
 
 void ZKMediaTrackImpl::crop() {
-    if (!mPackage || !mMediaSource) return;
+    if (!mShownPackage || !mMediaSource) return;
     RenderManager* r = renderer();
     if (!r) return;
-    bool whole = static_cast<int>(mCropWidth) == mMediaSource->width(false) &&
-                 static_cast<int>(mCropHeight) == mMediaSource->height(false) && mCropTransform == Affine();
-    if (mCropWidth < 1 || mCropHeight < 1 || whole) {
+    // One reading of the size the host may set for the whole step.
+    const uint32_t cropWidth = mCropWidth.load();
+    const uint32_t cropHeight = mCropHeight.load();
+    bool whole = static_cast<int>(cropWidth) == mMediaSource->width(false) &&
+                 static_cast<int>(cropHeight) == mMediaSource->height(false) && mCropTransform == Affine();
+    if (cropWidth < 1 || cropHeight < 1 || whole) {
         if (mCropPass) {
             delete mCropPass;
             mCropPass = nullptr;
-            markTrackContentChanged();
+            trackContentChanged();
         }
         delete mCropDestination;
         mCropDestination = nullptr;
@@ -547,8 +624,8 @@ void ZKMediaTrackImpl::crop() {
         return;
     }
     RenderSettings* settings = r->getSettings();
-    int w = settings->convertByResolutionRatio(static_cast<int>(mCropWidth));
-    int h = settings->convertByResolutionRatio(static_cast<int>(mCropHeight));
+    int w = settings->convertByResolutionRatio(static_cast<int>(cropWidth));
+    int h = settings->convertByResolutionRatio(static_cast<int>(cropHeight));
     if (w < 1 || h < 1) return;
     if (!mCropPass) mCropPass = new AEBlendPass(nullptr);
     // The crop source wraps the destination's texture: a new destination (the
@@ -558,7 +635,7 @@ void ZKMediaTrackImpl::crop() {
         rebuilt = true;
         delete mCropDestination;
         mCropDestination = new GLRenderDestination(w, h, -1, true, -1);
-        markTrackContentChanged();
+        trackContentChanged();
     }
     mCropPass->setViewSize(w, h);
     mCropPass->setSourceTextureSize(mMediaSource->width(true), mMediaSource->height(true));
@@ -569,8 +646,8 @@ void ZKMediaTrackImpl::crop() {
     mCropPass->draw(mMediaSource->glTexture(), TimeUnit(static_cast<int64_t>(0), parentFps()));
     frameBuffers->popDestination(false);
 
-    if (mCropSource && !rebuilt && mCropSource->width(false) == static_cast<int>(mCropWidth) &&
-        mCropSource->height(false) == static_cast<int>(mCropHeight)) {
+    if (mCropSource && !rebuilt && mCropSource->width(false) == static_cast<int>(cropWidth) &&
+        mCropSource->height(false) == static_cast<int>(cropHeight)) {
         return;
     }
     if (mCropSource) {
@@ -579,8 +656,8 @@ void ZKMediaTrackImpl::crop() {
         mCropSource = nullptr;
     }
     std::string id = r->createTextureSource(GLTexture(mCropDestination->grabTextureForRead(false), false),
-                                            ColorFormat(2), static_cast<int>(mCropWidth),
-                                            static_cast<int>(mCropHeight), Unique::GenerateID());
+                                            ColorFormat(2), static_cast<int>(cropWidth),
+                                            static_cast<int>(cropHeight), Unique::GenerateID());
     mCropSource = id.empty() ? nullptr : r->source(id);
 }
 
@@ -633,12 +710,16 @@ ZKVEAffine ZKMediaTrackImpl::maskTransform() {
 // ---- per frame ----
 
 void ZKMediaTrackImpl::preparePropertyForFrame(const TimeUnit& time) {
+    // A resource or content change from another thread: taken over here,
+    // before the crop and the mask (which may act on a change themselves).
+    takePendingResource();
+    takeTrackContentChange();
     updateSpeedCurveData();
-    if (mPackage && mPackage->resourceData()->resourceType == ZKVE_RESOURCE_COMPOSITE) {
-        ZKCompositeImpl* comp = static_cast<ZKCompositePackage*>(mPackage)->composite();
+    if (mShownPackage && mShownPackage->resourceData()->resourceType == ZKVE_RESOURCE_COMPOSITE) {
+        ZKCompositeImpl* comp = static_cast<ZKCompositePackage*>(mShownPackage)->composite();
         if (comp && comp->renderComp()) comp->renderComp()->markContentDirty(true);
     }
-    if (mMediaSource && (!isStaticImage() || mCropSet)) {
+    if (mMediaSource && (!staticImage(mShownPackage) || mCropSet)) {
         setSourceID(mMediaSource->key(), true);
         RenderAVLayer::prepareForFrame(time);
         crop();
@@ -672,7 +753,8 @@ void ZKMediaTrackImpl::preparePropertyForFrame(const TimeUnit& time) {
     MaskRender* mask = getMaskRender();
     if (mask && hasShape) mask->setEnable(true);
     RenderAVLayer::prepareForFrameWithMask(time, true);
-    ZKRenderTrackImpl::preparePropertyForFrame(time);
+    // The change was taken over above: one arriving since waits for the next frame.
+    prepareChainForFrame(time);
     if (mask && hasShape) mask->setEnable(false);
 }
 

@@ -6,8 +6,14 @@
 // (drawn through the engine's blend pass into a texture source) and a mask
 // shape (the layer's own mask render).
 //
+// A new resource's package and source are made on the caller's thread; the
+// layer takes the source at the next frame, which lets the old one go.
+//
 // Locks: the mask mutex guards the mask shape; the frame only tries it and
-// puts the mask update off while it is held. Everything else: GL thread.
+// puts the mask update off while it is held. The resource mutex guards the
+// pending resource and the media source pointer as the host reads it; the
+// frame's own package and sources are the GL thread's. Neither lock is
+// taken inside the other.
 
 #include "core/Affine.h"
 #include "edit/ZKRenderTrackImpl.h"
@@ -49,8 +55,11 @@ public:
 
     // Refused: not valid (−201), not a media file, texture or composite
     // (−202), a composite this edit does not have (−201). A refused change,
-    // or one whose source cannot be made, keeps the current resource.
+    // or one whose source cannot be made, keeps the current resource. The
+    // package (resource(), the timing, the sound) changes at once; the layer
+    // shows the new source from the next frame on.
     bool setResource(const ZKVEResource& resource, double duration, ZKVE_ERROR_CODE* code);
+    // The source the layer shows (GL thread).
     ZKVideoEngine::Core::AVSource* layerMediaSource() const { return mMediaSource; }
     ZKPackage* package() const { return mPackage; }
     // The crop falls back to the whole content.
@@ -72,7 +81,7 @@ public:
     bool replaceMediaResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) override;
     void setCropData(int width, int height, const ZKVEAffine& transform) override;
     ZKVEAffine cropTransform() override;
-    bool hasCrop() override { return mCropWidth != 0 && mCropHeight != 0; }
+    bool hasCrop() override { return mCropWidth.load() != 0 && mCropHeight.load() != 0; }
     void setBlendMode(ZKVEBlendMode mode) override;
     ZKVEBlendMode blendMode() override;
     void setPlayback(bool backwards) override;
@@ -90,7 +99,7 @@ public:
     void unprepare() override;
     void preparePropertyForFrame(const TimeUnit& time) override;
     ZKVideoEngine::Core::AVSource* layerOriginSource() override;
-    void markTrackContentChanged() override;
+    void trackContentChanged() override;
     void updateTimeLine() override;
     void generateSourceTime(const TimeUnit& time, SourceTimes& times) override;
     void addToGroup(const std::string& id) override;
@@ -137,6 +146,29 @@ public:
     void updateAudio();
 
 private:
+    // A package with the source made from it, waiting for the frame.
+    struct PendingResource {
+        ZKPackage* package = nullptr;
+        ZKVideoSequenceDelegate* delegate = nullptr;
+        ZKVideoEngine::Core::AVSource* source = nullptr;
+    };
+    // GL thread (or a track no frame has seen yet): the layer takes the
+    // pending source over; the old source and its delegate go after the
+    // frame in flight, the old package at once.
+    void takePendingResource();
+    // For the constructors: no frame has seen the track yet, so its first
+    // resource and content change are taken over on the caller's thread,
+    // and its size is known from the start.
+    void showAtOnce();
+    // Queued: the source leaves the renderer, then its delegate and package go.
+    void dropLater(const PendingResource& dropped);
+    // The crop's pass, destination and source; the crop size stays.
+    void dropCropObjects();
+    // The source a host call changes: the pending one, else the shown one.
+    template <typename F>
+    void withNewestSource(F&& f);
+    static bool staticImage(const ZKPackage* package);
+    static void setLoopOf(ZKVideoEngine::Core::AVSource* source, bool looped);
     void readMediaMembers(const rapidjson::Value& media);
     void registerAudio();
     // Hands a shown composite the place of its sound on the root timeline.
@@ -145,11 +177,16 @@ private:
     void dropAudio();
     void crop();
     void applyLoopToSource();
-    void dropMediaSource();
     // The content's duration on the timeline.
     double contentDuration(const ZKPackage* package) const;
 
+    // The host's package: the pending one's, or the shown one when none is pending.
     ZKPackage* mPackage = nullptr;
+    // The frame's package, the one mMediaSource was made from.
+    ZKPackage* mShownPackage = nullptr;
+    std::mutex mResourceMutex;
+    PendingResource mPending;  // under mResourceMutex
+    bool mHasPending = false;  // under mResourceMutex
     ZKMediaAudio* mMediaAudio = nullptr;
     ZKVideoSequenceDelegate* mSequenceDelegate = nullptr;
     double mSpeed = 1.0;
@@ -164,8 +201,9 @@ private:
     bool mCropSet = false;
     ZKVideoEngine::Core::AEBlendPass* mCropPass = nullptr;
     ZKVideoEngine::Core::GLRenderDestination* mCropDestination = nullptr;
-    uint32_t mCropWidth = 0;
-    uint32_t mCropHeight = 0;
+    // Set by the host, read by the frame.
+    std::atomic<uint32_t> mCropWidth{0};
+    std::atomic<uint32_t> mCropHeight{0};
     ZKVideoEngine::Core::Affine mCropTransform;
     std::mutex mMaskMutex;
     ZKVEShape* mMaskShape = nullptr;

@@ -364,7 +364,13 @@ void ZKRenderTrackImpl::releaseDrawingObjects(bool now) {
     }
 }
 
-void ZKRenderTrackImpl::markTrackContentChanged() {
+void ZKRenderTrackImpl::markTrackContentChanged() { mContentChanged.store(true, std::memory_order_release); }
+
+void ZKRenderTrackImpl::takeTrackContentChange() {
+    if (mContentChanged.exchange(false, std::memory_order_acq_rel)) trackContentChanged();
+}
+
+void ZKRenderTrackImpl::trackContentChanged() {
     publishTrackSize();
     int w = trackWidth();
     int h = trackHeight();
@@ -422,6 +428,12 @@ bool ZKRenderTrackImpl::visibleAtCurrentTime() {
 
 void ZKRenderTrackImpl::preparePropertyForFrame(const TimeUnit& time) {
     // A kind's own frame step has set its source by now.
+    publishTrackSize();
+    takeTrackContentChange();
+    prepareChainForFrame(time);
+}
+
+void ZKRenderTrackImpl::prepareChainForFrame(const TimeUnit& time) {
     publishTrackSize();
     TimeUnit local(time.seconds() - layerStartTime().seconds(), parentFps());
     if (ZKTrackEffectManager* m = existingManager(ZKTrackEffectKind::TrackAnimation)) {

@@ -69,8 +69,10 @@ public:
     // The source the layer shows when no effect takes over.
     virtual ZKVideoEngine::Core::AVSource* layerOriginSource() = 0;
     virtual ZKRenderTrackImpl* clone() = 0;
-    // The content or its size may have changed: the shared drawing objects
-    // are rebuilt at the new size on next use.
+    // The content or its size may have changed: the next frame that prepares
+    // the track checks the size and, when it changed, drops the shared
+    // drawing objects (rebuilt at the new size on next use) and lays the
+    // effect lists out again. Any thread.
     virtual void markTrackContentChanged();
     virtual ZKVideoEngine::Core::Vec2 trackAnchorPoint();
     virtual void updateTimeLine();
@@ -230,6 +232,15 @@ protected:
     // The layer's present size becomes the one trackWidth() and
     // trackHeight() answer; called where the layer's source or size changes.
     void publishTrackSize();
+    // GL thread: the work of a content change, at once. A kind adds its own
+    // after the track's; the frame calls it through takeTrackContentChange().
+    virtual void trackContentChanged();
+    // GL thread, once a frame before the chain runs: a change marked since
+    // the last frame is acted on now, at the size just published.
+    void takeTrackContentChange();
+    // The frame's effect chain, keyframes and transform, without taking a
+    // marked change over (preparePropertyForFrame takes it first).
+    void prepareChainForFrame(const TimeUnit& time);
     // The width and height ratios from the loaded document's size to this
     // composite's; false when stored geometry is taken as it stands (no
     // rescale wanted, the same size, or a document without a size).
@@ -252,6 +263,8 @@ private:
     void lendEffectTextures();
     void takeBackEffectTextures(bool now);
 
+    // Raised by markTrackContentChanged on any thread, taken by the frame.
+    std::atomic<bool> mContentChanged{false};
     ZKVideoEngine::Core::RenderComp* mEffectComp = nullptr;
     ZKVideoEngine::Core::GLTexture mTempTexture;
     int mLastTrackWidth = 0;

@@ -165,7 +165,10 @@ void ZKAnimationEffectImpl::prepare() {
         std::lock_guard<std::mutex> lock(mRenderMutex);
         bool took = false;
         replaced = mRenders.takeOver(mPackage != nullptr, &took);
-        if (took) placeRender(mRenders.current, mAnimationComp);
+        if (mRelayout) mAnimationComp = mRelayoutComp;
+        if (took || mRelayout) placeRender(mRenders.current, mAnimationComp);
+        mRelayout = false;
+        mRelayoutComp = nullptr;
     }
     deleteRender(replaced);
     if (!mRenders.current || !mRenders.current->pictureSource) return;
@@ -208,10 +211,17 @@ void ZKAnimationEffectImpl::generateSourceTime(double t, std::map<std::string, s
     render->layer->generateSourceTime(TimeUnit(t, fps), times);
 }
 
+// The layer may be in the frame's composition now: the next prepare() moves
+// it and lays it out again, as it places a render it takes over.
 void ZKAnimationEffectImpl::markTrackContentChanged(RenderComp* comp) {
-    mAnimationComp = comp;
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    placeRender(mRenders.latest(), comp);
+    mRelayout = true;
+    mRelayoutComp = comp;
+}
+
+RenderComp* ZKAnimationEffectImpl::animationComp() {
+    std::lock_guard<std::mutex> lock(mRenderMutex);
+    return mRelayout ? mRelayoutComp : mAnimationComp;
 }
 
 void ZKAnimationEffectImpl::toJson(ZKJsonWriter& writer) {

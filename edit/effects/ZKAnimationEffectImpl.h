@@ -7,7 +7,8 @@
 // layer lives in the animation manager's composition.
 //
 // Lock: the render mutex guards the package, the pending render and the
-// changed flag; the current render is the GL thread's alone.
+// relayout request; the current render and the composition it lives in are
+// the GL thread's alone.
 
 #include "edit/effects/ZKBaseEffectImpl.h"
 #include "edit/effects/ZKPackageRender.h"
@@ -74,12 +75,14 @@ public:
     ZKVideoEngine::Core::AVSource* pictureSource();
     // t in content seconds; the caller has chosen this animation for the frame.
     void generateSourceTime(double t, std::map<std::string, std::vector<double>>& times);
-    // The track's size changed: the layer moves into comp, the manager's new
-    // composition, and is laid out again.
+    // The track's size changed: at the next prepare() the layer moves into
+    // comp, the manager's new composition, and is laid out again.
     void markTrackContentChanged(ZKVideoEngine::Core::RenderComp* comp);
     // The manager's composition lets go of the layer (the effect leaves the
     // list, or the composition goes away before the effect).
     void leaveAnimationComp();
+    // The manager's composition the layer lives in, or is to move into.
+    ZKVideoEngine::Core::RenderComp* animationComp();
 
 private:
     ZKPackageRender* createRender(ZKAnimationPackage* package);
@@ -98,6 +101,9 @@ private:
     ZKVideoEngine::Core::GLTexture mSourceTexture;
     ZKAnimationPackage* mPackage = nullptr;
     ZKVideoEngine::Core::RenderComp* mAnimationComp;
+    // A relayout asked for and the composition it moves the layer into.
+    bool mRelayout = false;
+    ZKVideoEngine::Core::RenderComp* mRelayoutComp = nullptr;
 };
 
 } // namespace ZKEdit

@@ -43,15 +43,16 @@ ZKAnimationManager::~ZKAnimationManager() { release(); }
 void ZKAnimationManager::makeAnimationComp(const std::string& prefix) {
     RenderManager* r = mTrack->renderer();
     if (!r) return;
-    mAnimationComp = new VeAnimationComp(r, prefix + Unique::getUniqueCounter());
+    auto* comp = new VeAnimationComp(r, prefix + Unique::getUniqueCounter());
     RenderComp* parent = parentCompOf(mTrack);
-    if (parent) mAnimationComp->setFrameRate(parent->frameRate());
+    if (parent) comp->setFrameRate(parent->frameRate());
     // The source is made at the track's size, which the track's layer takes
     // on when it shows it; the composition itself spans the composite, so a
     // motion may leave the track's frame.
-    mAnimationComp->setCompSize(mTrack->trackWidth(), mTrack->trackHeight());
-    mCompSourceId = r->createCompSource(mAnimationComp, prefix + Unique::getUniqueCounter(), "");
-    if (parent) mAnimationComp->setCompSize(parent->width(false), parent->height(false));
+    comp->setCompSize(mTrack->trackWidth(), mTrack->trackHeight());
+    mCompSourceId = r->createCompSource(comp, prefix + Unique::getUniqueCounter(), "");
+    if (parent) comp->setCompSize(parent->width(false), parent->height(false));
+    mAnimationComp.store(comp, std::memory_order_release);
 }
 
 double ZKAnimationManager::contentTime(double seconds) const {
@@ -60,31 +61,32 @@ double ZKAnimationManager::contentTime(double seconds) const {
 }
 
 void ZKAnimationManager::release() {
-    if (mAnimationComp) mAnimationComp->clearLayer();
+    VeAnimationComp* comp = animationComp();
+    if (comp) comp->clearLayer();
     // The animations first: their layers leave the composition as they go.
     mAnimations.clear();
     RenderManager* r = mTrack->renderer();
     if (r) {
         if (!mCompSourceId.empty()) r->removeSource(mCompSourceId, true);
-        if (mAnimationComp) r->removeComp(mAnimationComp->name(), true);
+        if (comp) r->removeComp(comp->name(), true);
     }
     mCompSourceId.clear();
     mAnimationComp = nullptr;
 }
 
 ZKAnimationEffectImpl* ZKAnimationManager::addAnimation(const ZKVEResource& resource, int index) {
-    auto* animation = new ZKAnimationEffectImpl(mTrack, mAnimationComp);
+    auto* animation = new ZKAnimationEffectImpl(mTrack, animationComp());
     animation->setResource(resource, nullptr);
     return mAnimations.insert(animation, index);
 }
 
 ZKAnimationEffectImpl* ZKAnimationManager::addAnimationByCopy(ZKAnimationEffectImpl* animation, int index) {
     if (!animation) return nullptr;
-    return mAnimations.insert(new ZKAnimationEffectImpl(mTrack, mAnimationComp, animation), index);
+    return mAnimations.insert(new ZKAnimationEffectImpl(mTrack, animationComp(), animation), index);
 }
 
 ZKAnimationEffectImpl* ZKAnimationManager::addAnimationFromJson(const rapidjson::Value& record, int index) {
-    return mAnimations.insert(new ZKAnimationEffectImpl(mTrack, mAnimationComp, record), index);
+    return mAnimations.insert(new ZKAnimationEffectImpl(mTrack, animationComp(), record), index);
 }
 
 bool ZKAnimationManager::removeAnimation(const std::string& uuid) {
@@ -135,7 +137,7 @@ void ZKAnimationManager::updateTimeline() {
 }
 
 void ZKAnimationManager::unprepare() {
-    if (mAnimationComp) mAnimationComp->unprepare();
+    if (VeAnimationComp* comp = animationComp()) comp->unprepare();
     mAnimations.forEach([](ZKAnimationEffectImpl* animation) { animation->unprepare(); });
 }
 
@@ -157,10 +159,14 @@ ZKAnimationEffectImpl* ZKAnimationManager::lastShownAt(double t) {
 }
 
 bool ZKAnimationManager::prepareForAnimation(const TimeUnit& local) {
+    if (mRelayout.exchange(false, std::memory_order_acq_rel)) replaceAnimationComp();
+    VeAnimationComp* comp = animationComp();
     const double T = contentTime(local.seconds());
     ZKAnimationEffectImpl* chosen = nullptr;
     RenderLayer* layer = nullptr;
     mAnimations.forEach([&](ZKAnimationEffectImpl* animation) {
+        // After a replacement, and for an animation added while it happened.
+        if (comp && animation->animationComp() != comp) animation->markTrackContentChanged(comp);
         animation->setSourceTexture(mSourceTexture);
         animation->prepare();
         if (!animation->package() || !(animation->duration() > 0) || !animation->visibleAtTime(T)) return;
@@ -169,21 +175,21 @@ bool ZKAnimationManager::prepareForAnimation(const TimeUnit& local) {
         chosen = animation;
         layer = candidate;
     });
-    if (!chosen || !mAnimationComp) return false;
-    mAnimationComp->clearLayer();
-    const double fps = mAnimationComp->frameRate();
+    if (!chosen || !comp) return false;
+    comp->clearLayer();
+    const double fps = comp->frameRate();
     layer->setLayerStartTime(TimeUnit(chosen->rawStartTime(), fps));
     layer->setLayerInPoint(TimeUnit(chosen->rawStartTime(), fps));
     layer->setLayerDuration(TimeUnit(chosen->rawDuration(), fps));
-    mAnimationComp->addLayer(layer, false, LayerGroupNormal);
+    comp->addLayer(layer, false, LayerGroupNormal);
     const double end = contentTime(mTrack->trackOffsetTime() + mTrack->trackDuration());
-    mAnimationComp->setCompDuration(TimeUnit(end, local.fps()));
-    mAnimationComp->setAnimationTime(TimeUnit(T, fps));
+    comp->setCompDuration(TimeUnit(end, local.fps()));
+    comp->setAnimationTime(TimeUnit(T, fps));
     return true;
 }
 
 void ZKAnimationManager::clearLayer() {
-    if (mAnimationComp) mAnimationComp->clearLayer();
+    if (VeAnimationComp* comp = animationComp()) comp->clearLayer();
 }
 
 void ZKAnimationManager::generateSourceTime(const TimeUnit& local, SourceTimes& times) {
@@ -191,14 +197,16 @@ void ZKAnimationManager::generateSourceTime(const TimeUnit& local, SourceTimes& 
     if (ZKAnimationEffectImpl* shown = lastShownAt(T)) shown->generateSourceTime(T, times);
 }
 
-void ZKAnimationManager::markTrackContentChanged() {
+void ZKAnimationManager::markTrackContentChanged() { mRelayout.store(true, std::memory_order_release); }
+
+void ZKAnimationManager::replaceAnimationComp() {
     RenderManager* r = mTrack->renderer();
-    if (mAnimationComp) {
-        mAnimationComp->clearLayer();
+    if (VeAnimationComp* old = animationComp()) {
+        old->clearLayer();
         // The track's layer lets go of the old source before the task below
         // deletes it: it would otherwise give it up at the next frame, freed.
         if (!mCompSourceId.empty() && mTrack->sourceID() == mCompSourceId) mTrack->removeSource();
-        const std::string name = mAnimationComp->name();
+        const std::string name = old->name();
         const std::string id = mCompSourceId;
         auto drop = [r, name, id]() {
             if (!r) return;
@@ -211,10 +219,10 @@ void ZKAnimationManager::markTrackContentChanged() {
             drop();
         }
         mCompSourceId.clear();
-        mAnimationComp = nullptr;
+        mAnimationComp.store(nullptr, std::memory_order_release);
     }
     makeAnimationComp("anim_manager_");
-    mAnimations.forEach([this](ZKAnimationEffectImpl* animation) { animation->markTrackContentChanged(mAnimationComp); });
+    // prepareForAnimation() moves every animation into the new composition.
 }
 
 void ZKAnimationManager::loadFromJson(const rapidjson::Value& record) {

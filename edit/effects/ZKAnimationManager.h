@@ -9,7 +9,9 @@
 // Lock: the list's mutex guards the list; an animation's own render mutex
 // is taken inside it, never the other way round. Removed animations and a
 // replaced composition die on the GL thread through the edit's
-// context-safe task queue.
+// context-safe task queue. A relayout for the track's size may come from
+// any thread: the composition is the frame's, and the next
+// prepareForAnimation() replaces it and moves every animation into it.
 
 #include "edit/ZKJsonWriter.h"
 #include "edit/effects/ZKEffectList.h"
@@ -17,6 +19,7 @@
 
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -47,7 +50,7 @@ public:
     // Deletes every animation, the composition and its source, now.
     void release();
 
-    VeAnimationComp* animationComp() const { return mAnimationComp; }
+    VeAnimationComp* animationComp() const { return mAnimationComp.load(std::memory_order_acquire); }
 
     // {"anims": [records]}.
     void loadFromJson(const rapidjson::Value& record) override;
@@ -71,11 +74,19 @@ public:
 private:
     // The composition and its source under names of prefix and two counter values.
     void makeAnimationComp(const std::string& prefix);
+    // GL thread: the composition and its source go after the frame in
+    // flight; new ones are made at the track's present size.
+    void replaceAnimationComp();
     double contentTime(double seconds) const;
     // The last animation with a package, a length and in range at t.
     ZKAnimationEffectImpl* lastShownAt(double t);
 
-    VeAnimationComp* mAnimationComp = nullptr;
+    // Written by the GL thread (and the constructors); new animations made
+    // on a host thread read it, and the frame moves any that missed a
+    // replacement into the present one.
+    std::atomic<VeAnimationComp*> mAnimationComp{nullptr};
+    // Raised by markTrackContentChanged, taken by prepareForAnimation().
+    std::atomic<bool> mRelayout{false};
     std::string mCompSourceId;
     ZKEffectList<ZKAnimationEffectImpl> mAnimations;
 };

@@ -110,6 +110,7 @@ void ZKFilterManager::makeInputLayer() {
 }
 
 void ZKFilterManager::draw(const TimeUnit& local) {
+    if (mRelayoutInput.exchange(false, std::memory_order_acq_rel)) replaceInputLayer();
     mOutputTexture = mSourceTexture;
     RenderComp* comp = mTrack->getEffectComp();
     if (!comp) return;
@@ -148,6 +149,10 @@ void ZKFilterManager::draw(const TimeUnit& local) {
 
 void ZKFilterManager::markTrackContentChanged() {
     mFilters.forEach([](ZKFilterEffectImpl* filter) { filter->markTrackContentChanged(); });
+    mRelayoutInput.store(true, std::memory_order_release);
+}
+
+void ZKFilterManager::replaceInputLayer() {
     if (!mInputLayer) return;
     RenderAVLayer* oldLayer = mInputLayer;
     std::string oldId = mInputSourceId;

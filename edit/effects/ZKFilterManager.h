@@ -6,7 +6,9 @@
 //
 // Lock: the list's mutex guards the list; a filter's own render mutex is
 // taken inside it, never the other way round. Removed filters and a replaced input
-// layer die on the GL thread through the edit's context-safe task queue.
+// layer die on the GL thread through the edit's context-safe task queue. A
+// relayout for the track's size may come from any thread: the input layer
+// is the frame's, and the next draw() replaces it.
 
 #include "edit/ZKJsonWriter.h"
 #include "edit/effects/ZKEffectList.h"
@@ -14,6 +16,7 @@
 
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -67,7 +70,12 @@ public:
 
 private:
     void makeInputLayer();
+    // GL thread: the old input layer and source go after the frame in
+    // flight; a new pair is made at the track's present size.
+    void replaceInputLayer();
 
+    // Raised by markTrackContentChanged, taken by draw().
+    std::atomic<bool> mRelayoutInput{false};
     ZKVideoEngine::Core::RenderAVLayer* mInputLayer = nullptr;
     std::string mInputSourceId;
     ZKVideoEngine::Core::GLTexture mOutputTexture;

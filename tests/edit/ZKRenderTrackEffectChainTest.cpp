@@ -161,10 +161,15 @@ TEST_F(EffectChain, SharedObjectsAreRebuiltOnlyWhenTheSizeChanges) {
     zktest::LogRecorder log;
     t->markTrackContentChanged();
     t->markTrackContentChanged();
-    EXPECT_EQ(log.count("Track size changed!"), 1u);
+    // The next frame acts on the changes: once.
+    EXPECT_EQ(log.count("Track size changed!"), 0u);
 
     // A drawn frame leaves the layer showing the chain's texture source.
     e.draw(0);
+    EXPECT_EQ(log.count("Track size changed!"), 1u);
+    t->markTrackContentChanged();
+    e.draw(0);
+    EXPECT_EQ(log.count("Track size changed!"), 1u);
     ZKVideoEngine::Core::RenderComp* comp = t->getEffectComp();
     ASSERT_NE(comp, nullptr);
     EXPECT_EQ(comp->width(false), 20);
@@ -193,14 +198,15 @@ TEST_F(EffectChain, SharedObjectsAreRebuiltOnlyWhenTheSizeChanges) {
     const std::string shownKey = shown->key();
     t->setSize(30, 10);
     t->markTrackContentChanged();
+    EXPECT_EQ(log.count("Track size changed!"), 1u);
+    EXPECT_EQ(t->getEffectComp(), comp);
+    // The frame releases them and builds anew; the old ones go on the GL
+    // thread's next turn (the test's frame ends with it).
+    e.draw(1.0 / 30);
     EXPECT_EQ(log.count("Track size changed!"), 2u);
-    // Released on the GL thread's next turn, not at once.
-    EXPECT_NE(e.renderer()->comp(name), nullptr);
-    e.root()->forceClearContextSafeTasks();
     EXPECT_EQ(e.renderer()->comp(name), nullptr);
     EXPECT_EQ(e.renderer()->source(shownKey), nullptr);
     // The layer let go of the deleted source (it used to keep a dangling one).
-    e.draw(1.0 / 30);
     EXPECT_EQ(t->sourceID().rfind("t_texture_source_", 0), 0u);
     EXPECT_NE(t->sourceID(), shownKey);
     ZKVideoEngine::Core::RenderComp* again = t->getEffectComp();

@@ -109,8 +109,9 @@ TEST(ZKVideoEffect, PackageSettingsRecordAndHostilePackages) {
     EXPECT_FLOAT_EQ(scaleOf(fx->getRenderLayer()).x, 2.f);
     EXPECT_FLOAT_EQ(scaleOf(fx->getRenderLayer()).y, 2.f);
     t.setSize(64, 16);
-    t.markTrackContentChanged();
-    // Laid out again by the frame's next prepare().
+    // What the track's frame does with a content change: its lists are
+    // told, and each effect is laid out again by its next prepare().
+    m->markTrackContentChanged();
     fx->prepare();
     EXPECT_FLOAT_EQ(scaleOf(fx->getRenderLayer()).x, 4.f);
     EXPECT_FLOAT_EQ(scaleOf(fx->getRenderLayer()).y, 4.f);

@@ -228,16 +228,16 @@ TEST_F(AnimationDraw, ManagerCompositionFollowsTheTrackSize) {
     EXPECT_TRUE(e.near(p, 32, 24, {128, 0, 128, 255}, kTol));
     ASSERT_EQ(t->sourceID(), firstId);
 
-    // The track becomes 32 x 32: a new composition under the other prefix
-    // holds the layer, laid out for the new size; the track's layer lets go
-    // of the old source, which the next frame deletes (it used to keep it
-    // and give it up, freed, at that frame).
+    // The track becomes 32 x 32: at the next frame a new composition under
+    // the other prefix holds the layer, laid out for the new size; the old
+    // composition and source are deleted after that frame (the track's
+    // layer used to keep the old source and give it up, freed).
     ZKVideoEngine::Core::RenderLayer* layer = a->getRenderLayer();
     ASSERT_NE(layer, nullptr);
-    t->setWidth(32);
-    t->setHeight(32);
-    t->markTrackContentChanged();
-    EXPECT_NE(t->sourceID(), firstId);
+    // The picture cropped to 32 x 32 at twice its size.
+    t->setCropData(32, 32, ZKVEAffine{2, 0, 0, 2, 0, 0});
+    EXPECT_EQ(m->animationComp()->name(), firstName);
+    p = e.draw(1.0 / 30);
     EXPECT_EQ(m->animationComp()->name().rfind("anim_manager_", 0), 0u);
     EXPECT_EQ(m->compSourceId().rfind("anim_manager_", 0), 0u);
     EXPECT_NE(m->animationComp()->name(), m->compSourceId());
@@ -248,10 +248,8 @@ TEST_F(AnimationDraw, ManagerCompositionFollowsTheTrackSize) {
     EXPECT_FLOAT_EQ(data->position().y, 16.f);
     EXPECT_FLOAT_EQ(data->scale().x, 2.f);
     EXPECT_FLOAT_EQ(data->scale().y, 2.f);
-    e.root()->forceClearContextSafeTasks();
     EXPECT_EQ(e.renderer()->comp(firstName), nullptr);
     EXPECT_EQ(e.renderer()->source(firstId), nullptr);
-    p = e.draw(1.0 / 30);
     EXPECT_EQ(t->sourceID(), m->compSourceId());
     EXPECT_TRUE(e.near(p, 32, 24, {128, 0, 128, 255}, kTol));
     zktest::deleteTexture(tex);

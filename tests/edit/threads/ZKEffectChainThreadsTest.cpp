@@ -10,6 +10,9 @@
 
 #include "edit/ZKMediaTrackImpl.h"
 #include "edit/ZKVEResource.h"
+#include "edit/effects/VeAnimationComp.h"
+#include "edit/effects/ZKAnimationEffectImpl.h"
+#include "edit/effects/ZKAnimationManager.h"
 #include "edit/effects/ZKFilterEffectImpl.h"
 #include "edit/effects/ZKVideoEffectImpl.h"
 #include "engine/render/RenderLayer.h"
@@ -91,11 +94,11 @@ struct Chain {
     std::unique_ptr<Package> animations[2];
 };
 
-// What the last packages make of the track's red: the green filter at half
-// alpha over it, that at half over the video effect's blue, that at half
-// over the animation's white.
-Rgba8 expectedLast() {
-    const Rgba8 filtered = half({0, 255, 0, 255}, {255, 0, 0, 255});
+// What the last packages make of the track's picture (red unless told): the
+// green filter at half alpha over it, that at half over the video effect's
+// blue, that at half over the animation's white.
+Rgba8 expectedLast(Rgba8 picture = {255, 0, 0, 255}) {
+    const Rgba8 filtered = half({0, 255, 0, 255}, picture);
     const Rgba8 effected = half(filtered, {0, 0, 255, 255});
     return half(effected, {255, 255, 255, 255});
 }
@@ -124,10 +127,11 @@ struct ChainTrack {
     ZKVEAnimationEffect* animation = nullptr;
 };
 
-// A red 16 x 16 picture for a media track.
+// A 16 x 16 picture of one colour for a media track, red unless told.
 struct RedTexture {
-    RedTexture() : id(zktest::makeSolidTexture(16, 16, {255, 0, 0, 255})) {}
+    explicit RedTexture(Rgba8 colour = {255, 0, 0, 255}) : id(zktest::makeSolidTexture(16, 16, colour)) {}
     ~RedTexture() { zktest::deleteTexture(id); }
+    ZKVEResource resource() const { return ZKVEResource(id, 16, 16, false); }
     uint32_t id;
 };
 
@@ -142,8 +146,10 @@ PlainTrack* plainTrack(TrackEdit& e) {
 // Runs host() on its own thread while this one draws frames, then draws
 // two more: the frame after the host is done takes its last changes over.
 // The host sees how many frames were drawn through a relaxed count, which
-// orders nothing between the threads.
-zktest::Pixels drawWhile(TrackEdit& e, const std::function<void(const std::atomic<long>& frames)>& host) {
+// orders nothing between the threads. between(frame) runs on this thread
+// before each of the frames drawn while the host runs.
+zktest::Pixels drawWhile(TrackEdit& e, const std::function<void(const std::atomic<long>& frames)>& host,
+                         const std::function<void(long frame)>& between = nullptr) {
     std::atomic<bool> done{false};
     std::atomic<long> frames{0};
     std::thread thread([&]() {
@@ -152,6 +158,7 @@ zktest::Pixels drawWhile(TrackEdit& e, const std::function<void(const std::atomi
     });
     long frame = 0;
     while (!done) {
+        if (between) between(frame);
         e.draw((frame++ % 30) / 30.0);
         frames.fetch_add(1, std::memory_order_relaxed);
     }
@@ -184,8 +191,9 @@ TEST_F(EffectChainThreads, PackagesFromAHostThreadWhileFramesDraw) {
     EXPECT_TRUE(e.near(p, 2, 2, {0, 0, 0, 0}, kTol));
 }
 
-// A filter's or video effect's relayout for the track's size used to move
-// the current render's layer on the caller's thread, under the frame drawing it.
+// A filter's, video effect's or animation's relayout for the track's size
+// used to move the current render's layer on the caller's thread, under the
+// frame drawing it.
 TEST_F(EffectChainThreads, RelayoutsFromAHostThreadWhileFramesDraw) {
     TrackEdit e;
     RedTexture red;
@@ -195,16 +203,20 @@ TEST_F(EffectChainThreads, RelayoutsFromAHostThreadWhileFramesDraw) {
     ASSERT_TRUE(media.setPackages(1) && plain.setPackages(1));
     std::vector<ZKFilterEffectImpl*> filters;
     std::vector<ZKVideoEffectImpl*> effects;
+    std::vector<std::pair<ZKAnimationEffectImpl*, ZKAnimationManager*>> animations;
     for (ChainTrack* c : {&media, &plain}) {
         filters.push_back(dynamic_cast<ZKFilterEffectImpl*>(c->filter));
         effects.push_back(dynamic_cast<ZKVideoEffectImpl*>(c->effect));
-        ASSERT_TRUE(filters.back() && effects.back());
+        animations.emplace_back(dynamic_cast<ZKAnimationEffectImpl*>(c->animation),
+                                dynamic_cast<ZKAnimationManager*>(c->track->animationManager()));
+        ASSERT_TRUE(filters.back() && effects.back() && animations.back().first && animations.back().second);
     }
     zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>& frames) {
         // Relayouts between the frames' prepare() calls, over a few frames.
         while (frames.load(std::memory_order_relaxed) < 12) {
             for (ZKFilterEffectImpl* f : filters) f->markTrackContentChanged();
             for (ZKVideoEffectImpl* v : effects) v->markTrackContentChanged();
+            for (auto& a : animations) a.first->markTrackContentChanged(a.second->animationComp());
             std::this_thread::yield();
         }
     });
@@ -237,4 +249,102 @@ TEST_F(EffectChainThreads, TheNextFrameLaysTheEffectsOutForTheNewSize) {
         EXPECT_FLOAT_EQ(data->position().x, 16.f);
         EXPECT_FLOAT_EQ(data->position().y, 16.f);
     }
+}
+
+namespace {
+
+class ListRelayoutThreads : public EffectChainThreads, public ::testing::WithParamInterface<ZKTrackEffectKind> {};
+
+} // namespace
+
+// A list's relayout for the track's size, called through the effect list
+// from a host thread: the filter list used to swap its input layer and
+// source, and the animation list its composition, under the frame drawing them.
+TEST_P(ListRelayoutThreads, ListRelayoutsFromAHostThreadWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    ChainTrack media(e, new ZKMediaTrackImpl(e.root(), red.resource(), 10), 20);
+    ChainTrack plain(e, plainTrack(e), 50);
+    ASSERT_TRUE(media.made() && plain.made());
+    ASSERT_TRUE(media.setPackages(1) && plain.setPackages(1));
+    std::vector<ZKTrackEffectManager*> lists;
+    for (ChainTrack* c : {&media, &plain}) {
+        lists.push_back(c->track->existingManager(GetParam()));
+        ASSERT_NE(lists.back(), nullptr);
+    }
+    zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>& frames) {
+        while (frames.load(std::memory_order_relaxed) < 12) {
+            for (ZKTrackEffectManager* list : lists) list->markTrackContentChanged();
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    EXPECT_TRUE(e.near(p, 2, 2, {0, 0, 0, 0}, kTol));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListRelayoutThreads,
+                         ::testing::Values(ZKTrackEffectKind::Filter, ZKTrackEffectKind::VideoEffect,
+                                           ZKTrackEffectKind::Animation),
+                         [](const ::testing::TestParamInfo<ZKTrackEffectKind>& info) {
+                             return std::string(info.param == ZKTrackEffectKind::Filter        ? "Filters"
+                                                : info.param == ZKTrackEffectKind::VideoEffect ? "VideoEffects"
+                                                                                               : "Animations");
+                         });
+
+// The track's own content change from a host thread while the frame crops
+// the picture to another size every other frame: the change used to release
+// the effect composition, its textures and sources on the caller's thread.
+// Uncropped at the end, the chain draws at the picture's size again.
+TEST_F(EffectChainThreads, TrackContentChangesFromAHostThreadWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    auto* track = new ZKMediaTrackImpl(e.root(), red.resource(), 10);
+    ChainTrack media(e, track, 20);
+    ASSERT_TRUE(media.made());
+    ASSERT_TRUE(media.setPackages(1));
+    zktest::Pixels p = drawWhile(
+        e,
+        [&](const std::atomic<long>& frames) {
+            while (frames.load(std::memory_order_relaxed) < 12) {
+                track->markTrackContentChanged();
+                std::this_thread::yield();
+            }
+        },
+        [&](long frame) {
+            // The frame's own size changes: cropped to 8 x 8, then whole.
+            const int side = frame % 2 == 0 ? 8 : 0;
+            track->setCropData(side, side, ZKVEAffine{1, 0, 0, 1, 0, 0});
+        });
+    track->setCropData(0, 0, ZKVEAffine{1, 0, 0, 1, 0, 0});
+    p = e.draw(0);
+    EXPECT_EQ(track->trackWidth(), 16);
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    // The whole picture is back: its corner (a cropped track ends 4 in).
+    EXPECT_TRUE(e.near(p, 13, 17, expectedLast(), kTol));
+}
+
+// A media track's picture replaced from a host thread while frames draw: the
+// layer used to take the new source, and let the old one and the crop go, on
+// the caller's thread. The last picture set is the one the chain draws over.
+TEST_F(EffectChainThreads, MediaResourcesFromAHostThreadWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    RedTexture blue({0, 0, 255, 255});
+    auto* track = new ZKMediaTrackImpl(e.root(), red.resource(), 10);
+    ChainTrack media(e, track, 20);
+    ASSERT_TRUE(media.made());
+    ASSERT_TRUE(media.setPackages(1));
+    std::atomic<int> refused{0};
+    zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>& frames) {
+        for (int i = 0; i < 24 || frames.load(std::memory_order_relaxed) < 4; ++i) {
+            if (!track->setResource(i % 2 == 0 ? red.resource() : blue.resource(), 10, nullptr)) ++refused;
+            std::this_thread::yield();
+        }
+        if (!track->setResource(blue.resource(), 10, nullptr)) ++refused;
+    });
+    EXPECT_EQ(refused.load(), 0);
+    ASSERT_NE(track->resource(), nullptr);
+    EXPECT_EQ(track->resource()->textureId(), blue.id);
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast({0, 0, 255, 255}), kTol));
+    EXPECT_TRUE(e.near(p, 2, 2, {0, 0, 0, 0}, kTol));
 }
