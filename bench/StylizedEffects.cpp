@@ -51,15 +51,21 @@ void BM_RadialBlurHighestQuality(benchmark::State& state) {
                           {"param_index":4,"type":3,"frames":1,"value":[960,540]}]})"));
 }
 
-// Effects that grow the layer do it again on every frame: each frame starts
-// from the layer's own size, as a layer's size pass does.
+// Each frame starts from the layer's own size with nothing charged to the
+// scene's grown areas, as a frame of the renderer does: effects that grow
+// the layer grow it afresh and no earlier benchmark's growth stays.
+void startFrame() {
+    LayerSizeExtendData& size = scene().layer->layerSizeExtendData();
+    size = LayerSizeExtendData();
+    size.size = size.inputSize = size.baseSize = Vec2i(zkbench::kWidth, zkbench::kHeight);
+    scene().renderer->grownAreas().startFrame();
+}
+
 template <class Effect>
 struct FromOwnSize : Effect {
     using Effect::Effect;
     void prepareForFrame(const TimeUnit& time) override {
-        LayerSizeExtendData& size = scene().layer->layerSizeExtendData();
-        size = LayerSizeExtendData();
-        size.size = size.inputSize = size.baseSize = Vec2i(zkbench::kWidth, zkbench::kHeight);
+        startFrame();
         Effect::prepareForFrame(time);
     }
 };
@@ -77,8 +83,8 @@ void BM_DirectionalBlur200(benchmark::State& state) {
 
 // The scan lines draw the plain picture at time 0: both types draw a later
 // time.
-struct GlitchLater : SuperGlitch {
-    using SuperGlitch::SuperGlitch;
+struct GlitchLater : FromOwnSize<SuperGlitch> {
+    using FromOwnSize<SuperGlitch>::FromOwnSize;
     void drawSelf(GLTexture texture, const TimeUnit&) override { SuperGlitch::drawSelf(texture, TimeUnit(int64_t(7), 25.0)); }
 };
 
@@ -89,11 +95,14 @@ void BM_SuperGlitch(benchmark::State& state) {
 }
 
 // The floor at the picture's bottom edge, the reflection the picture's
-// height, blurred twice (along and across the floor) at amount 50.
+// height, blurred twice (away from the floor, then along it) at amount 10.
+// Argument 1 draws whole frames, where the effect keeps its reference form.
 void BM_ReflectionTwoBlurs(benchmark::State& state) {
     if (!scene().ok()) return run(state, nullptr);
+    scene().renderer->setWholeFrameDrawing(state.range(0) == 1);
     run(state, loaded(new FromOwnSize<Reflect>(scene().layer),
                       R"({"name":"VIDEOCOPILOT VCReflect","data":[0,1080,0,100,0.5,0,1,1,1,1,100,2,10,0,0.5,1]})"));
+    scene().renderer->setWholeFrameDrawing(false);
 }
 
 } // namespace
@@ -104,4 +113,4 @@ BENCHMARK(BM_RadialBlurHighestQuality)->Arg(1)->Arg(5)->Unit(benchmark::kMillise
 BENCHMARK(BM_DirectionalBlur200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 // Type 1 slices, type 2 scan lines.
 BENCHMARK(BM_SuperGlitch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_ReflectionTwoBlurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ReflectionTwoBlurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -456,6 +456,19 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
                 shader.setUniform1f("style", style);
             };
         };
+        // The taps read their nearest texel: averaged over a smear that stays
+        // within the tolerance of filtered reads at a fraction of the cost.
+        // Whole-frame drawing keeps the reference form, filtered.
+        const bool nearest = !(manager() && manager()->wholeFrameDrawing());
+        auto filterOf = [&](GLRenderDestination* d) {
+            const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+            gl->glBindTexture(GL_TEXTURE_2D, d->grabTextureForRead(false));
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            gl->glBindTexture(GL_TEXTURE_2D, 0);
+        };
+        filterOf(a);
+        if (b) filterOf(b);
         drawQuad(mBlur, mFullScreen, {{"texture", a->grabTextureForRead(false)}}, blurUniforms(1));
         if (b) {
             buffers->popDestination(false);

@@ -1,7 +1,7 @@
 // The directional blur and the reflection's blur drawn by their cheaper
 // forms stay near their reference forms, which whole-frame drawing keeps:
-// the jittered taps of the directional blur, at the same places, read their
-// nearest texel instead of a filtered one. Near is the rule of the other
+// the taps, at the same places (the directional blur's jittered ones too),
+// read their nearest texel instead of a filtered one. Near is the rule of the other
 // approximations (ApproximateBlurTest): a mean difference of at most 1/255
 // and at least 99 % of the pixels within 4/255, colours premultiplied, at
 // preview ratios 100 and 50, on a picture with hard edges, soft alpha and
@@ -53,6 +53,41 @@ TEST_F(ApproximateSmearTest, CheaperFormsStayNearTheReferenceForms) {
             // The reference did blur: far from the picture where the noise is.
             const Closeness unblurred = closeness(draw(picture, ratio, "", true), exact);
             EXPECT_FALSE(unblurred.holds()) << unblurred;
+        }
+    }
+}
+
+// The floor at the picture's bottom edge in a composition twice its height,
+// so the blurred reflection shows below the picture.
+TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
+    struct Case {
+        int type;
+        int amount;
+        int angle;
+    };
+    // Amount 3 keeps every smear short, where the fewest taps average the
+    // rounding of each; 30 smears the far end over most of the picture.
+    const Case kCases[] = {{2, 3, 20}, {2, 10, 0}, {2, 30, 20}, {1, 10, 20}};
+    const Image picture = edgesAlphaNoisePicture(384, 256, kNoise);
+    for (const Case& c : kCases) {
+        auto record = [&](int amount) {
+            return "{\"name\":\"VIDEOCOPILOT VCReflect\",\"data\":[0,256," + std::to_string(c.angle) +
+                   ",100,0.5,0,1,1,1,1,100," + std::to_string(c.type) + "," + std::to_string(amount) + ",0,0.5,1]}";
+        };
+        for (int ratio : {100, 50}) {
+            SCOPED_TRACE(record(c.amount) + ", ratio " + std::to_string(ratio));
+            auto frame = [&](bool whole, int amount) {
+                EffectScene scene(picture.width, 2 * picture.height, ratio);
+                scene.renderer().setWholeFrameDrawing(whole);
+                EXPECT_NE(scene.addEffect(scene.layer(picture), record(amount)), nullptr);
+                return scene.drawFrame(0);
+            };
+            const Image exact = imageOf(frame(true, c.amount));
+            const Closeness near = closeness(frame(false, c.amount), exact);
+            EXPECT_TRUE(near.holds()) << near;
+            // The reference did blur: far from the sharp reflection.
+            const Closeness sharp = closeness(frame(true, 0), exact);
+            EXPECT_FALSE(sharp.holds()) << sharp;
         }
     }
 }
