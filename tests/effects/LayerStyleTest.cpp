@@ -285,10 +285,12 @@ TEST_F(LayerStyleTest, AShadowBlurredAtAReducedSizeInOnePassStaysNearTheFullSize
 
 // The styles that draw exactly read the layer picture itself as the first
 // input and draw into destinations that are not cleared first (they write
-// every pixel): the frame is the same, pixel for pixel, as the one of
-// whole-frame drawing, which copies the picture and clears each destination.
-// On a layer transparent round an opaque middle with soft alpha, over a
-// background, at ratios 100 and 50.
+// every pixel), and the stroke reads its ring only in the tiles its reach
+// map leaves open: the frame is the same, pixel for pixel, as the one of
+// whole-frame drawing, which copies the picture, clears each destination
+// and reads the ring wherever the pixel leaves it open. On a layer
+// transparent round an opaque middle with soft alpha, over a background, at
+// ratios 100 and 50; a ring wider than the map reaches is read everywhere.
 TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
     const int w = 128, h = 96;
     Image picture = edgesAlphaNoisePicture(w, h, 0.05f);
@@ -300,6 +302,7 @@ TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
         R"({"name":"solidFill/enabled","data":[0, 1,0,0,0.5]}, {"name":"frameFX/enabled","data":[0, 0,0,1,1, 6, 1]})",
         R"({"name":"solidFill/enabled","data":[3, 0.5,1,0.2,1]}, {"name":"frameFX/enabled","data":[5, 1,1,0,0.8, 4, 3]})",
         R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 5, 2]})",
+        R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 300, 1]})",
     };
     for (const char* styles : kStyles) {
         for (int ratio : {100, 50}) {
@@ -317,6 +320,11 @@ TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
                 one.load(config, w, h, ratio);
                 one.context().setWholeFrameDrawing(whole);
                 frames[whole] = one.draw(0);
+                for (RenderLayer* l : one.context().layers())
+                    if (auto* av = dynamic_cast<RenderAVLayer*>(l))
+                        for (RenderLayerStyle* style : av->layerStyles())
+                            if (auto* stroke = dynamic_cast<StrokeLayerStyle*>(style))
+                                EXPECT_EQ(stroke->lastReached(), !whole && stroke->scaledSize() < 100);
             }
             ASSERT_EQ(frames[0].width, frames[1].width);
             int differ = 0;
