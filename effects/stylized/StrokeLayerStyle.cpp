@@ -11,6 +11,7 @@
 #include "engine/render/RenderManager.h"
 #include "engine/render/ShaderTemplate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <string>
@@ -32,22 +33,24 @@ void main() {
 })";
 
 // The ring pass draws the tiles the reach map leaves open, and only them:
-// a closed tile's corners all fall on one point outside the frame.
-// "position" is a tile's corner in tiles, "inCoords" the tile's centre in
-// the map.
+// one point a tile, of the tile's size, put outside the frame when the tile
+// is closed. "position" is the point's centre in pixels (moved inwards for
+// a tile the frame's edge cuts, so that its centre stays in the frame; the
+// pixels it then draws again are drawn the same), "inCoords" the tile's
+// centre in the map.
 const char kTileVertex[] = R"(attribute vec2 position;
 attribute vec2 inCoords;
 uniform sampler2D reachTexture;
-uniform vec2 tilesToClip;
+uniform vec2 iResolution;
 uniform float asksAbove;
 uniform float asksUnder;
 varying vec2 textureCoords;
 void main() {
     vec4 m = texture2DLod(reachTexture, inCoords, 0.0);
     bool open = (asksAbove > 0.5 && m.b > 0.0 && m.r > 0.0) || (asksUnder > 0.5 && m.a > 0.0 && m.g > 0.0);
-    vec2 clip = min(position * tilesToClip - 1.0, 1.0);
-    textureCoords = clip * 0.5 + 0.5;
-    gl_Position = open ? vec4(clip, 0.0, 1.0) : vec4(2.0, 2.0, 0.0, 1.0);
+    textureCoords = vec2(0.0);
+    gl_PointSize = {{TILE}}.0;
+    gl_Position = open ? vec4(position / iResolution * 2.0 - 1.0, 0.0, 1.0) : vec4(2.0, 2.0, 0.0, 1.0);
 })";
 
 // Without NO_RING a pixel reads the ring where its own alpha leaves the
@@ -66,7 +69,11 @@ uniform int strokePosition;
 uniform lowp float flip;
 {{BLEND_DEFINE}}
 void main() {
+#if defined(POINTS)
+    vec2 t = gl_FragCoord.xy / iResolution;
+#else
     vec2 t = textureCoords;
+#endif
     vec4 c = texture2D(layerResultTexture, t);
     float w = WIDTH;
     if (strokePosition == 3) w *= 0.5;
@@ -209,8 +216,9 @@ void StrokeLayerStyle::prepareForFrame(const TimeUnit& time) {
 }
 
 ShaderSource StrokeLayerStyle::shaderSource(Part part) const {
-    return {part == Ring ? kTileVertex : kVertex,
-            ShaderTemplate::fill(kFragment, {{"DEFINES", part == NoRing ? "#define NO_RING 1" : ""},
+    const char* defines = part == NoRing ? "#define NO_RING 1" : part == Ring ? "#define POINTS 1" : "";
+    return {part == Ring ? ShaderTemplate::fill(kTileVertex, {{"TILE", std::to_string(kReachTile)}}) : kVertex,
+            ShaderTemplate::fill(kFragment, {{"DEFINES", defines},
                                                       {"BLEND_DEFINE", BlendModes::GetBlendDefineStr(mProgramMode)},
                                                       {"BLEND_NAME", BlendModes::GetBlendName(mProgramMode)},
                                                       {"TILE", std::to_string(kReachTile)}})};
@@ -324,11 +332,10 @@ void StrokeLayerStyle::drawSelf(GLTexture input, const TimeUnit&) {
     // Every pixel as if its ring settled nothing, then the open tiles again
     // with the ring.
     drawQuad(mPrograms[NoRing], mQuad, textures, uniforms);
-    makeTiles(tw, th);
+    makeTiles(static_cast<int>(w), static_cast<int>(h), tw, th);
     drawProgram(mPrograms[Ring], textures,
                 [&](GLShader& shader) {
                     uniforms(shader);
-                    shader.setUniform2f("tilesToClip", 2.0f * kReachTile / w, 2.0f * kReachTile / h);
                     shader.setUniform1f("asksAbove", mCurrent.position == Outside || mCurrent.position == Centre ? 1.0f : 0.0f);
                     shader.setUniform1f("asksUnder", mCurrent.position == Inside || mCurrent.position == Centre ? 1.0f : 0.0f);
                 },
@@ -337,25 +344,22 @@ void StrokeLayerStyle::drawSelf(GLTexture input, const TimeUnit&) {
                     gl->glBindBuffer(GL_ARRAY_BUFFER, mTileBuffer);
                     shader.setAttribute2fv(0, nullptr, 16);
                     shader.setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
-                    gl->glDrawArrays(GL_TRIANGLES, 0, 6 * mTileCount[0] * mTileCount[1]);
+                    gl->glDrawArrays(GL_POINTS, 0, mTileCount[0] * mTileCount[1]);
                 });
 }
 
-void StrokeLayerStyle::makeTiles(int tw, int th) {
-    if (mTileBuffer && mTileCount[0] == tw && mTileCount[1] == th) return;
+void StrokeLayerStyle::makeTiles(int w, int h, int tw, int th) {
+    if (mTileBuffer && mTileCount[0] == tw && mTileCount[1] == th && mTileFrame[0] == w && mTileFrame[1] == h) return;
     releaseTiles();
     std::vector<float> vertices;
-    vertices.reserve(static_cast<size_t>(tw) * th * 24);
+    vertices.reserve(static_cast<size_t>(tw) * th * 4);
+    const float half = kReachTile / 2.0f;
     for (int y = 0; y < th; ++y) {
         for (int x = 0; x < tw; ++x) {
-            const float u = (x + 0.5f) / tw, v = (y + 0.5f) / th;
-            const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-            for (const auto& c : corners) {
-                vertices.push_back(x + c[0]);
-                vertices.push_back(y + c[1]);
-                vertices.push_back(u);
-                vertices.push_back(v);
-            }
+            vertices.push_back(std::max(std::min(x * kReachTile + half, w - half), half));
+            vertices.push_back(std::max(std::min(y * kReachTile + half, h - half), half));
+            vertices.push_back((x + 0.5f) / tw);
+            vertices.push_back((y + 0.5f) / th);
         }
     }
     OpenGLSuite* gl = Driver::GL();
@@ -366,6 +370,8 @@ void StrokeLayerStyle::makeTiles(int tw, int th) {
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
     mTileCount[0] = tw;
     mTileCount[1] = th;
+    mTileFrame[0] = w;
+    mTileFrame[1] = h;
 }
 
 void StrokeLayerStyle::releaseTiles() {

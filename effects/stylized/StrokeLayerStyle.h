@@ -61,7 +61,7 @@ private:
     // The reach map for a frame of w x h, or 0 when the ring is too wide.
     uint32_t drawReach(int w, int h);
     void deleteReach();
-    void makeTiles(int tw, int th);
+    void makeTiles(int w, int h, int tw, int th);
     void releaseTiles();
     static ShaderSource firstHalvingSource();
     static ShaderSource halvingSource();
@@ -74,9 +74,11 @@ private:
     PassProgram mPrograms[kParts] = {PassProgram([this] { return shaderSource(All); }),
                                      PassProgram([this] { return shaderSource(NoRing); }),
                                      PassProgram([this] { return shaderSource(Ring); })};
-    // Two triangles a tile of the reach map, for the ring pass.
+    // One point a tile of the reach map, for the ring pass, made for a
+    // frame's size.
     uint32_t mTileBuffer = 0;
     int mTileCount[2] = {0, 0};
+    int mTileFrame[2] = {0, 0};
     PassQuad mQuad{PassQuad::Fan};
     PassProgram mFirstHalving{[] { return firstHalvingSource(); }};
     PassProgram mHalving{[] { return halvingSource(); }};
