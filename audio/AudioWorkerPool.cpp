@@ -76,10 +76,19 @@ void AudioWorkerPool::run(int count, const std::function<void(int)>& item) {
         return;
     }
     std::unique_lock<std::mutex> lock(mMutex);
-    if (mThreads.empty())
-        for (int t = 0; t < mThreadCount; ++t) mThreads.emplace_back([this] { work(); });
     const auto now = std::chrono::steady_clock::now();
     mBackToBack = mLastEnd.time_since_epoch().count() != 0 && now - mLastEnd < kBackToBack;
+    if (!mBackToBack) {
+        // Paced jobs (a live stream's blocks) have time to spare: the caller
+        // runs them alone, and no thread is woken for them.
+        lock.unlock();
+        for (int i = 0; i < count; ++i) item(i);
+        lock.lock();
+        mLastEnd = std::chrono::steady_clock::now();
+        return;
+    }
+    if (mThreads.empty())
+        for (int t = 0; t < mThreadCount; ++t) mThreads.emplace_back([this] { work(); });
     mItem = &item;
     mCount = count;
     mNext = 0;

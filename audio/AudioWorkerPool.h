@@ -3,10 +3,11 @@
 // the mixer pulls its tracks' chains on it so that a block takes as long as
 // its slowest track rather than the sum of all of them.
 //
-// Between jobs the threads sleep on a condition variable. Only while jobs
-// come back to back (pulled faster than real time) does a thread that ran
-// out of items look for the next job for a few microseconds before it
-// sleeps; at a real-time pace (a block every 23 ms) nothing spins.
+// Only jobs that come back to back (blocks pulled faster than real time)
+// are shared: a paced job (a block every 23 ms) runs on the caller alone,
+// with no thread woken and nothing spinning. Between shared jobs the threads
+// sleep on a condition variable after looking for the next job for a few
+// microseconds.
 
 #include <atomic>
 #include <chrono>
@@ -21,15 +22,15 @@ namespace Audio {
 
 class AudioWorkerPool {
 public:
-    // The threads start with the first job that has more than one item.
+    // The threads start with the first shared job.
     explicit AudioWorkerPool(int threads);
     ~AudioWorkerPool();
     AudioWorkerPool(const AudioWorkerPool&) = delete;
     AudioWorkerPool& operator=(const AudioWorkerPool&) = delete;
 
     // Runs item(i) for every i in [0, count), in order of i as threads come
-    // free, the calling thread taking its share; returns once all are done.
-    // One job at a time.
+    // free, the calling thread taking its share (all of it for a paced job);
+    // returns once all are done. One job at a time.
     void run(int count, const std::function<void(int)>& item);
 
     int threads() const { return mThreadCount; }

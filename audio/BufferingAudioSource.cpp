@@ -160,9 +160,12 @@ bool BufferingAudioSource::isLooping() const { return mSource != nullptr && mSou
 
 int BufferingAudioSource::useTimeSlice() {
     if (!readNextBufferChunk()) return 100;
-    // Far behind (after a seek, or pulled faster than real time): straight on.
+    // Far behind (after a seek, or pulled faster than real time): straight
+    // on, up to three quarters of the ring. The pull brings a slice forward
+    // once the ring is down to half, so a fast pull wakes this thread every
+    // few blocks rather than every block.
     const int64_t ahead = mValidEnd.load() - mNextPlayPosition.load();
-    return ahead < mBuffer.getNumSamples() / 2 ? 0 : 1;
+    return ahead < int64_t(mBuffer.getNumSamples()) * 3 / 4 ? 0 : 1;
 }
 
 bool BufferingAudioSource::readNextBufferChunk() {

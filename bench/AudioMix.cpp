@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -94,6 +95,7 @@ BENCHMARK(BM_DecodeAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 void BM_Mix8Tracks(benchmark::State& state) {
     trackFiles();
     double mixWall = 0, mixCpu = 0, decodeWall = 0, decodeCpu = 0;
+    int64_t silentBlocks = 0;
     AudioBuffer<float> buffer(2, kBlock);
     for (auto _ : state) {
         state.PauseTiming();
@@ -115,7 +117,12 @@ void BM_Mix8Tracks(benchmark::State& state) {
         const auto wall = Clock::now();
         const double cpu = cpuSeconds();
         const int blocks = int(kOutputSeconds * kRate / kBlock);
-        for (int b = 0; b < blocks; ++b) manager->getNextAudioBlock(AudioSourceChannelInfo(buffer));
+        for (int b = 0; b < blocks; ++b) {
+            manager->getNextAudioBlock(AudioSourceChannelInfo(buffer));
+            // Every track sounds from the start: a block of silence is a late read-ahead.
+            const float* left = buffer.getReadPointer(0);
+            silentBlocks += std::all_of(left, left + kBlock, [](float x) { return x == 0.f; }) ? 1 : 0;
+        }
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
         mixWall += secondsSince(wall);
         mixCpu += cpuSeconds() - cpu;
@@ -134,6 +141,7 @@ void BM_Mix8Tracks(benchmark::State& state) {
     state.counters["decode_x_realtime"] = kOutputSeconds * n / decodeWall;
     state.counters["wall_vs_decode"] = mixWall / decodeWall;
     state.counters["cpu_vs_decode"] = mixCpu / decodeCpu;
+    state.counters["silent_blocks"] = double(silentBlocks);
 }
 BENCHMARK(BM_Mix8Tracks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -115,8 +115,9 @@ struct Scene {
         return texture;
     }
 
-    // As the layer draws its styles: each into a cleared destination with
-    // the one before as its input; `only` draws one of them alone, 3 the
+    // As the layer draws its styles: each into a destination of its own
+    // (cleared unless the style writes every pixel) with the one before as
+    // its input; `only` draws one of them alone, 3 the
     // three on the framed picture.
     void drawStyles(int only = -1) {
         GLFrameBufferManager* frameBuffers = renderer->frameBufferManager();
@@ -127,9 +128,9 @@ struct Scene {
         for (size_t i = 0; i < styles.size(); ++i) {
             if (only >= 0 && static_cast<int>(i) != only) continue;
             GLRenderDestination* target = targets[i % 2];
-            frameBuffers->pushDestination(target);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
             styles[i]->setLayerTexture(GLTexture(shown), GLTexture(background));
+            frameBuffers->pushDestination(target);
+            if (!styles[i]->writesEveryPixel()) gl->glClear(GL_COLOR_BUFFER_BIT);
             styles[i]->draw(input, TimeUnit(int64_t(0), 25.0));
             frameBuffers->popDestination(false);
             input = GLTexture(target->grabTextureForRead(false));

@@ -9,6 +9,7 @@
 #include <hb-ft.h>
 #include <hb-ot.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ZKVideoEngine {
@@ -173,7 +174,8 @@ const FontFace::Glyph& FontFace::glyph(uint32_t glyphId) {
     return result;
 }
 
-size_t FontFace::MaskKeyHash::operator()(const std::string& key) const {
+uint64_t FontFace::maskKeyHash(const std::string& key) {
+    // Mask keys are runs of 8-byte fields: hashed a word at a time.
     uint64_t h = 0x243F6A8885A308D3ull ^ key.size();
     size_t i = 0;
     for (; i + 8 <= key.size(); i += 8) {
@@ -183,25 +185,51 @@ size_t FontFace::MaskKeyHash::operator()(const std::string& key) const {
         h ^= h >> 29;
     }
     for (; i < key.size(); ++i) h = (h ^ uint8_t(key[i])) * 0x100000001B3ull;
-    return size_t(h ^ (h >> 32));
+    return h ^ (h >> 32);
+}
+
+const FontFace::KeptMask* FontFace::findKept(const std::string& key, uint64_t hash) const {
+    if (mSlots.empty()) return nullptr;
+    const size_t mask = mSlots.size() - 1;
+    for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+        const uint32_t slot = mSlots[i];
+        if (slot == 0) return nullptr;
+        const KeptMask& kept = mKept[slot - 1];
+        if (kept.hash == hash && kept.key == key) return &kept;
+    }
+}
+
+void FontFace::index(uint32_t entry) {
+    const size_t mask = mSlots.size() - 1;
+    size_t i = size_t(mKept[entry].hash) & mask;
+    while (mSlots[i] != 0) i = (i + 1) & mask;
+    mSlots[i] = entry + 1;
 }
 
 const FontFace::CoverageMask* FontFace::findMask(const std::string& key) const {
-    auto found = mMasks.find(key);
-    return found != mMasks.end() ? &found->second : nullptr;
+    const KeptMask* kept = findKept(key, maskKeyHash(key));
+    return kept != nullptr ? &kept->mask : nullptr;
 }
 
 const FontFace::CoverageMask* FontFace::keepMask(const std::string& key, CoverageMask&& mask) {
     const size_t bytes = mask.coverage.size() + key.size() + sizeof(CoverageMask);
     if (bytes > kMaxMaskBytes) return nullptr;
     if (mMaskBytes + bytes > kMaxMaskBytes) dropMasks();
-    auto placed = mMasks.emplace(key, std::move(mask));
-    if (placed.second) mMaskBytes += bytes;
-    return &placed.first->second;
+    const uint64_t hash = maskKeyHash(key);
+    if (const KeptMask* kept = findKept(key, hash)) return &kept->mask;
+    if ((mKept.size() + 1) * 2 > mSlots.size()) {
+        mSlots.assign(std::max<size_t>(1024, mSlots.size() * 2), 0);
+        for (uint32_t e = 0; e < uint32_t(mKept.size()); ++e) index(e);
+    }
+    mKept.push_back(KeptMask{hash, key, std::move(mask)});
+    index(uint32_t(mKept.size() - 1));
+    mMaskBytes += bytes;
+    return &mKept.back().mask;
 }
 
 void FontFace::dropMasks() {
-    mMasks.clear();
+    mKept.clear();
+    mSlots.clear();
     mMaskBytes = 0;
 }
 

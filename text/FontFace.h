@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -129,11 +130,19 @@ private:
     hb_font_t* mFont = nullptr;
     hb_buffer_t* mBuffer = nullptr;
     std::unordered_map<uint32_t, std::unique_ptr<Glyph>> mGlyphs;
-    // Mask keys are runs of 8-byte fields: hashed a word at a time.
-    struct MaskKeyHash {
-        size_t operator()(const std::string& key) const;
+    // The kept masks in the order kept, found through an open-addressed
+    // index of their keys' hashes (a lookup per atlas cell stays within
+    // one or two cache lines of the index).
+    struct KeptMask {
+        uint64_t hash;
+        std::string key;
+        CoverageMask mask;
     };
-    std::unordered_map<std::string, CoverageMask, MaskKeyHash> mMasks;
+    static uint64_t maskKeyHash(const std::string& key);
+    const KeptMask* findKept(const std::string& key, uint64_t hash) const;
+    void index(uint32_t entry);
+    std::deque<KeptMask> mKept;
+    std::vector<uint32_t> mSlots; // entry + 1, 0 when free; a power of two, at most half full
     size_t mMaskBytes = 0;
 };
 

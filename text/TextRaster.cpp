@@ -141,34 +141,51 @@ void TextRaster::applyCoverageToRed(TextImage& image, int x, int y, int width, i
     }
 }
 
+namespace {
+
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint32_t Words16 __attribute__((vector_size(64)));
+typedef uint8_t Bytes8 __attribute__((vector_size(8)));
+typedef uint32_t Words8 __attribute__((vector_size(32)));
+typedef uint8_t Bytes4 __attribute__((vector_size(4)));
+typedef uint32_t Words4 __attribute__((vector_size(16)));
+
+// c << shift for a vector's worth of coverage bytes; ORed into what is
+// there when over is set.
+template <typename Bytes, typename Words>
+inline void placeBlock(uint32_t* out, const uint8_t* in, int shift, bool over) {
+    Bytes b;
+    std::memcpy(&b, in, sizeof(b));
+    Words w = __builtin_convertvector(b, Words) << shift;
+    if (over) {
+        Words was;
+        std::memcpy(&was, out, sizeof(was));
+        w |= was;
+    }
+    std::memcpy(out, &w, sizeof(w));
+}
+
+} // namespace
+
 void TextRaster::placeCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
                                int channel) {
-    typedef uint8_t Bytes __attribute__((vector_size(16)));
-    typedef uint32_t Words __attribute__((vector_size(64)));
     const int first = std::max(0, -x), last = std::min(width, image.width() - x);
+    const int shift = channel == 24 ? 24 : 16;
+    const bool over = channel != 24;
     for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
         uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
         const uint8_t* in = coverage + size_t(j) * size_t(width);
         int i = first;
-        if (channel == 24) {
-            for (; i + 16 <= last; i += 16) {
-                Bytes b;
-                std::memcpy(&b, in + i, sizeof(b));
-                const Words w = __builtin_convertvector(b, Words) << 24;
-                std::memcpy(out + i, &w, sizeof(w));
-            }
-            for (; i < last; ++i) out[i] = uint32_t(in[i]) << 24;
-        } else {
-            for (; i + 16 <= last; i += 16) {
-                Bytes b;
-                std::memcpy(&b, in + i, sizeof(b));
-                Words w;
-                std::memcpy(&w, out + i, sizeof(w));
-                w |= __builtin_convertvector(b, Words) << 16;
-                std::memcpy(out + i, &w, sizeof(w));
-            }
-            for (; i < last; ++i) out[i] |= uint32_t(in[i]) << 16;
+        for (; i + 16 <= last; i += 16) placeBlock<Bytes16, Words16>(out + i, in + i, shift, over);
+        if (i + 8 <= last) {
+            placeBlock<Bytes8, Words8>(out + i, in + i, shift, over);
+            i += 8;
         }
+        if (i + 4 <= last) {
+            placeBlock<Bytes4, Words4>(out + i, in + i, shift, over);
+            i += 4;
+        }
+        for (; i < last; ++i) out[i] = (over ? out[i] : 0u) | (uint32_t(in[i]) << shift);
     }
 }
 

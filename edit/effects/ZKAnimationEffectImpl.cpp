@@ -30,36 +30,22 @@ bool ZKAnimationEffectComp::setCurrentCompTime(const TimeUnit& time) {
 }
 
 ZKAnimationEffectImpl::ZKAnimationEffectImpl(ZKRenderTrackImpl* track, RenderComp* comp)
-    : ZKBaseEffectImpl(track, ZKVE_EFFECT_ANIMATION), mRenderer(track->renderer()), mAnimationComp(comp) {}
+    : ZKPackageEffect(track, ZKVE_EFFECT_ANIMATION), mAnimationComp(comp) {}
 
 ZKAnimationEffectImpl::ZKAnimationEffectImpl(ZKRenderTrackImpl* track, RenderComp* comp,
                                              ZKAnimationEffectImpl* other)
-    : ZKBaseEffectImpl(track, *other), mRenderer(track->renderer()), mAnimationComp(comp) {
+    : ZKPackageEffect(track, *other), mAnimationComp(comp) {
     ZKVEResource* theirs = other->resource();
     if (theirs) setResource(ZKVEResource(*theirs), nullptr);
 }
 
 ZKAnimationEffectImpl::ZKAnimationEffectImpl(ZKRenderTrackImpl* track, RenderComp* comp,
                                              const rapidjson::Value& record)
-    : ZKBaseEffectImpl(track, ZKVE_EFFECT_ANIMATION), mRenderer(track->renderer()), mAnimationComp(comp) {
+    : ZKPackageEffect(track, ZKVE_EFFECT_ANIMATION), mAnimationComp(comp) {
     loadFromJson(record);
 }
 
-ZKAnimationEffectImpl::~ZKAnimationEffectImpl() {
-    deleteRender(mRenders.current);
-    deleteRender(mRenders.pending);
-    delete mPackage;
-}
-
-ZKPackage* ZKAnimationEffectImpl::package() {
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mPackage;
-}
-
-ZKVEResource* ZKAnimationEffectImpl::resource() {
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mPackage ? const_cast<ZKVEResource*>(&mPackage->resource()) : nullptr;
-}
+ZKAnimationEffectImpl::~ZKAnimationEffectImpl() { releaseRenders(); }
 
 void ZKAnimationEffectImpl::replacePlaceholder(ZKPackageRender* render, const std::string& placeholder) {
     if (placeholder.empty() || !mRenderer) return;
@@ -106,18 +92,6 @@ void ZKAnimationEffectImpl::deleteRender(ZKPackageRender* render) {
     deletePackageRender(render, mRenderer);
 }
 
-void ZKAnimationEffectImpl::deleteRenderLater(ZKPackageRender* render) {
-    if (!render) return;
-    ZKEditManagerInternal* edit = mTrack->editManager();
-    RenderManager* renderer = mRenderer;
-    if (edit) {
-        // A pending render was never put into the manager's composition.
-        edit->addContextSafeTask([render, renderer]() { deletePackageRender(render, renderer); });
-    } else {
-        deleteRender(render);
-    }
-}
-
 void ZKAnimationEffectImpl::leaveAnimationComp() {
     if (mAnimationComp) {
         for (ZKPackageRender* render : {mRenders.current, mRenders.pending}) {
@@ -128,31 +102,17 @@ void ZKAnimationEffectImpl::leaveAnimationComp() {
 }
 
 bool ZKAnimationEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
-    auto* package = packageOfType<ZKAnimationPackage>(resource, ZKVE_RESOURCE_ANIMATION, code);
-    if (!package) return false;
-    // Built outside the lock; a package whose template fails still installs,
-    // so the project keeps its reference.
-    ZKPackageRender* render = createRender(package);
-    ZKPackageRender* unused = nullptr;
-    ZKAnimationPackage* old = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mRenderMutex);
-        old = mPackage;
-        mPackage = package;
-        unused = mRenders.offer(render);
-    }
-    // The GL thread may have seen it already; it goes after the frame in flight.
-    deleteRenderLater(unused);
-    delete old;
-    updateTimeLine();
-    setCode(code, ZKVE_ERROR_NONE);
-    return true;
+    return installPackage(resource, ZKVE_RESOURCE_ANIMATION, code);
 }
 
-// Under the render mutex.
-void ZKAnimationEffectImpl::placeRender(ZKPackageRender* render, RenderComp* comp) {
+// Under the render mutex; a relayout moves the layer even without a render.
+void ZKAnimationEffectImpl::placeRender(ZKPackageRender* render) {
+    if (mRelayoutComp) {
+        mAnimationComp = mRelayoutComp;
+        mRelayoutComp = nullptr;
+    }
     if (!render || !render->layer || !mPackage) return;
-    render->layer->setParentComp(comp);
+    render->layer->setParentComp(mAnimationComp);
     ZKPackageRenderKind kind;
     kind.scale = stretchOverTrack;
     layOutPackageLayer(render, mPackage, mTrack->trackWidth(), mTrack->trackHeight(), kind);
@@ -160,32 +120,8 @@ void ZKAnimationEffectImpl::placeRender(ZKPackageRender* render, RenderComp* com
 }
 
 void ZKAnimationEffectImpl::prepare() {
-    ZKPackageRender* replaced = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mRenderMutex);
-        bool took = false;
-        replaced = mRenders.takeOver(mPackage != nullptr, &took);
-        if (mRelayout) mAnimationComp = mRelayoutComp;
-        if (took || mRelayout) placeRender(mRenders.current, mAnimationComp);
-        mRelayout = false;
-        mRelayoutComp = nullptr;
-    }
-    deleteRender(replaced);
-    if (!mRenders.current || !mRenders.current->pictureSource) return;
-    mRenders.current->pictureSource->setMainTexture(mSourceTexture);
-    // The comp source skips a frame it has drawn already; the picture changed.
-    if (mRenders.current->mainComp) mRenders.current->mainComp->markContentDirty(true);
-}
-
-void ZKAnimationEffectImpl::unprepare() {
-    if (mRenders.current && mRenders.current->layer) mRenders.current->layer->unprepare();
-}
-
-RenderLayer* ZKAnimationEffectImpl::getRenderLayer() {
-    // A pending render is not handed out: a later package may replace it
-    // while the frame still draws it.
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mRenders.current ? mRenders.current->layer : nullptr;
+    deleteRender(takeOverRender());
+    feedPicture(mSourceTexture);
 }
 
 RenderComp* ZKAnimationEffectImpl::getCurrentRender() {
@@ -199,18 +135,6 @@ AVSource* ZKAnimationEffectImpl::pictureSource() {
     return mRenders.current ? mRenders.current->pictureSource : nullptr;
 }
 
-void ZKAnimationEffectImpl::generateSourceTime(double t, std::map<std::string, std::vector<double>>& times) {
-    RenderComp* parent = mTrack->parentComp();
-    const double fps = parent ? parent->frameRate() : 30.0;
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    ZKPackageRender* render = mRenders.latest();
-    if (!render || !render->layer) return;
-    render->layer->setLayerStartTime(TimeUnit(rawStartTime(), fps));
-    render->layer->setLayerInPoint(TimeUnit(rawStartTime(), fps));
-    render->layer->setLayerDuration(TimeUnit(rawDuration(), fps));
-    render->layer->generateSourceTime(TimeUnit(t, fps), times);
-}
-
 // The layer may be in the frame's composition now: the next prepare() moves
 // it and lays it out again, as it places a render it takes over.
 void ZKAnimationEffectImpl::markTrackContentChanged(RenderComp* comp) {
@@ -221,7 +145,7 @@ void ZKAnimationEffectImpl::markTrackContentChanged(RenderComp* comp) {
 
 RenderComp* ZKAnimationEffectImpl::animationComp() {
     std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mRelayout ? mRelayoutComp : mAnimationComp;
+    return mRelayoutComp ? mRelayoutComp : mAnimationComp;
 }
 
 void ZKAnimationEffectImpl::toJson(ZKJsonWriter& writer) {
@@ -229,13 +153,7 @@ void ZKAnimationEffectImpl::toJson(ZKJsonWriter& writer) {
     ZKBaseEffectImpl::toJson(writer);
     writer.Key("anim");
     writer.StartObject();
-    {
-        std::lock_guard<std::mutex> lock(mRenderMutex);
-        if (mPackage) {
-            writer.Key("pack");
-            mPackage->toJson(writer);
-        }
-    }
+    writePackage(writer);
     writer.EndObject();
     writer.EndObject();
 }
@@ -243,10 +161,7 @@ void ZKAnimationEffectImpl::toJson(ZKJsonWriter& writer) {
 void ZKAnimationEffectImpl::loadFromJson(const rapidjson::Value& record) {
     ZKBaseEffectImpl::loadFromJson(record);
     const rapidjson::Value* own = Json::member(record, "anim");
-    const rapidjson::Value* pack = own && own->IsObject() ? Json::member(*own, "pack") : nullptr;
-    if (!pack || !pack->IsObject()) return;
-    ZKVEResource resource = ZKPackage::createResourceFromJson(*pack, nullptr);
-    if (resource.isValid()) setResource(resource, nullptr);
+    readPackage(own && own->IsObject() ? Json::member(*own, "pack") : nullptr, ZKVE_RESOURCE_ANIMATION);
 }
 
 } // namespace ZKEdit

@@ -1,36 +1,23 @@
 #pragma once
 // An animation: a template package whose composition shows the track's own
 // picture in place of its placeholder asset, drawn instead of the track's
-// plain picture while it is in range. Taking a package builds its render at
-// once on the caller's thread into a pending slot; the next frame's
-// prepare() makes it current and deletes what it replaces. The effect's
-// layer lives in the animation manager's composition.
+// plain picture while it is in range. The package and its render change as
+// for every package effect (ZKPackageEffect.h). The effect's layer lives in
+// the animation manager's composition.
 //
-// Lock: the render mutex guards the package, the pending render and the
-// relayout request; the current render and the composition it lives in are
-// the GL thread's alone.
+// Lock: the render mutex also guards the relayout's composition; the
+// composition the layer lives in is the GL thread's.
 
-#include "edit/effects/ZKBaseEffectImpl.h"
-#include "edit/effects/ZKPackageRender.h"
+#include "edit/ZKAnimationPackage.h"
+#include "edit/effects/ZKPackageEffect.h"
 #include "engine/gl/GLTexture.h"
 #include "engine/render/RenderComp.h"
 
-#include <map>
-#include <mutex>
 #include <string>
-#include <vector>
-
-namespace ZKVideoEngine {
-namespace Core {
-class RenderLayer;
-class RenderManager;
-}
-} // namespace ZKVideoEngine
 
 namespace ZKEdit {
 
 class ZKAnimationEffectImpl;
-class ZKAnimationPackage;
 
 // The animation's main composition: plays the package by the effect's extend type.
 class ZKAnimationEffectComp : public ZKVideoEngine::Core::RenderComp {
@@ -45,7 +32,7 @@ private:
     ZKAnimationEffectImpl* mOwner;
 };
 
-class ZKAnimationEffectImpl : public ZKVEAnimationEffect, public ZKBaseEffectImpl {
+class ZKAnimationEffectImpl : public ZKVEAnimationEffect, public ZKPackageEffect<ZKAnimationPackage> {
 public:
     // comp is the manager's composition, in which the effect's layer lives.
     ZKAnimationEffectImpl(ZKRenderTrackImpl* track, ZKVideoEngine::Core::RenderComp* comp);
@@ -57,9 +44,8 @@ public:
 
     // −201 for an invalid resource, −202 for one that is not an animation.
     bool setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) override;
-    ZKVEResource* resource() override;
+    ZKVEResource* resource() override { return packageResource(); }
 
-    ZKPackage* package() override;
     void loadFromJson(const rapidjson::Value& record) override;
     void toJson(ZKJsonWriter& writer) override;
 
@@ -67,14 +53,10 @@ public:
     void setSourceTexture(ZKVideoEngine::Core::GLTexture texture) { mSourceTexture = texture; }
     // GL thread, once a frame: takes a pending render over, feeds the picture.
     void prepare();
-    void unprepare();
-    // The current render's layer (taken over in prepare()), else null.
-    ZKVideoEngine::Core::RenderLayer* getRenderLayer();
+    // The main composition of the pending render, else of the current one.
     ZKVideoEngine::Core::RenderComp* getCurrentRender();
     // The render's picture source: the texture source in the placeholder's place.
     ZKVideoEngine::Core::AVSource* pictureSource();
-    // t in content seconds; the caller has chosen this animation for the frame.
-    void generateSourceTime(double t, std::map<std::string, std::vector<double>>& times);
     // The track's size changed: at the next prepare() the layer moves into
     // comp, the manager's new composition, and is laid out again.
     void markTrackContentChanged(ZKVideoEngine::Core::RenderComp* comp);
@@ -85,24 +67,18 @@ public:
     ZKVideoEngine::Core::RenderComp* animationComp();
 
 private:
-    ZKPackageRender* createRender(ZKAnimationPackage* package);
+    ZKPackageRender* createRender(ZKAnimationPackage* package) override;
     void replacePlaceholder(ZKPackageRender* render, const std::string& placeholder);
-    // Puts the render's layer into comp, laid out for the track's present size.
-    void placeRender(ZKPackageRender* render, ZKVideoEngine::Core::RenderComp* comp);
-    void deleteRender(ZKPackageRender* render);
-    // On the edit's GL-thread task queue.
-    void deleteRenderLater(ZKPackageRender* render);
+    // Into the manager's composition, the relayout's when one was asked for.
+    void placeRender(ZKPackageRender* render) override;
+    void deleteRender(ZKPackageRender* render) override;
+    // The manager draws only the animation it chose for the frame; the
+    // animation does not test its own range.
+    bool addsSourceTimesAt(double) override { return true; }
 
-    // The edit's renderer outlives the track, and a removed animation may be
-    // deleted after its track.
-    ZKVideoEngine::Core::RenderManager* mRenderer;
-    std::mutex mRenderMutex;
-    ZKPackageRenderHolder<ZKPackageRender> mRenders;
     ZKVideoEngine::Core::GLTexture mSourceTexture;
-    ZKAnimationPackage* mPackage = nullptr;
     ZKVideoEngine::Core::RenderComp* mAnimationComp;
-    // A relayout asked for and the composition it moves the layer into.
-    bool mRelayout = false;
+    // The composition a relayout moves the layer into (under the render mutex).
     ZKVideoEngine::Core::RenderComp* mRelayoutComp = nullptr;
 };
 

@@ -51,41 +51,26 @@ bool ZKFilterEffectComp::setCurrentCompTime(const TimeUnit& time) {
     return packageCompTime(this, mOwner, time, mapped) && RenderComp::setCurrentCompTime(mapped);
 }
 
-ZKFilterEffectImpl::ZKFilterEffectImpl(ZKRenderTrackImpl* track)
-    : ZKBaseEffectImpl(track, ZKVE_EFFECT_FILTER), mRenderer(track->renderer()) {}
+ZKFilterEffectImpl::ZKFilterEffectImpl(ZKRenderTrackImpl* track) : ZKPackageEffect(track, ZKVE_EFFECT_FILTER) {}
 
 ZKFilterEffectImpl::ZKFilterEffectImpl(ZKRenderTrackImpl* track, ZKFilterEffectImpl* other)
-    : ZKBaseEffectImpl(track, *other), mRenderer(track->renderer()) {
+    : ZKPackageEffect(track, *other) {
     setAlpha(other->getAlpha());
     ZKVEResource* theirs = other->resource();
     setResource(theirs ? ZKVEResource(*theirs) : ZKVEResource(), nullptr);
 }
 
 ZKFilterEffectImpl::ZKFilterEffectImpl(ZKRenderTrackImpl* track, const rapidjson::Value& record)
-    : ZKBaseEffectImpl(track, ZKVE_EFFECT_FILTER), mRenderer(track->renderer()) {
+    : ZKPackageEffect(track, ZKVE_EFFECT_FILTER) {
     loadFromJson(record);
 }
 
-ZKFilterEffectImpl::~ZKFilterEffectImpl() {
-    deleteRender(mRenders.current);
-    deleteRender(mRenders.pending);
-    delete mPackage;
-}
+ZKFilterEffectImpl::~ZKFilterEffectImpl() { releaseRenders(); }
 
 void ZKFilterEffectImpl::setAlpha(float alpha) {
     mAlpha = alpha < 0 ? 0 : std::min(alpha, 1.0f);
     // Not a number compares false both ways: no opacity at all.
     if (!(mAlpha == mAlpha)) mAlpha = 0;
-}
-
-ZKPackage* ZKFilterEffectImpl::package() {
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mPackage;
-}
-
-ZKVEResource* ZKFilterEffectImpl::resource() {
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mPackage ? const_cast<ZKVEResource*>(&mPackage->resource()) : nullptr;
 }
 
 bool ZKFilterEffectImpl::visibleAtTime(const double& t) { return ZKBaseEffectImpl::visibleAtTime(t) && mAlpha > 0; }
@@ -103,39 +88,8 @@ ZKPackageRender* ZKFilterEffectImpl::createRender(ZKFilterPackage* package) {
     return createPackageRender(package, mRenderer, mTrack->trackWidth(), mTrack->trackHeight(), kind);
 }
 
-void ZKFilterEffectImpl::deleteRender(ZKPackageRender* render) { deletePackageRender(render, mRenderer); }
-
-void ZKFilterEffectImpl::deleteRenderLater(ZKPackageRender* render) {
-    if (!render) return;
-    ZKEditManagerInternal* edit = mTrack->editManager();
-    RenderManager* renderer = mRenderer;
-    if (edit) {
-        edit->addContextSafeTask([render, renderer]() { deletePackageRender(render, renderer); });
-    } else {
-        deleteRender(render);
-    }
-}
-
 bool ZKFilterEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
-    auto* package = packageOfType<ZKFilterPackage>(resource, ZKVE_RESOURCE_FILTER, code);
-    if (!package) return false;
-    // Built outside the lock; a package whose template fails still installs,
-    // so the project keeps its reference.
-    ZKPackageRender* render = createRender(package);
-    ZKPackageRender* unused = nullptr;
-    ZKFilterPackage* old = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mRenderMutex);
-        old = mPackage;
-        mPackage = package;
-        unused = mRenders.offer(render);
-    }
-    // The GL thread may have seen it already; it goes after the frame in flight.
-    deleteRenderLater(unused);
-    delete old;
-    updateTimeLine();
-    setCode(code, ZKVE_ERROR_NONE);
-    return true;
+    return installPackage(resource, ZKVE_RESOURCE_FILTER, code);
 }
 
 // GL thread, under the render mutex.
@@ -149,52 +103,8 @@ void ZKFilterEffectImpl::placeRender(ZKPackageRender* render) {
 }
 
 void ZKFilterEffectImpl::prepare() {
-    ZKPackageRender* replaced = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mRenderMutex);
-        bool took = false;
-        replaced = mRenders.takeOver(mPackage != nullptr, &took);
-        if (took || mRelayout) placeRender(mRenders.current);
-        mRelayout = false;
-    }
-    deleteRender(replaced);
+    deleteRender(takeOverRender());
     if (mRenders.current && mRenders.current->layer) mRenders.current->layer->setAlphaAtTime(mAlpha, 0);
-}
-
-void ZKFilterEffectImpl::unprepare() {
-    if (mRenders.current && mRenders.current->layer) mRenders.current->layer->unprepare();
-}
-
-RenderLayer* ZKFilterEffectImpl::getRenderLayer() {
-    // A pending render is not handed out: a later package may replace it
-    // while the frame still draws it.
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mRenders.current ? mRenders.current->layer : nullptr;
-}
-
-RenderComp* ZKFilterEffectImpl::getCurrentRender() {
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mRenders.current ? mRenders.current->mainComp : nullptr;
-}
-
-void ZKFilterEffectImpl::generateSourceTime(double t, std::map<std::string, std::vector<double>>& times) {
-    RenderComp* parent = mTrack->parentComp();
-    const double fps = parent ? parent->frameRate() : 30.0;
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    if (!mPackage || !(duration() > 0) || !visibleAtTime(t)) return;
-    ZKPackageRender* render = mRenders.latest();
-    if (!render || !render->layer) return;
-    render->layer->setLayerStartTime(TimeUnit(rawStartTime(), fps));
-    render->layer->setLayerInPoint(TimeUnit(rawStartTime(), fps));
-    render->layer->setLayerDuration(TimeUnit(rawDuration(), fps));
-    render->layer->generateSourceTime(TimeUnit(t, fps), times);
-}
-
-// The current render's layer is the frame's: the next prepare() lays it out
-// again, as it places a render it takes over.
-void ZKFilterEffectImpl::markTrackContentChanged() {
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    mRelayout = true;
 }
 
 void ZKFilterEffectImpl::toJson(ZKJsonWriter& writer) {
@@ -221,11 +131,7 @@ void ZKFilterEffectImpl::loadFromJson(const rapidjson::Value& record) {
     ZKBaseEffectImpl::loadFromJson(record);
     const rapidjson::Value* filter = Json::member(record, "filter");
     if (!filter || !filter->IsObject()) return;
-    const rapidjson::Value* pack = Json::member(*filter, "pack");
-    if (pack && pack->IsObject()) {
-        ZKVEResource resource = ZKPackage::createResourceFromJson(*pack, nullptr);
-        if (resource.isValid()) setResource(resource, nullptr);
-    }
+    readPackage(Json::member(*filter, "pack"), ZKVE_RESOURCE_FILTER);
     float alpha = 1;
     if (Json::readFloat(*filter, "alpha", alpha)) setAlpha(alpha);
 }

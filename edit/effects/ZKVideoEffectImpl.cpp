@@ -26,36 +26,21 @@ bool ZKVideoEffectComp::setCurrentCompTime(const TimeUnit& time) {
     return packageCompTime(this, mOwner, time, mapped) && RenderComp::setCurrentCompTime(mapped);
 }
 
-ZKVideoEffectImpl::ZKVideoEffectImpl(ZKRenderTrackImpl* track)
-    : ZKBaseEffectImpl(track, ZKVE_EFFECT_VIDEO_EFFECT), mRenderer(track->renderer()) {}
+ZKVideoEffectImpl::ZKVideoEffectImpl(ZKRenderTrackImpl* track) : ZKPackageEffect(track, ZKVE_EFFECT_VIDEO_EFFECT) {}
 
 ZKVideoEffectImpl::ZKVideoEffectImpl(ZKRenderTrackImpl* track, ZKVideoEffectImpl* other)
-    : ZKBaseEffectImpl(track, *other), mRenderer(track->renderer()) {
+    : ZKPackageEffect(track, *other) {
     ZKVEResource* theirs = other->resource();
     setResource(theirs ? ZKVEResource(*theirs) : ZKVEResource(), nullptr);
     mSizeAdapt = other->mSizeAdapt;
 }
 
 ZKVideoEffectImpl::ZKVideoEffectImpl(ZKRenderTrackImpl* track, const rapidjson::Value& record)
-    : ZKBaseEffectImpl(track, ZKVE_EFFECT_VIDEO_EFFECT), mRenderer(track->renderer()) {
+    : ZKPackageEffect(track, ZKVE_EFFECT_VIDEO_EFFECT) {
     loadFromJson(record);
 }
 
-ZKVideoEffectImpl::~ZKVideoEffectImpl() {
-    deleteRender(mRenders.current);
-    deleteRender(mRenders.pending);
-    delete mPackage;
-}
-
-ZKPackage* ZKVideoEffectImpl::package() {
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mPackage;
-}
-
-ZKVEResource* ZKVideoEffectImpl::resource() {
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mPackage ? const_cast<ZKVEResource*>(&mPackage->resource()) : nullptr;
-}
+ZKVideoEffectImpl::~ZKVideoEffectImpl() { releaseRenders(); }
 
 // Mode 1 covers the track without changing the package's aspect ratio; any
 // other mode stretches it over the track.
@@ -140,37 +125,8 @@ ZKPackageRender* ZKVideoEffectImpl::createRender(ZKVideoEffectPackage* package) 
     return createPackageRender(package, mRenderer, mTrack->trackWidth(), mTrack->trackHeight(), kind);
 }
 
-void ZKVideoEffectImpl::deleteRender(ZKPackageRender* render) { deletePackageRender(render, mRenderer); }
-
-void ZKVideoEffectImpl::deleteRenderLater(ZKPackageRender* render) {
-    if (!render) return;
-    ZKEditManagerInternal* edit = mTrack->editManager();
-    RenderManager* renderer = mRenderer;
-    if (edit) {
-        edit->addContextSafeTask([render, renderer]() { deletePackageRender(render, renderer); });
-    } else {
-        deleteRender(render);
-    }
-}
-
 bool ZKVideoEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {
-    auto* package = packageOfType<ZKVideoEffectPackage>(resource, ZKVE_RESOURCE_VIDEO_EFFECT, code);
-    if (!package) return false;
-    ZKPackageRender* render = createRender(package);
-    ZKPackageRender* unused = nullptr;
-    ZKVideoEffectPackage* old = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mRenderMutex);
-        old = mPackage;
-        mPackage = package;
-        unused = mRenders.offer(render);
-    }
-    // The GL thread may have seen it already; it goes after the frame in flight.
-    deleteRenderLater(unused);
-    delete old;
-    updateTimeLine();
-    setCode(code, ZKVE_ERROR_NONE);
-    return true;
+    return installPackage(resource, ZKVE_RESOURCE_VIDEO_EFFECT, code);
 }
 
 // GL thread, under the render mutex.
@@ -186,55 +142,8 @@ void ZKVideoEffectImpl::placeRender(ZKPackageRender* render) {
 }
 
 void ZKVideoEffectImpl::prepare() {
-    ZKPackageRender* replaced = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mRenderMutex);
-        bool took = false;
-        replaced = mRenders.takeOver(mPackage != nullptr, &took);
-        if (took || mRelayout) placeRender(mRenders.current);
-        mRelayout = false;
-    }
-    deleteRender(replaced);
-    if (!mRenders.current || !mRenders.current->pictureSource) return;
-    mRenders.current->pictureSource->setMainTexture(mSourceTexture);
-    // The comp source skips a frame it has drawn already; the picture changed.
-    if (mRenders.current->mainComp) mRenders.current->mainComp->markContentDirty(true);
-}
-
-void ZKVideoEffectImpl::unprepare() {
-    if (mRenders.current && mRenders.current->layer) mRenders.current->layer->unprepare();
-}
-
-RenderLayer* ZKVideoEffectImpl::getRenderLayer() {
-    // A pending render is not handed out: a later package may replace it
-    // while the frame still draws it.
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mRenders.current ? mRenders.current->layer : nullptr;
-}
-
-RenderComp* ZKVideoEffectImpl::getCurrentRender() {
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    return mRenders.current ? mRenders.current->mainComp : nullptr;
-}
-
-void ZKVideoEffectImpl::generateSourceTime(double t, std::map<std::string, std::vector<double>>& times) {
-    RenderComp* parent = mTrack->parentComp();
-    const double fps = parent ? parent->frameRate() : 30.0;
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    if (!mPackage || !(duration() > 0) || !visibleAtTime(t)) return;
-    ZKPackageRender* render = mRenders.latest();
-    if (!render || !render->layer) return;
-    render->layer->setLayerStartTime(TimeUnit(rawStartTime(), fps));
-    render->layer->setLayerInPoint(TimeUnit(rawStartTime(), fps));
-    render->layer->setLayerDuration(TimeUnit(rawDuration(), fps));
-    render->layer->generateSourceTime(TimeUnit(t, fps), times);
-}
-
-// The current render's layer is the frame's: the next prepare() lays it out
-// again, as it places a render it takes over.
-void ZKVideoEffectImpl::markTrackContentChanged() {
-    std::lock_guard<std::mutex> lock(mRenderMutex);
-    mRelayout = true;
+    deleteRender(takeOverRender());
+    feedPicture(mSourceTexture);
 }
 
 void ZKVideoEffectImpl::toJson(ZKJsonWriter& writer) {
@@ -244,13 +153,7 @@ void ZKVideoEffectImpl::toJson(ZKJsonWriter& writer) {
     writer.StartObject();
     writer.Key("s_adapt");
     writer.Int(mSizeAdapt);
-    {
-        std::lock_guard<std::mutex> lock(mRenderMutex);
-        if (mPackage) {
-            writer.Key("pack");
-            mPackage->toJson(writer);
-        }
-    }
+    writePackage(writer);
     writer.EndObject();
     writer.EndObject();
 }
@@ -259,11 +162,7 @@ void ZKVideoEffectImpl::loadFromJson(const rapidjson::Value& record) {
     ZKBaseEffectImpl::loadFromJson(record);
     const rapidjson::Value* own = Json::member(record, "v_eff");
     if (!own || !own->IsObject()) return;
-    const rapidjson::Value* pack = Json::member(*own, "pack");
-    if (pack && pack->IsObject()) {
-        ZKVEResource resource = ZKPackage::createResourceFromJson(*pack, nullptr);
-        if (resource.isValid()) setResource(resource, nullptr);
-    }
+    readPackage(Json::member(*own, "pack"), ZKVE_RESOURCE_VIDEO_EFFECT);
     int mode = 0;
     if (Json::readInt(*own, "s_adapt", mode)) mSizeAdapt = mode;
 }

@@ -24,6 +24,8 @@ public:
 
     void drawSelf(GLTexture input, const TimeUnit& time) override;
     void unprepare() override;
+    // A full-screen pass with blending off.
+    bool writesEveryPixel() const override { return true; }
     void prepareForFrame(const TimeUnit& time) override;
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     bool hasAnimation() override { return mRows.count() > 1; }

@@ -29,6 +29,8 @@ public:
 
     void drawSelf(GLTexture input, const TimeUnit& time) override;
     void unprepare() override;
+    // A full-screen pass with blending off, once there is a layer picture.
+    bool writesEveryPixel() const override { return mLayerTexture.id != 0; }
     void prepareForFrame(const TimeUnit& time) override;
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     bool hasAnimation() override { return mRows.count() > 1; }

@@ -412,28 +412,34 @@ void RenderAVLayer::endOfDrawStyle(GLRenderDestination* layerPicture, GLTexture 
     const float compW = static_cast<float>(mParentComp->width(true));
     const float compH = static_cast<float>(mParentComp->height(true));
     const GLTexture picture(layerPicture->grabTextureForRead(false), false);
+    // The first style reads the layer picture itself, which no style writes
+    // to; a style that writes every pixel needs no clear first. Whole-frame
+    // drawing copies the picture and clears every destination.
+    RenderManager* renderer = manager();
+    const bool whole = renderer && renderer->wholeFrameDrawing();
+    GLTexture input = picture;
     int k = 0;
-    for (size_t i = 0; i < mLayerStyles.size(); ++i) {
-        RenderLayerStyle* style = mLayerStyles[i];
+    if (whole) {
         frameBuffers->pushDestination(ping[k]);
         clearBound();
-        style->setLayerTexture(picture, background);
-        if (i == 0) {
-            // The styles work on a copy of the layer picture.
-            mStyleCopyPass->setBlendMode(BlendModeNormal);
-            mStyleCopyPass->setSourceTextureSize(Vec2(compW, compH));
-            mStyleCopyPass->setTransForm(Affine());
-            mStyleCopyPass->setProjection(mParentComp->compOrthoProjectionMatrix());
-            mStyleCopyPass->setPreviousTexture(GLTexture());
-            mStyleCopyPass->draw(picture, time);
-            frameBuffers->popDestination(false);
-            frameBuffers->pushDestination(ping[1 - k]);
-            clearBound();
-            k = 1 - k;
-        }
-        style->draw(GLTexture(ping[1 - k]->grabTextureForRead(false), false), time);
+        mStyleCopyPass->setBlendMode(BlendModeNormal);
+        mStyleCopyPass->setSourceTextureSize(Vec2(compW, compH));
+        mStyleCopyPass->setTransForm(Affine());
+        mStyleCopyPass->setProjection(mParentComp->compOrthoProjectionMatrix());
+        mStyleCopyPass->setPreviousTexture(GLTexture());
+        mStyleCopyPass->draw(picture, time);
         frameBuffers->popDestination(false);
-        if (i + 1 < mLayerStyles.size()) k = 1 - k;
+        input = GLTexture(ping[k]->grabTextureForRead(false), false);
+        k = 1 - k;
+    }
+    for (RenderLayerStyle* style : mLayerStyles) {
+        style->setLayerTexture(picture, background);
+        frameBuffers->pushDestination(ping[k]);
+        if (whole || !style->writesEveryPixel()) clearBound();
+        style->draw(input, time);
+        frameBuffers->popDestination(false);
+        input = GLTexture(ping[k]->grabTextureForRead(false), false);
+        k = 1 - k;
     }
     mStyleBlendPass->setAlpha(getCurrentAlpha());
     mStyleBlendPass->setBlendMode(BlendModeNormal);
@@ -441,7 +447,7 @@ void RenderAVLayer::endOfDrawStyle(GLRenderDestination* layerPicture, GLTexture 
     mStyleBlendPass->setViewSize(static_cast<int>(compW), static_cast<int>(compH));
     mStyleBlendPass->setSourceTextureSize(static_cast<int>(compW), static_cast<int>(compH));
     mStyleBlendPass->setProjection(mParentComp->compOrthoProjectionMatrix());
-    mStyleBlendPass->draw(GLTexture(ping[k]->grabTextureForRead(false), false), time);
+    mStyleBlendPass->draw(input, time);
     mParentComp->restoreDestination(ping[0]);
     mParentComp->restoreDestination(ping[1]);
     mParentComp->restoreDestination(layerPicture);

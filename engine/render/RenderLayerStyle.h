@@ -23,6 +23,10 @@ public:
     virtual std::string matchName() const = 0;
 
     void setLayerTexture(GLTexture layerTexture, GLTexture backgroundTexture);
+    // Whether the next draw writes every pixel of its destination, blending
+    // off, so that the layer need not clear the destination first. Asked
+    // after setLayerTexture.
+    virtual bool writesEveryPixel() const { return false; }
     uint32_t styleOrder() const { return mStyleOrder; }
     GLTexture layerTexture() const { return mLayerTexture; }
     GLTexture backgroundTexture() const { return mBackgroundTexture; }

@@ -225,36 +225,108 @@ TEST_F(LayerStyleTest, AtHalfPreviewSizeStrokeAndShadowAreScaled) {
     }
 }
 
-// A large shadow blur is drawn at half size with half the blur. On a layer
-// of hard edges, soft alpha and noise, the frame stays near the one blurred
-// at full size (the renderer's whole-frame drawing): a mean difference of
-// at most 1/255 and 99 % of the pixels within 4/255, at ratios 100 and 50.
-TEST_F(LayerStyleTest, ALargeShadowBlurredAtHalfSizeStaysNearTheFullSizeOne) {
+// A shadow blur of at least 4 preview pixels blurs the alpha at a reduced
+// size (half, a quarter or an eighth, as large as it allows), and the shadow
+// is moved, blended and put under the layer in one pass. On a layer of hard
+// edges, soft alpha and noise, over a background, the frame stays near the
+// one of the full-size blur and the two blends (the renderer's whole-frame
+// drawing): a mean difference of at most 1/255 and 99 % of the pixels
+// within 4/255, at ratios 100 and 50.
+TEST_F(LayerStyleTest, AShadowBlurredAtAReducedSizeInOnePassStaysNearTheFullSizeOne) {
     const int w = 192, h = 128;
     Image picture = edgesAlphaNoisePicture(w, h, 0.05f);
     // Transparent round the picture, so that the shadow shows.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (x < 24 || y < 24 || x >= w - 24 || y >= h - 24) picture.at(x, y)[3] = 0;
-    const std::string config = R"({"type":1,"version":"2.1.0","main":"main","fps":25,
-  "assets":[{"key":"pic","type":1,"name":"pic.png","size":[192,128]}],
+    struct Case {
+        const char* row;
+        int reduction[2]; // at ratios 100 and 50
+        bool beneath;     // a picture layer under the styled one
+    };
+    const Case kCases[] = {
+        {"[0, 0.2,0.1,0.6,0.8, 45, 10, 20]", {8, 4}, false},
+        {"[0, 0.2,0.1,0.6,0.8, 120, 7, 9]", {4, 2}, false},
+        {"[0, 0.9,0.3,0.1,0.7, 300, 5, 5]", {2, 1}, false},
+        {"[3, 0.9,0.8,0.2,1, 200, 12, 12]", {4, 2}, true},
+    };
+    for (const Case& c : kCases) {
+        for (int r : {0, 1}) {
+            const int ratio = r == 0 ? 100 : 50;
+            SCOPED_TRACE(::testing::Message() << c.row << " at " << ratio);
+            const std::string config = R"({"type":1,"version":"2.1.0","main":"main","fps":25,
+  "assets":[{"key":"pic","type":1,"name":"pic.png","size":[192,128]},{"key":"bg","type":1,"name":"bg.png","size":[192,128]}],
   "comps":[{"name":"main","size":[192,128],"duration":40,"bg":"#00000000","layers":[
     {"uuid":"pic","type":1,"source":"pic","range":[0,40],"layerStyles":[
-      {"name":"dropShadow/enabled","data":[0, 0.2,0.1,0.6,0.8, 45, 10, 20]}]}]}]})";
-    for (int ratio : {100, 50}) {
-        SCOPED_TRACE(ratio);
-        Pixels frames[2];
-        for (bool whole : {false, true}) {
-            TemplateScene one;
-            one.addPicture("pic.png", picture);
-            one.load(config, w, h, ratio);
-            one.context().setWholeFrameDrawing(whole);
-            frames[whole] = one.draw(0);
+      {"name":"dropShadow/enabled","data":)" + std::string(c.row) + R"(}]})" +
+                                       (c.beneath ? R"(, {"uuid":"bg","type":1,"source":"bg","range":[0,40]})" : "") +
+                                       "]}]}";
+            Pixels frames[2];
+            int reduction = 0;
+            for (bool whole : {false, true}) {
+                TemplateScene one;
+                one.addPicture("pic.png", picture);
+                one.addPicture("bg.png", edgesAlphaNoisePicture(w, h, 0.1f));
+                one.load(config, w, h, ratio);
+                one.context().setWholeFrameDrawing(whole);
+                frames[whole] = one.draw(0);
+                for (RenderLayer* l : one.context().layers())
+                    if (auto* av = dynamic_cast<RenderAVLayer*>(l))
+                        for (RenderLayerStyle* style : av->layerStyles())
+                            if (auto* shadow = dynamic_cast<DropShadowLayerStyle*>(style))
+                                if (!whole) reduction = shadow->lastReduction();
+            }
+            EXPECT_EQ(reduction, c.reduction[r]);
+            const Closeness near = closeness(frames[0], imageOf(frames[1]));
+            EXPECT_TRUE(near.holds()) << near;
         }
-        const Closeness near = closeness(frames[0], imageOf(frames[1]));
-        EXPECT_TRUE(near.holds()) << near;
-        // Not the same drawing: the half-size blur was taken.
-        EXPECT_GT(near.mean, 0.0);
+    }
+}
+
+// The styles that draw exactly read the layer picture itself as the first
+// input and draw into destinations that are not cleared first (they write
+// every pixel): the frame is the same, pixel for pixel, as the one of
+// whole-frame drawing, which copies the picture and clears each destination.
+// On a layer transparent round an opaque middle with soft alpha, over a
+// background, at ratios 100 and 50.
+TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
+    const int w = 128, h = 96;
+    Image picture = edgesAlphaNoisePicture(w, h, 0.05f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x < 20 || y < 20 || x >= w - 20 || y >= h - 30) picture.at(x, y)[3] = 0;
+            else if (x > w / 2) picture.at(x, y)[3] = 1;
+    const char* const kStyles[] = {
+        R"({"name":"solidFill/enabled","data":[0, 1,0,0,0.5]}, {"name":"frameFX/enabled","data":[0, 0,0,1,1, 6, 1]})",
+        R"({"name":"solidFill/enabled","data":[3, 0.5,1,0.2,1]}, {"name":"frameFX/enabled","data":[5, 1,1,0,0.8, 4, 3]})",
+        R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 5, 2]})",
+    };
+    for (const char* styles : kStyles) {
+        for (int ratio : {100, 50}) {
+            SCOPED_TRACE(::testing::Message() << styles << " at " << ratio);
+            const std::string config = R"({"type":1,"version":"2.1.0","main":"main","fps":25,
+  "assets":[{"key":"pic","type":1,"name":"pic.png","size":[128,96]},{"key":"bg","type":1,"name":"bg.png","size":[128,96]}],
+  "comps":[{"name":"main","size":[128,96],"duration":40,"bg":"#00000000","layers":[
+    {"uuid":"pic","type":1,"source":"pic","range":[0,40],"layerStyles":[)" + std::string(styles) + R"(]},
+    {"uuid":"bg","type":1,"source":"bg","range":[0,40]}]}]})";
+            Pixels frames[2];
+            for (bool whole : {false, true}) {
+                TemplateScene one;
+                one.addPicture("pic.png", picture);
+                one.addPicture("bg.png", edgesAlphaNoisePicture(w, h, 0.1f));
+                one.load(config, w, h, ratio);
+                one.context().setWholeFrameDrawing(whole);
+                frames[whole] = one.draw(0);
+            }
+            ASSERT_EQ(frames[0].width, frames[1].width);
+            int differ = 0;
+            for (int y = 0; y < frames[0].height; ++y)
+                for (int x = 0; x < frames[0].width; ++x) {
+                    const Rgba8 a = frames[0].at(x, y), b = frames[1].at(x, y);
+                    differ += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+                }
+            EXPECT_EQ(differ, 0);
+        }
     }
 }
 

@@ -44,34 +44,34 @@ TEST(AudioWorkerPool, RunsEveryItemOnceAndReturnsWhenAllAreDone) {
 }
 
 // Blocks pulled at a real-time pace (here 5 ms apart) used to keep every
-// worker spinning for 200 us after each: now they sleep at once and never
-// spin; only jobs that come back to back are waited for briefly.
-TEST(AudioWorkerPool, SleepsBetweenPacedJobsAndSpinsOnlyBackToBack) {
+// worker spinning for 200 us after each: now the caller runs them alone, no
+// thread is woken and nothing spins; only jobs that come back to back are
+// shared, and their waits spin briefly.
+TEST(AudioWorkerPool, PacedJobsWakeNoThreadAndOnlyBackToBackJobsSpin) {
     AudioWorkerPool pool(2);
-    std::atomic<int> runs{0};
-    const int jobs = 20;
-    for (int job = 0; job < jobs; ++job) {
-        pool.run(3, [&](int) {
-            runs.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        });
+    std::mutex idsMutex;
+    std::set<std::thread::id> ids;
+    auto busy = [&](int) {
+        {
+            std::lock_guard<std::mutex> lock(idsMutex);
+            ids.insert(std::this_thread::get_id());
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        while (std::chrono::steady_clock::now() < until) {}
+    };
+    for (int job = 0; job < 20; ++job) {
+        pool.run(3, busy);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(runs.load(), 3 * jobs);
+    EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
     EXPECT_EQ(pool.spun().count(), 0);
-    // Each worker went back to sleep after (nearly) every job.
-    EXPECT_GE(pool.sleeps(), long(jobs));
+    EXPECT_EQ(pool.sleeps(), 0);
 
-    AudioWorkerPool fast(2);
-    for (int job = 0; job < 200; ++job)
-        fast.run(3, [&](int) {
-            runs.fetch_add(1);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-            while (std::chrono::steady_clock::now() < until) {}
-        });
-    EXPECT_EQ(runs.load(), 3 * jobs + 600);
-    EXPECT_GT(fast.spun().count(), 0);
+    const int jobs = 300;
+    for (int job = 0; job < jobs; ++job) pool.run(3, busy);
+    EXPECT_GE(ids.size(), 2u);
+    EXPECT_GT(pool.spun().count(), 0);
     // No wait spins much past its bound (generous for a loaded machine).
-    const double perWait = double(fast.spun().count()) / (200.0 * 3);
+    const double perWait = double(pool.spun().count()) / (jobs * 3.0);
     EXPECT_LT(perWait, 20.0 * std::chrono::nanoseconds(AudioWorkerPool::kSpin).count());
 }
