@@ -44,6 +44,11 @@ public:
     // them: a track's end falls inside a block, not on its edge.
     void limitNextBlock(int samples) { mNextBlockLimit.store(samples); }
     float getGain() const { return mGain.load(); }
+    // A source at the mix rate (or of no stated rate) has no rate conversion.
+    bool hasRateConversion() const {
+        ScopedLock lock(mLock);
+        return mResampler != nullptr;
+    }
     void setSpeed(float speed);
     void setPitch(float pitch);
 

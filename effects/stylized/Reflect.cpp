@@ -145,6 +145,75 @@ void main() {
     }
 })";
 
+// The cheaper form of the blur: the directions come as uniforms (a sine
+// and cosine a pixel cost as much as a dozen taps on llvmpipe), a pass
+// draws only the pixels whose smear length lies in [bandFrom, bandTo), and
+// from halfFrom on it shows the smear drawn at half size (halfTexture)
+// instead. Every pass draws into a destination just cleared to kCleared:
+// writing it rather than discarding leaves the same pixel and ends the
+// pixel's work (a discarded pixel still runs the loop on llvmpipe).
+const char kFastBlurFragment[] = R"(varying vec2 uv;
+varying vec2 pos;
+uniform sampler2D texture;
+uniform sampler2D halfTexture;
+uniform vec2 viewSize;
+uniform float maxDist;
+uniform vec2 normal;
+uniform vec2 along;
+uniform vec2 floorPos;
+uniform float amount;
+uniform float offset;
+uniform float falloff;
+uniform float style;
+uniform float bandFrom;
+uniform float bandTo;
+uniform float halfFrom;
+const vec4 kCleared = vec4(1.0, 1.0, 1.0, 0.0);
+vec4 blurAlong(vec2 e, float len, bool twoSided) {
+    float count = min(len, 40.0);
+    if (count <= 0.0) return texture2D(texture, uv);
+    vec3 rgb = vec3(0.0);
+    float a = 0.0;
+    float n = 0.0;
+    for (int k = 0; k < 40; ++k) {
+        float i = float(k);
+        if (i >= count) break;
+        vec2 delta = e * i * len / count / viewSize;
+        vec4 c = texture2D(texture, uv + delta);
+        rgb += c.rgb * c.a;
+        a += c.a;
+        n += 1.0;
+        if (twoSided) {
+            c = texture2D(texture, uv - delta);
+            rgb += c.rgb * c.a;
+            a += c.a;
+            n += 1.0;
+        }
+    }
+    return a > 0.0 ? vec4(rgb / a, a / n) : vec4(0.0);
+}
+void main() {
+    float dist = dot(viewSize * pos * 0.5 - floorPos, normal);
+    if (dist < -0.1) {
+        gl_FragColor = kCleared;
+        return;
+    }
+    float off = abs(falloff - 0.5) / 0.5 * maxDist;
+    float ratio = (dist - off * step(0.5, falloff)) / max(maxDist - off, 1e-4) + offset;
+    float k = falloff > 0.5 ? 1.0 : 2.5;
+    float strength = amount * step(0.0, ratio) * k * ratio;
+    float len = floor(strength * maxDist);
+    if (len < bandFrom || len >= bandTo) {
+        gl_FragColor = kCleared;
+        return;
+    }
+    if (len >= halfFrom) {
+        gl_FragColor = texture2D(halfTexture, uv);
+        return;
+    }
+    gl_FragColor = style < 1.5 ? blurAlong(normal, len, false) : blurAlong(along, len, true);
+})";
+
 bool readNumber(const rapidjson::Value& v, float& out) {
     return Json::takeFloat(v, out);
 }
@@ -177,6 +246,7 @@ long roundAway(float v) {
 Reflect::Reflect(RenderLayer* layer)
     : RenderEffect(layer), mReflection([] { return ShaderSource{kQuadVertex, kReflectionFragment}; }),
       mBlur([] { return ShaderSource{kBlurVertex, kBlurFragment}; }),
+      mFastBlur([] { return ShaderSource{kBlurVertex, kFastBlurFragment}; }),
       mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }) {
     mFloorTrack.values = {Vec2()};
     mAngleTrack.values = {0};
@@ -204,12 +274,15 @@ Reflect::Reflect(const Reflect& other)
       mBlurFalloffTrack(other.mBlurFalloffTrack),
       mReflection([] { return ShaderSource{kQuadVertex, kReflectionFragment}; }),
       mBlur([] { return ShaderSource{kBlurVertex, kBlurFragment}; }),
+      mFastBlur([] { return ShaderSource{kBlurVertex, kFastBlurFragment}; }),
       mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }) {}
 
 Reflect::~Reflect() {
     if (mQuadBuffer) Driver::GL()->glDeleteBuffers(1, &mQuadBuffer);
     delete mBlurA;
     delete mBlurB;
+    delete mHalfFirst;
+    delete mHalfSecond;
 }
 
 void Reflect::loadFromJson(const rapidjson::Value& value, Config* config) {
@@ -387,6 +460,25 @@ GLRenderDestination* Reflect::pushOwnSized(GLFrameBufferManager* buffers, GLRend
     return destination;
 }
 
+GLRenderDestination* Reflect::pushSized(GLFrameBufferManager* buffers, GLRenderDestination*& destination,
+                                       const Vec2i& size) {
+    if (destination && destination->width() == size.x && destination->height() == size.y) {
+        buffers->pushDestination(destination);
+    } else {
+        delete destination;
+        destination = buffers->pushDestination(size.x, size.y);
+    }
+    return destination;
+}
+
+float Reflect::smearSlope(float maxDist) const {
+    // The length grows by this over a preview pixel of distance from the
+    // floor, as the blur program works it out.
+    const float off = std::fabs(mBlurFalloff - 0.5f) / 0.5f * maxDist;
+    const float k = mBlurFalloff > 0.5f ? 1.0f : 2.5f;
+    return mBlurAmount / 100 * 3 * k * maxDist / std::max(maxDist - off, 1e-4f);
+}
+
 void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
     RenderLayer* layer = parent();
     if (texture.id == 0 || !layer) return;
@@ -444,35 +536,92 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         GLRenderDestination* b = mBlurType == static_cast<int>(BlurType::Two) ? pushOwnSized(buffers, mBlurB) : nullptr;
         if (b) clearWhiteTransparent();
         mFullScreen.make(PassQuad::fullScreenFan());
-        auto blurUniforms = [&](float style) {
-            return [&, style](GLShader& shader) {
+        // The bands of smear length, preview pixels: [from, to) drawn, from
+        // `half` on the half-size smear shown.
+        struct Band {
+            float from, to, half;
+        };
+        const float kAll = 1e30f;
+        const bool reference = manager() && manager()->wholeFrameDrawing();
+        PassProgram& program = reference ? mBlur : mFastBlur;
+        const float r = (mAngle + 90) * kRadians, along = mAngle * kRadians;
+        auto blurUniforms = [&](float style, const Band& band) {
+            return [&, style, band](GLShader& shader) {
                 shader.setUniform2f("viewSize", box[2], box[3]);
                 shader.setUniform1f("maxDist", maxDist);
-                shader.setUniform1f("angle", mAngle);
                 shader.setUniform2f("floorPos", floorPoint.x - box[0] - box[2] / 2, box[3] / 2 - (floorPoint.y - box[1]));
                 shader.setUniform1f("amount", mBlurAmount / 100 * 3);
                 shader.setUniform1f("offset", mBlurOffset / 100);
                 shader.setUniform1f("falloff", mBlurFalloff);
                 shader.setUniform1f("style", style);
+                if (reference) {
+                    shader.setUniform1f("angle", mAngle);
+                    return;
+                }
+                shader.setUniform2f("normal", std::cos(r), -std::sin(r));
+                shader.setUniform2f("along", std::cos(along), std::sin(along));
+                shader.setUniform1f("bandFrom", band.from);
+                shader.setUniform1f("bandTo", band.to);
+                shader.setUniform1f("halfFrom", band.half);
             };
         };
         // The taps read their nearest texel: averaged over a smear that stays
         // within the tolerance of filtered reads at a fraction of the cost.
-        // Whole-frame drawing keeps the reference form, filtered.
-        const bool nearest = !(manager() && manager()->wholeFrameDrawing());
-        auto filterOf = [&](GLRenderDestination* d) {
+        // Smears of kHalfSizeLength and more are drawn at half size and shown
+        // filtered: spaced two pixels and more apart, their taps average
+        // away what the half size drops. Whole-frame drawing keeps the
+        // reference form, filtered and at full size.
+        auto filterOf = [&](GLRenderDestination* d, bool nearest) {
             const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
             gl->glBindTexture(GL_TEXTURE_2D, d->grabTextureForRead(false));
             gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
             gl->glBindTexture(GL_TEXTURE_2D, 0);
         };
-        filterOf(a);
-        if (b) filterOf(b);
-        drawQuad(mBlur, mFullScreen, {{"texture", a->grabTextureForRead(false)}}, blurUniforms(1));
+        filterOf(a, !reference);
+        if (b) filterOf(b, !reference);
+        // The half-size first pass draws everywhere, the second from a few
+        // pixels nearer the floor than kHalfSizeLength, so that its filtered
+        // read finds drawn texels. The second pass smears along (cos angle,
+        // sin angle), across the lines of equal length unless the angle is a
+        // multiple of 90 degrees: the full-size first pass draws as far
+        // beyond kHalfSizeLength as the second one's taps reach from there.
+        const float slope = smearSlope(maxDist);
+        const float margin = kHalfSizeMargin * slope;
+        const bool halfSize = !reference && buffers && slope > 0 && std::isfinite(margin);
+        GLRenderDestination* shown = nullptr;
+        if (halfSize) {
+            const Band far{std::floor(kHalfSizeLength - margin) - 1, kAll, kAll};
+            GLRenderDestination* own = getDestination();
+            const Vec2i size((own->width() + 1) / 2, (own->height() + 1) / 2);
+            GLRenderDestination* first = pushSized(buffers, mHalfFirst, size);
+            clearWhiteTransparent();
+            drawQuad(program, mFullScreen, {{"texture", a->grabTextureForRead(false)}, {"halfTexture", 0}},
+                     blurUniforms(1, Band{-kAll, kAll, kAll}));
+            buffers->popDestination(false);
+            shown = first;
+            if (b) {
+                filterOf(first, true);
+                GLRenderDestination* second = pushSized(buffers, mHalfSecond, size);
+                clearWhiteTransparent();
+                drawQuad(program, mFullScreen, {{"texture", first->grabTextureForRead(false)}, {"halfTexture", 0}},
+                         blurUniforms(2, far));
+                buffers->popDestination(false);
+                shown = second;
+            }
+            filterOf(shown, false);
+        }
+        const float halfFrom = halfSize ? kHalfSizeLength : kAll;
+        const float across = std::fabs(std::sin(2 * mAngle * kRadians)) * kHalfSizeLength * slope;
+        const float firstTo = halfSize ? std::ceil(kHalfSizeLength + margin + across) + 1 : kAll;
+        const uint32_t shownId = shown ? shown->grabTextureForRead(false) : 0;
+        // The first of two passes needs no pixel well inside the half size.
+        drawQuad(program, mFullScreen, {{"texture", a->grabTextureForRead(false)}, {"halfTexture", shownId}},
+                 blurUniforms(1, b ? Band{-kAll, firstTo, kAll} : Band{-kAll, kAll, halfFrom}));
         if (b) {
             buffers->popDestination(false);
-            drawQuad(mBlur, mFullScreen, {{"texture", b->grabTextureForRead(false)}}, blurUniforms(2));
+            drawQuad(program, mFullScreen, {{"texture", b->grabTextureForRead(false)}, {"halfTexture", shownId}},
+                     blurUniforms(2, Band{-kAll, kAll, halfFrom}));
         }
     }
     if (mBlendStyle != static_cast<int>(BlendStyle::ReflectionOnly)) {

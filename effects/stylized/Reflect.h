@@ -34,6 +34,10 @@ public:
 
     // The largest side the layer may be grown to.
     static constexpr float kMaxAreaSide = 16384;
+    // Smears of this many preview pixels and more blur at half size.
+    static constexpr float kHalfSizeLength = 80;
+    // How much nearer the floor, preview pixels, the half size is drawn too.
+    static constexpr float kHalfSizeMargin = 8;
 
     explicit Reflect(RenderLayer* layer);
     Reflect(const Reflect& other);
@@ -68,6 +72,10 @@ private:
     bool blurOn() const { return mBlurAmount > 0.01f && mBlurFalloff < 0.99f; }
     // The blur's own destination, as large as the effect's, made or resized and pushed.
     GLRenderDestination* pushOwnSized(GLFrameBufferManager* buffers, GLRenderDestination*& destination);
+    static GLRenderDestination* pushSized(GLFrameBufferManager* buffers, GLRenderDestination*& destination,
+                                          const Vec2i& size);
+    // How much longer the smear is a preview pixel further from the floor.
+    float smearSlope(float maxDist) const;
 
     bool mAnimated = false;
     bool mDirty = true;
@@ -102,11 +110,14 @@ private:
 
     PassProgram mReflection;
     PassProgram mBlur;
+    PassProgram mFastBlur;
     PassProgram mSource;
     uint32_t mQuadBuffer = 0;
     PassQuad mFullScreen{PassQuad::Fan};
     GLRenderDestination* mBlurA = nullptr;
     GLRenderDestination* mBlurB = nullptr;
+    GLRenderDestination* mHalfFirst = nullptr;
+    GLRenderDestination* mHalfSecond = nullptr;
 };
 
 } // namespace Core

@@ -127,6 +127,36 @@ TEST(AudioTransportSource, FirstBlockPlaysAtTheGainAskedFor) {
     EXPECT_EQ(audiotest::peak(out.getReadPointer(0), 256), 0.0);
 }
 
+// A source at the mix rate skips the conversion stage, and plays sample for
+// sample; another rate, or a mix rate changed later, gets one.
+TEST(AudioTransportSource, ConvertsOnlyWhereTheRatesDiffer) {
+    struct Case {
+        double sourceRate, mixRate;
+        bool converts;
+    };
+    const Case cases[] = {{44100, 44100, false}, {48000, 44100, true}, {44100, 48000, true}, {0, 44100, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sourceRate << " -> " << c.mixRate);
+        AudioReaderSource source(new FormulaReader(100000, 44100, 2, audiotest::rampFormula), true);
+        AudioTransportSource transport;
+        transport.setSource(&source, 0, nullptr, c.sourceRate, 2);
+        transport.prepareToPlay(256, c.mixRate);
+        EXPECT_EQ(transport.hasRateConversion(), c.converts);
+        if (c.converts) continue;
+        transport.start();
+        AudioBuffer<float> out(2, 256);
+        transport.getNextAudioBlock(AudioSourceChannelInfo(out));
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(out.getReadPointer(1)[i], float(audiotest::rampFormula(i, 1))) << i;
+    }
+    // Prepared again at another mix rate, the chain is built with a conversion.
+    AudioReaderSource source(new FormulaReader(100000, 44100, 2, audiotest::rampFormula), true);
+    AudioTransportSource transport;
+    transport.setSource(&source, 0, nullptr, 44100, 2);
+    transport.prepareToPlay(256, 44100);
+    transport.prepareToPlay(256, 48000);
+    EXPECT_TRUE(transport.hasRateConversion());
+}
+
 TEST(AudioTransportSource, PositionsCountSourceSecondsAtTheTrackSpeed) {
     ConstantSource source(0.f);
     AudioTransportSource transport;
