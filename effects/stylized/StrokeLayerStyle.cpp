@@ -1,12 +1,21 @@
 #include "effects/stylized/StrokeLayerStyle.h"
 
 #include "core/RenderSettings.h"
+#include "engine/gl/GLFrameBufferManager.h"
+#include "engine/gl/GLRenderDestination.h"
+#include "engine/gl/Driver.h"
 #include "engine/gl/GLShader.h"
 #include "engine/render/BlendModes.h"
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/RenderComp.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/ShaderTemplate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <string>
+#include <vector>
 
 namespace ZKVideoEngine {
 namespace Core {
@@ -23,7 +32,32 @@ void main() {
     textureCoords = inCoords;
 })";
 
-const char kFragment[] = R"(varying vec2 textureCoords;
+// The ring pass draws the tiles the reach map leaves open, and only them:
+// one point a tile, of the tile's size, put outside the frame when the tile
+// is closed. "position" is the point's centre in pixels (moved inwards for
+// a tile the frame's edge cuts, so that its centre stays in the frame; the
+// pixels it then draws again are drawn the same), "inCoords" the tile's
+// centre in the map.
+const char kTileVertex[] = R"(attribute vec2 position;
+attribute vec2 inCoords;
+uniform sampler2D reachTexture;
+uniform vec2 iResolution;
+uniform float asksAbove;
+uniform float asksUnder;
+varying vec2 textureCoords;
+void main() {
+    vec4 m = texture2DLod(reachTexture, inCoords, 0.0);
+    bool open = (asksAbove > 0.5 && m.b > 0.0 && m.r > 0.0) || (asksUnder > 0.5 && m.a > 0.0 && m.g > 0.0);
+    textureCoords = vec2(0.0);
+    gl_PointSize = {{TILE}}.0;
+    gl_Position = open ? vec4(position / iResolution * 2.0 - 1.0, 0.0, 1.0) : vec4(2.0, 2.0, 0.0, 1.0);
+})";
+
+// Without NO_RING a pixel reads the ring where its own alpha leaves the
+// answer open; with it, the answer is taken as settled (the reach map shows
+// where it is, and the ring pass draws the rest again).
+const char kFragment[] = R"({{DEFINES}}
+varying vec2 textureCoords;
 uniform sampler2D layerResultTexture;
 uniform sampler2D layerPreviousTexture;
 uniform sampler2D previousTexture;
@@ -35,9 +69,12 @@ uniform int strokePosition;
 uniform lowp float flip;
 {{BLEND_DEFINE}}
 void main() {
+#if defined(POINTS)
+    vec2 t = gl_FragCoord.xy / iResolution;
+#else
     vec2 t = textureCoords;
+#endif
     vec4 c = texture2D(layerResultTexture, t);
-    vec4 p = texture2D(previousTexture, t);
     float w = WIDTH;
     if (strokePosition == 3) w *= 0.5;
     float minA = c.a;
@@ -49,6 +86,8 @@ void main() {
     // open, and no further than until they are settled.
     bool wantMax = c.a <= 0.0 && (strokePosition == 1 || strokePosition == 3);
     bool wantMin = c.a >= 0.99 && (strokePosition == 2 || strokePosition == 3);
+    vec4 p = texture2D(previousTexture, t);
+#if !defined(NO_RING)
     if (wantMax || wantMin) {
         for (int i = 0; i < 32; ++i) {
             float angle = float(i) * 6.2831852 / 32.0;
@@ -59,6 +98,7 @@ void main() {
             if ((!wantMax || maxA > 0.0) && (!wantMin || minA < 0.99)) break;
         }
     }
+#endif
     vec4 s = vec4(0.0);
     if (strokePosition == 3) {
         if (maxA > 0.0 && minA < 0.99) s = color;
@@ -81,6 +121,57 @@ void main() {
     }
 })";
 
+// The reach map is made in halvings. The first: per 2 x 2 texels of the
+// layer, red 1 when any alpha is above 0, green 1 when any is under 0.99,
+// blue 1 when any is 0 and alpha 1 when any is 0.99 or more (a pixel there
+// asks the ring whether any alpha is above 0 or under 0.99), each texel
+// read at its centre (exactly its value); the layer may lie the other way
+// up ("flipLayer").
+const char kFirstHalvingFragment[] = R"(varying vec2 textureCoords;
+uniform sampler2D texture;
+uniform highp vec2 sizeFrom;
+uniform highp vec2 sizeTo;
+uniform lowp float flipLayer;
+float alphaAt(highp vec2 texel) {
+    highp vec2 at = texel / sizeFrom;
+    return texture2D(texture, vec2(at.x, at.y * sign(flipLayer) + step(flipLayer, 0.0))).a;
+}
+void main() {
+    highp vec2 first = floor(textureCoords * sizeTo) * 2.0 + 0.5;
+    float a = alphaAt(first);
+    float b = alphaAt(first + vec2(1.0, 0.0));
+    float c = alphaAt(first + vec2(0.0, 1.0));
+    float d = alphaAt(first + vec2(1.0, 1.0));
+    float highest = max(max(a, b), max(c, d));
+    float lowest = min(min(a, b), min(c, d));
+    gl_FragColor = vec4(highest > 0.0 ? 1.0 : 0.0, lowest < 0.99 ? 1.0 : 0.0, lowest <= 0.0 ? 1.0 : 0.0,
+                        highest >= 0.99 ? 1.0 : 0.0);
+})";
+
+// The next halvings: flags of 0 or 1 read at the corner of 2 x 2 texels,
+// their mean, which is above 0 exactly when one of them is set.
+const char kHalvingFragment[] = R"(varying vec2 textureCoords;
+uniform sampler2D texture;
+uniform highp vec2 sizeFrom;
+uniform highp vec2 sizeTo;
+void main() {
+    highp vec2 corner = (floor(textureCoords * sizeTo) * 2.0 + 1.0) / sizeFrom;
+    vec4 m = texture2D(texture, corner);
+    gl_FragColor = vec4(m.r > 0.0 ? 1.0 : 0.0, m.g > 0.0 ? 1.0 : 0.0, m.b > 0.0 ? 1.0 : 0.0, m.a > 0.0 ? 1.0 : 0.0);
+})";
+
+// The flags of what the ring may read (red, green) spread over {{REACH}}
+// tiles along one axis: set when any tile within reach has them; what the
+// tile's own pixels ask (blue, alpha) stays the tile's.
+const char kSpreadFragment[] = R"(varying vec2 textureCoords;
+uniform sampler2D texture;
+uniform highp vec2 tileStep;
+void main() {
+    vec4 own = texture2D(texture, textureCoords);
+    vec4 m = own;
+{{TAPS}}    gl_FragColor = vec4(m.rg, own.ba);
+})";
+
 } // namespace
 
 StrokeLayerStyle::StrokeLayerStyle(RenderAVLayer* layer)
@@ -89,7 +180,17 @@ StrokeLayerStyle::StrokeLayerStyle(RenderAVLayer* layer)
 StrokeLayerStyle::StrokeLayerStyle(const StrokeLayerStyle& other)
     : RenderLayerStyle(other), mRows(other.mRows), mCurrent(other.mCurrent), mScaledSize(other.mScaledSize) {}
 
-StrokeLayerStyle::~StrokeLayerStyle() = default;
+StrokeLayerStyle::~StrokeLayerStyle() {
+    deleteReach();
+    releaseTiles();
+}
+
+void StrokeLayerStyle::deleteReach() {
+    for (GLRenderDestination*& reach : mReach) {
+        delete reach;
+        reach = nullptr;
+    }
+}
 
 void StrokeLayerStyle::loadFromJson(const rapidjson::Value& value, Config* config) {
     mRows.load(value, config);
@@ -110,13 +211,89 @@ void StrokeLayerStyle::prepareForFrame(const TimeUnit& time) {
     mQuad.make(PassQuad::fullScreenFan());
     if (mCurrent.blendMode != mProgramMode) {
         mProgramMode = mCurrent.blendMode;
-        mProgram.markStale();
+        for (PassProgram& program : mPrograms) program.markStale();
     }
 }
 
-ShaderSource StrokeLayerStyle::shaderSource() const {
-    return {kVertex, ShaderTemplate::fill(kFragment, {{"BLEND_DEFINE", BlendModes::GetBlendDefineStr(mProgramMode)},
-                                                      {"BLEND_NAME", BlendModes::GetBlendName(mProgramMode)}})};
+ShaderSource StrokeLayerStyle::shaderSource(Part part) const {
+    const char* defines = part == NoRing ? "#define NO_RING 1" : part == Ring ? "#define POINTS 1" : "";
+    return {part == Ring ? ShaderTemplate::fill(kTileVertex, {{"TILE", std::to_string(kReachTile)}}) : kVertex,
+            ShaderTemplate::fill(kFragment, {{"DEFINES", defines},
+                                                      {"BLEND_DEFINE", BlendModes::GetBlendDefineStr(mProgramMode)},
+                                                      {"BLEND_NAME", BlendModes::GetBlendName(mProgramMode)},
+                                                      {"TILE", std::to_string(kReachTile)}})};
+}
+
+ShaderSource StrokeLayerStyle::firstHalvingSource() {
+    return {ShaderTemplate::fullScreenVertex(), kFirstHalvingFragment};
+}
+
+ShaderSource StrokeLayerStyle::halvingSource() {
+    return {ShaderTemplate::fullScreenVertex(), kHalvingFragment};
+}
+
+ShaderSource StrokeLayerStyle::spreadSource() const {
+    std::string taps;
+    for (int i = 1; i <= mSpreadReach; ++i) {
+        const std::string step = std::to_string(i) + ".0 * tileStep";
+        taps += "    m = max(m, max(texture2D(texture, textureCoords + " + step + "), texture2D(texture, textureCoords - " +
+                step + ")));\n";
+    }
+    return {ShaderTemplate::fullScreenVertex(),
+            ShaderTemplate::fill(kSpreadFragment, {{"REACH", std::to_string(mSpreadReach)}, {"TAPS", taps}})};
+}
+
+uint32_t StrokeLayerStyle::drawReach(int w, int h) {
+    GLFrameBufferManager* buffers = mParent ? mParent->frameBufferManager() : nullptr;
+    if (!buffers || w <= 0 || h <= 0) return 0;
+    // Texels a ring read can touch lie within the width and one texel of the
+    // pixel on each axis: from any pixel of a tile, within this many tiles.
+    const float reach = std::ceil((mScaledSize * (mCurrent.position == Centre ? 0.5f : 1.0f) + 1) / kReachTile);
+    if (!(reach <= kMaxReach)) return 0;
+    if (static_cast<int>(reach) != mSpreadReach) {
+        mSpreadReach = static_cast<int>(reach);
+        mSpread.markStale();
+    }
+    auto push = [&](GLRenderDestination*& own, int tw, int th) {
+        if (own && own->width() == tw && own->height() == th) {
+            buffers->pushDestination(own);
+        } else {
+            delete own;
+            own = buffers->pushDestination(tw, th);
+        }
+    };
+    // Blending is off and every pass covers every pixel: no clears needed.
+    int fromW = w, fromH = h;
+    uint32_t from = mLayerTexture.id;
+    for (int level = 0; level < kHalvings; ++level) {
+        const int toW = (fromW + 1) / 2, toH = (fromH + 1) / 2;
+        push(mReach[level], toW, toH);
+        drawQuad(level == 0 ? mFirstHalving : mHalving, mQuad, {{"texture", from}}, [&](GLShader& shader) {
+            shader.setUniform1f("flip", 1.0f);
+            shader.setUniform1f("flipLayer", mLayerTexture.flipped ? -1.0f : 1.0f);
+            shader.setUniform2f("sizeFrom", float(fromW), float(fromH));
+            shader.setUniform2f("sizeTo", float(toW), float(toH));
+        });
+        buffers->popDestination(false);
+        from = mReach[level]->grabTextureForRead(false);
+        fromW = toW;
+        fromH = toH;
+    }
+    const int tw = fromW, th = fromH;
+    GLRenderDestination*& tiles = mReach[kHalvings - 1];
+    auto spread = [&](float dx, float dy) {
+        return [=](GLShader& shader) {
+            shader.setUniform1f("flip", 1.0f);
+            shader.setUniform2f("tileStep", dx / float(tw), dy / float(th));
+        };
+    };
+    push(mReach[kHalvings], tw, th);
+    drawQuad(mSpread, mQuad, {{"texture", tiles->grabTextureForRead(false)}}, spread(1, 0));
+    buffers->popDestination(false);
+    push(tiles, tw, th);
+    drawQuad(mSpread, mQuad, {{"texture", mReach[kHalvings]->grabTextureForRead(false)}}, spread(0, 1));
+    buffers->popDestination(false);
+    return tiles->grabTextureForRead(false);
 }
 
 void StrokeLayerStyle::drawSelf(GLTexture input, const TimeUnit&) {
@@ -125,23 +302,93 @@ void StrokeLayerStyle::drawSelf(GLTexture input, const TimeUnit&) {
     const float w = comp ? static_cast<float>(comp->width(true)) : 1.0f;
     const float h = comp ? static_cast<float>(comp->height(true)) : 1.0f;
     const GLTexture previous = mBackgroundTexture;
-    drawQuad(mProgram, mQuad,
-             {{"layerResultTexture", mLayerTexture.id}, {"layerPreviousTexture", previous.id},
-              {"previousTexture", input.id}},
-             [&](GLShader& shader) {
-                 shader.setUniform1f("hasPrevious", static_cast<float>(previous.id));
-                 shader.setUniform1f("flip", previous.flipped ? -1.0f : 1.0f);
-                 shader.setUniform2f("iResolution", w, h);
-                 shader.setUniform4f("color", mCurrent.color);
-                 shader.setUniform1f("WIDTH", mScaledSize);
-                 shader.setUniform1i("strokePosition", mCurrent.position);
-             });
+    RenderManager* manager = mParent ? mParent->manager() : nullptr;
+    const bool whole = manager && manager->wholeFrameDrawing();
+    // Whole-frame drawing reads the ring wherever the pixel leaves it open.
+    const uint32_t reach =
+        whole || mCurrent.position == 0 ? 0 : drawReach(static_cast<int>(w), static_cast<int>(h));
+    mLastReached = reach != 0;
+    int tw = static_cast<int>(w), th = static_cast<int>(h);
+    for (int level = 0; level < kHalvings; ++level) {
+        tw = (tw + 1) / 2;
+        th = (th + 1) / 2;
+    }
+    const PassTextures textures = {{"layerResultTexture", mLayerTexture.id},
+                                   {"layerPreviousTexture", previous.id},
+                                   {"previousTexture", input.id},
+                                   {"reachTexture", reach}};
+    auto uniforms = [&](GLShader& shader) {
+        shader.setUniform1f("hasPrevious", static_cast<float>(previous.id));
+        shader.setUniform1f("flip", previous.flipped ? -1.0f : 1.0f);
+        shader.setUniform2f("iResolution", w, h);
+        shader.setUniform4f("color", mCurrent.color);
+        shader.setUniform1f("WIDTH", mScaledSize);
+        shader.setUniform1i("strokePosition", mCurrent.position);
+    };
+    if (!reach) {
+        drawQuad(mPrograms[All], mQuad, textures, uniforms);
+        return;
+    }
+    // Every pixel as if its ring settled nothing, then the open tiles again
+    // with the ring.
+    drawQuad(mPrograms[NoRing], mQuad, textures, uniforms);
+    makeTiles(static_cast<int>(w), static_cast<int>(h), tw, th);
+    drawProgram(mPrograms[Ring], textures,
+                [&](GLShader& shader) {
+                    uniforms(shader);
+                    shader.setUniform1f("asksAbove", mCurrent.position == Outside || mCurrent.position == Centre ? 1.0f : 0.0f);
+                    shader.setUniform1f("asksUnder", mCurrent.position == Inside || mCurrent.position == Centre ? 1.0f : 0.0f);
+                },
+                [&](GLShader& shader) {
+                    OpenGLSuite* gl = Driver::GL();
+                    gl->glBindBuffer(GL_ARRAY_BUFFER, mTileBuffer);
+                    shader.setAttribute2fv(0, nullptr, 16);
+                    shader.setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
+                    gl->glDrawArrays(GL_POINTS, 0, mTileCount[0] * mTileCount[1]);
+                });
+}
+
+void StrokeLayerStyle::makeTiles(int w, int h, int tw, int th) {
+    if (mTileBuffer && mTileCount[0] == tw && mTileCount[1] == th && mTileFrame[0] == w && mTileFrame[1] == h) return;
+    releaseTiles();
+    std::vector<float> vertices;
+    vertices.reserve(static_cast<size_t>(tw) * th * 4);
+    const float half = kReachTile / 2.0f;
+    for (int y = 0; y < th; ++y) {
+        for (int x = 0; x < tw; ++x) {
+            vertices.push_back(std::max(std::min(x * kReachTile + half, w - half), half));
+            vertices.push_back(std::max(std::min(y * kReachTile + half, h - half), half));
+            vertices.push_back((x + 0.5f) / tw);
+            vertices.push_back((y + 0.5f) / th);
+        }
+    }
+    OpenGLSuite* gl = Driver::GL();
+    gl->glGenBuffers(1, &mTileBuffer);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, mTileBuffer);
+    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                     GL_STATIC_DRAW);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    mTileCount[0] = tw;
+    mTileCount[1] = th;
+    mTileFrame[0] = w;
+    mTileFrame[1] = h;
+}
+
+void StrokeLayerStyle::releaseTiles() {
+    if (mTileBuffer) Driver::GL()->glDeleteBuffers(1, &mTileBuffer);
+    mTileBuffer = 0;
+    mTileCount[0] = mTileCount[1] = 0;
 }
 
 void StrokeLayerStyle::unprepare() {
     RenderPass::unprepare();
-    mProgram.release();
+    for (PassProgram& program : mPrograms) program.release();
+    releaseTiles();
+    mFirstHalving.release();
+    mHalving.release();
+    mSpread.release();
     mQuad.release();
+    deleteReach();
 }
 
 } // namespace Core

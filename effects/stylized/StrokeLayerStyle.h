@@ -7,10 +7,14 @@
 #include "core/Color.h"
 #include "effects/stylized/LayerStyleRows.h"
 #include "engine/render/BlendMode.h"
+#include "engine/render/PassProgram.h"
+#include "engine/render/PassQuad.h"
 #include "engine/render/RenderLayerStyle.h"
 
 namespace ZKVideoEngine {
 namespace Core {
+
+class GLRenderDestination;
 
 class StrokeLayerStyle : public RenderLayerStyle {
 public:
@@ -39,18 +43,51 @@ public:
     const Data& current() const { return mCurrent; }
     // The width drawn, at preview size.
     float scaledSize() const { return mScaledSize; }
+    // Whether the last draw had the reach map.
+    bool lastReached() const { return mLastReached; }
 
     static constexpr unsigned kStyleOrder = 9;
+    // The reach map's tiles, in preview pixels, and the most tiles a ring
+    // may reach across; a wider ring is read wherever the pixel leaves it
+    // open.
+    static constexpr int kHalvings = 3;
+    static constexpr int kReachTile = 1 << kHalvings;
+    static constexpr int kMaxReach = 16;
 
 private:
-    ShaderSource shaderSource() const;
+    // The program's parts (see the fragment stage).
+    enum Part { All, NoRing, Ring, kParts };
+    ShaderSource shaderSource(Part part) const;
+    // The reach map for a frame of w x h, or 0 when the ring is too wide.
+    uint32_t drawReach(int w, int h);
+    void deleteReach();
+    void makeTiles(int w, int h, int tw, int th);
+    void releaseTiles();
+    static ShaderSource firstHalvingSource();
+    static ShaderSource halvingSource();
+    ShaderSource spreadSource() const;
 
     LayerStyleRows mRows;
     Data mCurrent;
     float mScaledSize = 5;
     BlendMode mProgramMode = BlendModeNormal;
-    PassProgram mProgram{[this] { return shaderSource(); }};
+    PassProgram mPrograms[kParts] = {PassProgram([this] { return shaderSource(All); }),
+                                     PassProgram([this] { return shaderSource(NoRing); }),
+                                     PassProgram([this] { return shaderSource(Ring); })};
+    // One point a tile of the reach map, for the ring pass, made for a
+    // frame's size.
+    uint32_t mTileBuffer = 0;
+    int mTileCount[2] = {0, 0};
+    int mTileFrame[2] = {0, 0};
     PassQuad mQuad{PassQuad::Fan};
+    PassProgram mFirstHalving{[] { return firstHalvingSource(); }};
+    PassProgram mHalving{[] { return halvingSource(); }};
+    // Built for the tiles the ring reaches across.
+    int mSpreadReach = 0;
+    PassProgram mSpread{[this] { return spreadSource(); }};
+    // The halvings, the last one the tiles, and the tiles spread across.
+    GLRenderDestination* mReach[kHalvings + 1] = {};
+    bool mLastReached = false;
 };
 
 } // namespace Core

@@ -285,28 +285,33 @@ TEST_F(LayerStyleTest, AShadowBlurredAtAReducedSizeInOnePassStaysNearTheFullSize
 
 // The styles that draw exactly read the layer picture itself as the first
 // input and draw into destinations that are not cleared first (they write
-// every pixel): the frame is the same, pixel for pixel, as the one of
-// whole-frame drawing, which copies the picture and clears each destination.
-// On a layer transparent round an opaque middle with soft alpha, over a
-// background, at ratios 100 and 50.
+// every pixel), and the stroke reads its ring only in the tiles its reach
+// map leaves open: the frame is the same, pixel for pixel, as the one of
+// whole-frame drawing, which copies the picture, clears each destination
+// and reads the ring wherever the pixel leaves it open. On a layer
+// transparent round an opaque middle with soft alpha (its edge close to the
+// frame's, in tiles the frame cuts), over a background, at ratios 100 and
+// 50; a ring wider than the map reaches is read everywhere.
 TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
-    const int w = 128, h = 96;
+    // Sides that are not whole tiles at either ratio.
+    const int w = 124, h = 90;
     Image picture = edgesAlphaNoisePicture(w, h, 0.05f);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (x < 20 || y < 20 || x >= w - 20 || y >= h - 30) picture.at(x, y)[3] = 0;
+            if (x < 20 || y < 20 || x >= w - 3 || y >= h - 2) picture.at(x, y)[3] = 0;
             else if (x > w / 2) picture.at(x, y)[3] = 1;
     const char* const kStyles[] = {
         R"({"name":"solidFill/enabled","data":[0, 1,0,0,0.5]}, {"name":"frameFX/enabled","data":[0, 0,0,1,1, 6, 1]})",
         R"({"name":"solidFill/enabled","data":[3, 0.5,1,0.2,1]}, {"name":"frameFX/enabled","data":[5, 1,1,0,0.8, 4, 3]})",
         R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 5, 2]})",
+        R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 300, 1]})",
     };
     for (const char* styles : kStyles) {
         for (int ratio : {100, 50}) {
             SCOPED_TRACE(::testing::Message() << styles << " at " << ratio);
             const std::string config = R"({"type":1,"version":"2.1.0","main":"main","fps":25,
-  "assets":[{"key":"pic","type":1,"name":"pic.png","size":[128,96]},{"key":"bg","type":1,"name":"bg.png","size":[128,96]}],
-  "comps":[{"name":"main","size":[128,96],"duration":40,"bg":"#00000000","layers":[
+  "assets":[{"key":"pic","type":1,"name":"pic.png","size":[124,90]},{"key":"bg","type":1,"name":"bg.png","size":[124,90]}],
+  "comps":[{"name":"main","size":[124,90],"duration":40,"bg":"#00000000","layers":[
     {"uuid":"pic","type":1,"source":"pic","range":[0,40],"layerStyles":[)" + std::string(styles) + R"(]},
     {"uuid":"bg","type":1,"source":"bg","range":[0,40]}]}]})";
             Pixels frames[2];
@@ -317,6 +322,11 @@ TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
                 one.load(config, w, h, ratio);
                 one.context().setWholeFrameDrawing(whole);
                 frames[whole] = one.draw(0);
+                for (RenderLayer* l : one.context().layers())
+                    if (auto* av = dynamic_cast<RenderAVLayer*>(l))
+                        for (RenderLayerStyle* style : av->layerStyles())
+                            if (auto* stroke = dynamic_cast<StrokeLayerStyle*>(style))
+                                EXPECT_EQ(stroke->lastReached(), !whole && stroke->scaledSize() < 100);
             }
             ASSERT_EQ(frames[0].width, frames[1].width);
             int differ = 0;
