@@ -310,6 +310,9 @@ TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
     const char* const kStyles[] = {
         R"({"name":"solidFill/enabled","data":[0, 1,0,0,0.5]}, {"name":"frameFX/enabled","data":[0, 0,0,1,1, 6, 1]})",
         R"({"name":"solidFill/enabled","data":[3, 0.5,1,0.2,1]}, {"name":"frameFX/enabled","data":[5, 1,1,0,0.8, 4, 3]})",
+        // Modes whose blend functions share helpers, in both styles.
+        R"({"name":"solidFill/enabled","data":[25, 0.2,0.4,1,0.7]}, {"name":"frameFX/enabled","data":[27, 1,0.5,0,1, 5, 3]})",
+        R"({"name":"solidFill/enabled","data":[19, 0.9,0.4,0.1,1]}, {"name":"frameFX/enabled","data":[14, 0,1,1,1, 5, 2]})",
         R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 5, 2]})",
         R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 300, 1]})",
     };
