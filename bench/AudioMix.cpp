@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ZKVideoEngine::Audio;
@@ -92,6 +93,62 @@ void BM_DecodeAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+AudioTrackManager* newMix() {
+    auto* manager = new AudioTrackManager();
+    manager->prepareToPlay(kBlock, kRate);
+    // Pulled as an export pulls: late read-ahead is waited for, nothing is skipped.
+    manager->setMaxBlockWait(1.0);
+    for (const TrackFile& f : trackFiles()) {
+        AudioTrackInfo info;
+        info.path = f.path;
+        info.speed = f.speed;
+        info.outPoint = float(kOutputSeconds);
+        info.volume = 0.125f;
+        manager->addTrack(info);
+    }
+    manager->start();
+    return manager;
+}
+
+// The process CPU time of pulling `blocks` blocks, one every `period`
+// seconds (0: as fast as it goes).
+double pullCpu(AudioTrackManager& manager, int blocks, double period) {
+    AudioBuffer<float> buffer(2, kBlock);
+    const double cpu = cpuSeconds();
+    auto next = Clock::now();
+    for (int b = 0; b < blocks; ++b) {
+        manager.getNextAudioBlock(AudioSourceChannelInfo(buffer));
+        if (period > 0) {
+            next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    return cpuSeconds() - cpu;
+}
+
+// Live playback: 3 s of the same mix pulled a block every 23.2 ms, as an
+// audio stream pulls, beside the same 3 s pulled as fast as it goes, each
+// from a new manager. `paced_cpu_vs_fast` is the paced pull's process CPU
+// time over the fast pull's: waking or spinning threads between paced
+// blocks shows as a ratio well above 1.
+void BM_Mix8TracksLivePace(benchmark::State& state) {
+    trackFiles();
+    const int blocks = int(3.0 * kRate / kBlock);
+    double paced = 0, fast = 0;
+    for (auto _ : state) {
+        AudioTrackManager* manager = newMix();
+        paced += pullCpu(*manager, blocks, kBlock / kRate);
+        delete manager;
+        manager = newMix();
+        fast += pullCpu(*manager, blocks, 0);
+        delete manager;
+    }
+    state.counters["paced_cpu_vs_fast"] = paced / fast;
+    state.counters["paced_cpu_per_block_us"] = paced * 1e6 / (double(state.iterations()) * blocks);
+}
+BENCHMARK(BM_Mix8TracksLivePace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_Mix8Tracks(benchmark::State& state) {
     trackFiles();
     double mixWall = 0, mixCpu = 0, decodeWall = 0, decodeCpu = 0;
@@ -99,19 +156,7 @@ void BM_Mix8Tracks(benchmark::State& state) {
     AudioBuffer<float> buffer(2, kBlock);
     for (auto _ : state) {
         state.PauseTiming();
-        auto* manager = new AudioTrackManager();
-        manager->prepareToPlay(kBlock, kRate);
-        // Pulled as an export pulls: late read-ahead is waited for, nothing is skipped.
-        manager->setMaxBlockWait(1.0);
-        for (const TrackFile& f : trackFiles()) {
-            AudioTrackInfo info;
-            info.path = f.path;
-            info.speed = f.speed;
-            info.outPoint = float(kOutputSeconds);
-            info.volume = 0.125f;
-            manager->addTrack(info);
-        }
-        manager->start();
+        AudioTrackManager* manager = newMix();
         state.ResumeTiming();
 
         const auto wall = Clock::now();

@@ -241,11 +241,12 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
                 c.outline.scale = scale;
                 int32_t pen = 0;
                 for (; g < glyphs.size() && glyphs[g].cluster == cluster; ++g) {
-                    TextPath::Part part;
+                    // Written in place: a part built aside and copied in stalls on its own stores.
+                    c.outline.parts.emplace_back();
+                    TextPath::Part& part = c.outline.parts.back();
                     part.glyph = &face->glyph(glyphs[g].glyphId);
                     part.x = (pen + glyphs[g].xOffset) * scale;
                     part.y = -glyphs[g].yOffset * scale;
-                    c.outline.parts.push_back(part);
                     pen += glyphs[g].xAdvance;
                 }
                 const double advance = pen * scale;
@@ -258,8 +259,9 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
                     c.outline.placement = TextPath::Transform::translation(m.ascent, c.cellHeight)
                                               .then(TextPath::Transform::quarterTurn(-1));
                 } else {
-                    c.outline.placement =
-                        TextPath::Transform::translation(std::max(-bx0, 0.0), std::max(double(m.ascent), -by0));
+                    c.outline.placement = TextPath::Transform();
+                    c.outline.placement.tx = std::max(-bx0, 0.0);
+                    c.outline.placement.ty = std::max(double(m.ascent), -by0);
                 }
                 c.outline.placedBox(c.x0, c.y0, c.x1, c.y1);
                 if (!(vertical && c.multiByte)) {

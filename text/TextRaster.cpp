@@ -56,10 +56,13 @@ void copySpans(int y, int count, const FT_Span* spans, void* user) {
 void coverageSpans(int y, int count, const FT_Span* spans, void* user) {
     TextRaster::Coverage& target = *static_cast<TextRaster::Coverage*>(user);
     if (y < 0 || y >= target.height) return;
-    uint8_t* row = target.pixels.data() + size_t(y) * size_t(target.width);
+    const int width = target.width;
+    uint8_t* row = target.pixels.data() + size_t(y) * size_t(width);
+    // The inked box in locals: the byte stores below may alias the target's fields.
+    int x0 = width, x1 = -1;
     for (int i = 0; i < count; ++i) {
         const int start = spans[i].x < 0 ? 0 : spans[i].x;
-        const int end = std::min<int>(spans[i].x + spans[i].len, target.width);
+        const int end = std::min<int>(spans[i].x + spans[i].len, width);
         const uint32_t c = spans[i].coverage;
         if (c == 0 || start >= end) continue;
         for (int x = start; x < end; ++x) {
@@ -72,15 +75,26 @@ void coverageSpans(int y, int count, const FT_Span* spans, void* user) {
                 row[x] = uint8_t((v + (v >> 8)) >> 8);
             }
         }
-        target.x0 = std::min(target.x0, start);
-        target.x1 = std::max(target.x1, end - 1);
-        target.y0 = std::min(target.y0, y);
-        target.y1 = std::max(target.y1, y);
+        x0 = std::min(x0, start);
+        x1 = std::max(x1, end - 1);
     }
+    if (x1 < 0) return;
+    target.x0 = std::min(target.x0, x0);
+    target.x1 = std::max(target.x1, x1);
+    target.y0 = std::min(target.y0, y);
+    target.y1 = std::max(target.y1, y);
 }
 
+// lround(v · 64) without the library call: the whole part, then a step away
+// from zero from a half on (exact: taking the whole part off a double is).
+// Values past 2^52 (never drawn) give 0.
 FT_Pos to26Dot6(double v) {
-    return static_cast<FT_Pos>(std::lround(v * 64.0));
+    const double s = v * 64.0;
+    if (!(std::fabs(s) < 4503599627370496.0)) return 0;
+    const int64_t whole = static_cast<int64_t>(s);
+    const double rest = s - static_cast<double>(whole);
+    // Without branches: which way a point rounds is a coin toss.
+    return static_cast<FT_Pos>(whole + int64_t(rest >= 0.5) - int64_t(rest <= -0.5));
 }
 
 } // namespace

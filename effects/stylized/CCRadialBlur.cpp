@@ -46,14 +46,18 @@ void add(vec4 s, float weight) {
     samples += s.a * weight;
     samplesA += weight;
 }
-void main() {
-    vec2 pos = vec2(gl_FragCoord.x, texSize.y - gl_FragCoord.y);
+// The walk's first sample, the pixel itself; read only once the passes'
+// mean is not the answer.
+void begin(vec2 pos) {
     vec4 c0 = readTexture(pos);
-    float stepLength = 1.0 / pow(quality, 1.5);
     colour = c0.rgb * c0.a;
     alpha = c0.a;
     samples = c0.a;
     samplesA = 1.0;
+}
+void main() {
+    vec2 pos = vec2(gl_FragCoord.x, texSize.y - gl_FragCoord.y);
+    float stepLength = 1.0 / pow(quality, 1.5);
 {{BODY}}
     gl_FragColor = vec4(samples > 0.0 ? colour / samples : vec3(0.0), alpha / samplesA);
 })";
@@ -63,7 +67,8 @@ const char kZoom[] = R"(    float strength = abs(blur) / {{DIVISOR}};
     vec2 dir = pos - center;
     float len = length(dir) * strength;
     stepLength = max(min(stepLength, len), len / float(MAX_SAMPLES));
-{{LONG}}    for (int k = 0; k < MAX_SAMPLES; ++k) {
+{{LONG}}    begin(pos);
+    for (int k = 0; k < MAX_SAMPLES; ++k) {
         float i = 1.0 + float(k) * stepLength;
         if (i > len) break;
         {{SAMPLES}}
@@ -73,7 +78,8 @@ const char kZoom[] = R"(    float strength = abs(blur) / {{DIVISOR}};
 const char kRotation[] = R"(    float radial = blur * 0.017453292519943;
     float curve = abs(distance(pos, center) * radial);
     stepLength = max(min(stepLength, curve), curve / float(MAX_SAMPLES));
-{{LONG}}    for (int k = 0; k < MAX_SAMPLES; ++k) {
+{{LONG}}    begin(pos);
+    for (int k = 0; k < MAX_SAMPLES; ++k) {
         float i = 1.0 + float(k) * stepLength;
         if (i {{LAST}} curve) break;
         {{SAMPLES}}
@@ -150,7 +156,7 @@ std::string body(int type, const std::string& longer) {
             kRotation,
             {{"LONG", longer}, {"LAST", ">="}, {"SAMPLES", "add(readTexture(center + rotate(pos - center, radial * i / curve)), 1.0 - i / curve);"}});
     default:
-        return std::string();
+        return "    begin(pos);";
     }
 }
 

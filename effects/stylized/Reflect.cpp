@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
+#include <vector>
 #include <cmath>
 
 namespace ZKVideoEngine {
@@ -145,13 +147,13 @@ void main() {
     }
 })";
 
-// The cheaper form of the blur: the directions come as uniforms (a sine
-// and cosine a pixel cost as much as a dozen taps on llvmpipe), a pass
-// draws only the pixels whose smear length lies in [bandFrom, bandTo), and
-// from halfFrom on it shows the smear drawn at half size (halfTexture)
-// instead. Every pass draws into a destination just cleared to kCleared:
-// writing it rather than discarding leaves the same pixel and ends the
-// pixel's work (a discarded pixel still runs the loop on llvmpipe).
+// The cheaper form of the blur: the directions come as uniforms, the taps
+// step by a stride worked out once, a pass draws only the pixels whose
+// smear length lies in [bandFrom, bandTo) (its geometry covers little more
+// than those), and from halfFrom on it shows the smear drawn at half size
+// (halfTexture) instead. Every pass draws into a destination just cleared
+// to kCleared: writing it rather than discarding leaves the same pixel and
+// ends the pixel's work (a discarded pixel still runs the loop on llvmpipe).
 const char kFastBlurFragment[] = R"(varying vec2 uv;
 varying vec2 pos;
 uniform sampler2D texture;
@@ -172,25 +174,25 @@ const vec4 kCleared = vec4(1.0, 1.0, 1.0, 0.0);
 vec4 blurAlong(vec2 e, float len, bool twoSided) {
     float count = min(len, 40.0);
     if (count <= 0.0) return texture2D(texture, uv);
-    vec3 rgb = vec3(0.0);
-    float a = 0.0;
-    float n = 0.0;
-    for (int k = 0; k < 40; ++k) {
-        float i = float(k);
-        if (i >= count) break;
-        vec2 delta = e * i * len / count / viewSize;
-        vec4 c = texture2D(texture, uv + delta);
-        rgb += c.rgb * c.a;
-        a += c.a;
-        n += 1.0;
-        if (twoSided) {
-            c = texture2D(texture, uv - delta);
-            rgb += c.rgb * c.a;
-            a += c.a;
-            n += 1.0;
+    vec2 stride = e * (len / count) / viewSize;
+    vec4 sum = vec4(0.0);
+    if (twoSided) {
+        for (int k = 0; k < 40; ++k) {
+            if (float(k) >= count) break;
+            vec2 delta = stride * float(k);
+            vec4 c = texture2D(texture, uv + delta);
+            vec4 d = texture2D(texture, uv - delta);
+            sum += vec4(c.rgb * c.a + d.rgb * d.a, c.a + d.a);
+        }
+        count *= 2.0;
+    } else {
+        for (int k = 0; k < 40; ++k) {
+            if (float(k) >= count) break;
+            vec4 c = texture2D(texture, uv + stride * float(k));
+            sum += vec4(c.rgb * c.a, c.a);
         }
     }
-    return a > 0.0 ? vec4(rgb / a, a / n) : vec4(0.0);
+    return sum.a > 0.0 ? vec4(sum.rgb / sum.a, sum.a / count) : vec4(0.0);
 }
 void main() {
     float dist = dot(viewSize * pos * 0.5 - floorPos, normal);
@@ -471,6 +473,50 @@ GLRenderDestination* Reflect::pushSized(GLFrameBufferManager* buffers, GLRenderD
     return destination;
 }
 
+namespace {
+
+// The part of the view whose distance from the floor lies in [from, to], as
+// a fan of (x, y, u, v) in clip space: the view's rectangle cut by the two
+// lines. View coordinates are pixels about the view's centre, y up.
+int stripFan(float width, float height, const Vec2& floorPos, const Vec2& normal, float from, float to,
+             float out[8 * 4]) {
+    std::vector<Vec2> polygon = {Vec2(-width / 2, height / 2), Vec2(-width / 2, -height / 2),
+                                 Vec2(width / 2, -height / 2), Vec2(width / 2, height / 2)};
+    auto cut = [&](float sign, float limit) {
+        // Keeps the points with sign * (dist - limit) >= 0.
+        std::vector<Vec2> kept;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const Vec2 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+            const float da = sign * ((a - floorPos).dot(normal) - limit);
+            const float db = sign * ((b - floorPos).dot(normal) - limit);
+            if (da >= 0) kept.push_back(a);
+            if ((da >= 0) != (db >= 0)) kept.push_back(a + (b - a) * (da / (da - db)));
+        }
+        polygon = kept;
+    };
+    if (std::isfinite(from)) cut(1, from);
+    if (std::isfinite(to)) cut(-1, to);
+    const int n = std::min<int>(static_cast<int>(polygon.size()), 8);
+    for (int i = 0; i < n; ++i) {
+        const float x = polygon[i].x / (width / 2), y = polygon[i].y / (height / 2);
+        const float v[4] = {x, y, (x + 1) / 2, (y + 1) / 2};
+        std::copy(v, v + 4, out + 4 * i);
+    }
+    return n < 3 ? 0 : n;
+}
+
+} // namespace
+
+float Reflect::distanceOfLength(float length, float maxDist) const {
+    // Where floor(strength x maxDist) reaches `length`, inverting the blur
+    // program's strength.
+    const float off = std::fabs(mBlurFalloff - 0.5f) / 0.5f * maxDist;
+    const float k = mBlurFalloff > 0.5f ? 1.0f : 2.5f;
+    const float amount = mBlurAmount / 100 * 3;
+    const float ratio = length / (amount * k * maxDist);
+    return (ratio - mBlurOffset / 100) * std::max(maxDist - off, 1e-4f) + off * (mBlurFalloff >= 0.5f ? 1.0f : 0.0f);
+}
+
 float Reflect::smearSlope(float maxDist) const {
     // The length grows by this over a preview pixel of distance from the
     // floor, as the blur program works it out.
@@ -590,22 +636,45 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         const float margin = kHalfSizeMargin * slope;
         const bool halfSize = !reference && buffers && slope > 0 && std::isfinite(margin);
         GLRenderDestination* shown = nullptr;
+        // Each pass of the cheaper form draws a strip along the floor a few
+        // pixels wider than its band, the rest of the view left cleared.
+        const Vec2 floorPos(floorPoint.x - box[0] - box[2] / 2, box[3] / 2 - (floorPoint.y - box[1]));
+        const Vec2 normal(std::cos(r), -std::sin(r));
+        const float kPad = 2;
+        const float below = -0.1f - kPad;
+        auto drawStrip = [&](GLRenderDestination* source, uint32_t shownTexture, float style, const Band& band,
+                             float from, float to) {
+            const PassTextures textures = {{"texture", source->grabTextureForRead(false)}, {"halfTexture", shownTexture}};
+            if (reference) {
+                drawQuad(program, mFullScreen, textures, blurUniforms(style, band));
+                return;
+            }
+            float fan[8 * 4];
+            const int n = stripFan(box[2], box[3], floorPos, normal, from, to, fan);
+            if (n == 0) return;
+            drawProgram(program, textures, blurUniforms(style, band), [&](GLShader& shader) {
+                gl->glBindBuffer(GL_ARRAY_BUFFER, mQuadBuffer);
+                gl->glBufferData(GL_ARRAY_BUFFER, n * 4 * sizeof(float), fan, GL_DYNAMIC_DRAW);
+                shader.setAttribute2fv(0, nullptr, 16);
+                shader.setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
+                gl->glDrawArrays(GL_TRIANGLE_FAN, 0, n);
+            });
+        };
+        const float kEnd = std::numeric_limits<float>::infinity();
         if (halfSize) {
             const Band far{std::floor(kHalfSizeLength - margin) - 1, kAll, kAll};
             GLRenderDestination* own = getDestination();
             const Vec2i size((own->width() + 1) / 2, (own->height() + 1) / 2);
             GLRenderDestination* first = pushSized(buffers, mHalfFirst, size);
             clearWhiteTransparent();
-            drawQuad(program, mFullScreen, {{"texture", a->grabTextureForRead(false)}, {"halfTexture", 0}},
-                     blurUniforms(1, Band{-kAll, kAll, kAll}));
+            drawStrip(a, 0, 1, Band{-kAll, kAll, kAll}, below, kEnd);
             buffers->popDestination(false);
             shown = first;
             if (b) {
                 filterOf(first, true);
                 GLRenderDestination* second = pushSized(buffers, mHalfSecond, size);
                 clearWhiteTransparent();
-                drawQuad(program, mFullScreen, {{"texture", first->grabTextureForRead(false)}, {"halfTexture", 0}},
-                         blurUniforms(2, far));
+                drawStrip(first, 0, 2, far, far.from > 0 ? distanceOfLength(far.from, maxDist) - kPad : below, kEnd);
                 buffers->popDestination(false);
                 shown = second;
             }
@@ -616,12 +685,13 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         const float firstTo = halfSize ? std::ceil(kHalfSizeLength + margin + across) + 1 : kAll;
         const uint32_t shownId = shown ? shown->grabTextureForRead(false) : 0;
         // The first of two passes needs no pixel well inside the half size.
-        drawQuad(program, mFullScreen, {{"texture", a->grabTextureForRead(false)}, {"halfTexture", shownId}},
-                 blurUniforms(1, b ? Band{-kAll, firstTo, kAll} : Band{-kAll, kAll, halfFrom}));
         if (b) {
+            drawStrip(a, shownId, 1, Band{-kAll, firstTo, kAll}, below,
+                      halfSize ? distanceOfLength(firstTo, maxDist) + kPad : kEnd);
             buffers->popDestination(false);
-            drawQuad(program, mFullScreen, {{"texture", b->grabTextureForRead(false)}, {"halfTexture", shownId}},
-                     blurUniforms(2, Band{-kAll, kAll, halfFrom}));
+            drawStrip(b, shownId, 2, Band{-kAll, kAll, halfFrom}, below, kEnd);
+        } else {
+            drawStrip(a, shownId, 1, Band{-kAll, kAll, halfFrom}, below, kEnd);
         }
     }
     if (mBlendStyle != static_cast<int>(BlendStyle::ReflectionOnly)) {

@@ -74,8 +74,10 @@ private:
     GLRenderDestination* pushOwnSized(GLFrameBufferManager* buffers, GLRenderDestination*& destination);
     static GLRenderDestination* pushSized(GLFrameBufferManager* buffers, GLRenderDestination*& destination,
                                           const Vec2i& size);
-    // How much longer the smear is a preview pixel further from the floor.
+    // How much longer the smear is a preview pixel further from the floor;
+    // the distance from the floor where it reaches `length`.
     float smearSlope(float maxDist) const;
+    float distanceOfLength(float length, float maxDist) const;
 
     bool mAnimated = false;
     bool mDirty = true;

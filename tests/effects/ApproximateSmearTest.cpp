@@ -64,15 +64,20 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
         int type;
         int amount;
         int angle;
+        float falloff = 0.5f;
+        int offset = 0;
     };
     // Amount 3 keeps every smear short, where the fewest taps average the
-    // rounding of each; 30 smears the far end over most of the picture.
-    const Case kCases[] = {{2, 3, 20}, {2, 10, 0}, {2, 30, 20}, {1, 10, 20}};
+    // rounding of each; 30 smears the far end over most of the picture. The
+    // half size starts where the smear reaches 80 preview pixels.
+    const Case kCases[] = {{2, 3, 20},        {2, 10, 0},        {2, 30, 20},          {1, 10, 20},
+                           {2, 20, 45},       {2, 15, 0, 0.8f, 10}, {1, 40, 0, 0.3f, -10}};
     const Image picture = edgesAlphaNoisePicture(384, 256, kNoise);
     for (const Case& c : kCases) {
         auto record = [&](int amount) {
             return "{\"name\":\"VIDEOCOPILOT VCReflect\",\"data\":[0,256," + std::to_string(c.angle) +
-                   ",100,0.5,0,1,1,1,1,100," + std::to_string(c.type) + "," + std::to_string(amount) + ",0,0.5,1]}";
+                   ",100,0.5,0,1,1,1,1,100," + std::to_string(c.type) + "," + std::to_string(amount) + "," +
+                   std::to_string(c.offset) + "," + std::to_string(c.falloff) + ",1]}";
         };
         for (int ratio : {100, 50}) {
             SCOPED_TRACE(record(c.amount) + ", ratio " + std::to_string(ratio));
