@@ -86,11 +86,27 @@ int sonicReadChannelsFromStream(sonicStream stream, float* left, float* right, i
     const int got = sonicReadShortFromStream(stream, tScratch.data(), n);
     const short* in = tScratch.data();
     const float scale = 1.0f / 32767.0f;
+    int i = 0;
     if (channels == 1) {
-        for (int i = 0; i < got; ++i) left[i] = float(in[i]) * scale;
+#if defined(__GNUC__) || defined(__clang__)
+        for (; i + 3 < got; i += 4) {
+            const Float4 l = Float4{float(in[i]), float(in[i + 1]), float(in[i + 2]), float(in[i + 3])} * scale;
+            std::memcpy(left + i, &l, sizeof l);
+        }
+#endif
+        for (; i < got; ++i) left[i] = float(in[i]) * scale;
         if (right != nullptr) std::copy(left, left + got, right);
     } else {
-        for (int i = 0; i < got; ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+        for (; right != nullptr && i + 3 < got; i += 4) {
+            const short* p = in + 2 * i;
+            const Float4 l = Float4{float(p[0]), float(p[2]), float(p[4]), float(p[6])} * scale;
+            const Float4 r = Float4{float(p[1]), float(p[3]), float(p[5]), float(p[7])} * scale;
+            std::memcpy(left + i, &l, sizeof l);
+            std::memcpy(right + i, &r, sizeof r);
+        }
+#endif
+        for (; i < got; ++i) {
             left[i] = float(in[2 * i]) * scale;
             if (right != nullptr) right[i] = float(in[2 * i + 1]) * scale;
         }

@@ -330,9 +330,9 @@ TEST(SonicChannels, StoresSixteenBitSamples) {
     sonicDestroyStream(mono);
 }
 
-// Writing four samples at a time must store what the one-sample conversion
-// stores, in both channels, for every value from past -full scale to past
-// +full scale and the awkward ones between.
+// Writing and reading four samples at a time must convert as one sample at
+// a time does, in both channels, for every value from past -full scale to
+// past +full scale and the awkward ones between.
 TEST(SonicChannels, BlockConversionStoresWhatEachSampleWould) {
     auto expected = [](float x) {
         const int v = int((std::clamp(x, -1.f, 1.f) + 1.0f) * 32768.0f);
@@ -356,6 +356,16 @@ TEST(SonicChannels, BlockConversionStoresWhatEachSampleWould) {
             if (channels == 2) {
                 ASSERT_EQ(raw[size_t(i * 2 + 1)], expected(right[size_t(i)])) << i;
             }
+        }
+        // And back: each stored sample over 32767, left and right apart.
+        ASSERT_EQ(sonicWriteShortToStream(stream, raw.data(), n), 1);
+        sonicFlushStream(stream);
+        std::vector<float> readLeft(static_cast<size_t>(n)), readRight(static_cast<size_t>(n));
+        ASSERT_EQ(sonicReadChannelsFromStream(stream, readLeft.data(), readRight.data(), n), n);
+        for (int i = 0; i < n; ++i) {
+            const short l = raw[size_t(i * channels)], r = raw[size_t(i * channels + channels - 1)];
+            ASSERT_EQ(readLeft[size_t(i)], float(l) * (1.0f / 32767.0f)) << i;
+            ASSERT_EQ(readRight[size_t(i)], float(r) * (1.0f / 32767.0f)) << i;
         }
         sonicDestroyStream(stream);
     }
