@@ -4,8 +4,9 @@
 // px) of the offset times a Gaussian (sigma 0.1) of the colour distance to
 // the centre. The window is one number per frame, in full-size pixels; the
 // window and the spatial sigma are scaled by the preview ratio. The window is
-// drawn as its separable approximation (see SeparableBilateral.h): a row of
-// taps across into an intermediate picture, then a column down it.
+// drawn as its separable approximation (see SeparableBilateral.h): the input
+// copied, a row of taps across the copy into an intermediate picture, then a
+// column down both.
 
 #include "effects/basic/EffectRows.h"
 #include "core/Vec2.h"

@@ -155,7 +155,7 @@ bool Pictures::draw(const DrawQuad& drawQuad, GLFrameBufferManager* buffers, GLT
     // Blending is off and both passes cover every pixel: no clears.
     pushPicture(*buffers, mCopied, size);
     drawQuad(mCopy, mQuad, {{"texture", input.id}},
-                         [&](GLShader& shader) { shader.setUniform1f("flip", input.flipped ? -1.0f : 1.0f); });
+             [&](GLShader& shader) { shader.setUniform1f("flip", input.flipped ? -1.0f : 1.0f); });
     buffers->popDestination(false);
     pushPicture(*buffers, mAcrossPicture, size);
     if (mAligned) gl->glBindSampler(0, mNearest);

@@ -6,8 +6,9 @@
 // (kernel size, 0 .. 30), 2 skin colour range, 3 whiten, 4 redden, 5
 // pinking (0 .. 100); code drives the same settings through the setters.
 // The bilateral square is drawn in its separable form (SeparableBilateral.h):
-// a pass across the picture, then the column down it in the main pass. The
-// programs are rebuilt only when the kernel size or the set of stages changes.
+// the picture copied, a pass across the copy, then the column down both in
+// the main pass. The programs are rebuilt only when the kernel size or the
+// set of stages changes.
 
 #include "effects/basic/SeparableBilateral.h"
 #include "effects/stylized/GeneralFullScreenEffect.h"
