@@ -26,16 +26,14 @@ RenderComp* parentCompOf(ZKRenderTrackImpl* track) {
 
 } // namespace
 
-ZKAnimationManager::ZKAnimationManager(ZKRenderTrackImpl* track) : ZKTrackEffectManager(track) {
+ZKAnimationManager::ZKAnimationManager(ZKRenderTrackImpl* track) : ZKPackageEffectManager(track, "anims") {
     makeAnimationComp("a_man_");
 }
 
 ZKAnimationManager::ZKAnimationManager(ZKRenderTrackImpl* track, ZKAnimationManager* other)
-    : ZKTrackEffectManager(track) {
+    : ZKPackageEffectManager(track, "anims") {
     makeAnimationComp("a_man_");
-    std::vector<ZKAnimationEffectImpl*> theirs;
-    other->getAnimations(theirs);
-    for (ZKAnimationEffectImpl* animation : theirs) addAnimationByCopy(animation, -1);
+    copyAll(other);
 }
 
 ZKAnimationManager::~ZKAnimationManager() { release(); }
@@ -64,7 +62,7 @@ void ZKAnimationManager::release() {
     VeAnimationComp* comp = animationComp();
     if (comp) comp->clearLayer();
     // The animations first: their layers leave the composition as they go.
-    mAnimations.clear();
+    mEffects.clear();
     RenderManager* r = mTrack->renderer();
     if (r) {
         if (!mCompSourceId.empty()) r->removeSource(mCompSourceId, true);
@@ -74,77 +72,32 @@ void ZKAnimationManager::release() {
     mAnimationComp = nullptr;
 }
 
-ZKAnimationEffectImpl* ZKAnimationManager::addAnimation(const ZKVEResource& resource, int index) {
-    auto* animation = new ZKAnimationEffectImpl(mTrack, animationComp());
-    animation->setResource(resource, nullptr);
-    return mAnimations.insert(animation, index);
+ZKAnimationEffectImpl* ZKAnimationManager::makeEffect() { return new ZKAnimationEffectImpl(mTrack, animationComp()); }
+
+ZKAnimationEffectImpl* ZKAnimationManager::copyEffect(ZKAnimationEffectImpl* other) {
+    return new ZKAnimationEffectImpl(mTrack, animationComp(), other);
 }
 
-ZKAnimationEffectImpl* ZKAnimationManager::addAnimationByCopy(ZKAnimationEffectImpl* animation, int index) {
-    if (!animation) return nullptr;
-    return mAnimations.insert(new ZKAnimationEffectImpl(mTrack, animationComp(), animation), index);
-}
-
-ZKAnimationEffectImpl* ZKAnimationManager::addAnimationFromJson(const rapidjson::Value& record, int index) {
-    return mAnimations.insert(new ZKAnimationEffectImpl(mTrack, animationComp(), record), index);
+ZKAnimationEffectImpl* ZKAnimationManager::effectFromRecord(const rapidjson::Value& record) {
+    return new ZKAnimationEffectImpl(mTrack, animationComp(), record);
 }
 
 bool ZKAnimationManager::removeAnimation(const std::string& uuid) {
     // Its layer may be the one the composition holds since the last frame;
     // it must not stay there once the animation is deleted.
-    if (ZKAnimationEffectImpl* animation = mAnimations.find(uuid)) animation->leaveAnimationComp();
-    return mAnimations.remove(uuid, mTrack->editManager());
-}
-
-bool ZKAnimationManager::removeAnimation(ZKAnimationEffectImpl* animation) {
-    return animation && removeAnimation(animation->uuid());
-}
-
-ZKAnimationEffectImpl* ZKAnimationManager::getAnimation(const std::string& uuid) { return mAnimations.find(uuid); }
-
-void ZKAnimationManager::getAnimations(std::vector<ZKAnimationEffectImpl*>& out) { out = mAnimations.snapshot(); }
-
-size_t ZKAnimationManager::numAnimations() { return mAnimations.size(); }
-
-ZKVETrackEffect* ZKAnimationManager::addEffect(const ZKVEResource* resource, int, double duration, int index) {
-    if (!resource) return nullptr;
-    ZKAnimationEffectImpl* animation = addAnimation(*resource, index);
-    if (!animation) return nullptr;
-    animation->setDuration(duration);
-    return static_cast<ZKVEAnimationEffect*>(animation);
-}
-
-ZKVETrackEffect* ZKAnimationManager::addEffectByCopy(ZKVETrackEffect* effect, int index) {
-    ZKAnimationEffectImpl* copy = addAnimationByCopy(dynamic_cast<ZKAnimationEffectImpl*>(effect), index);
-    return copy ? static_cast<ZKVEAnimationEffect*>(copy) : nullptr;
-}
-
-ZKVETrackEffect* ZKAnimationManager::effect(const std::string& id) {
-    ZKAnimationEffectImpl* found = getAnimation(id);
-    return found ? static_cast<ZKVEAnimationEffect*>(found) : nullptr;
-}
-
-std::vector<ZKVETrackEffect*> ZKAnimationManager::effects() {
-    std::vector<ZKAnimationEffectImpl*> list;
-    getAnimations(list);
-    std::vector<ZKVETrackEffect*> out;
-    for (ZKAnimationEffectImpl* a : list) out.push_back(static_cast<ZKVEAnimationEffect*>(a));
-    return out;
-}
-
-void ZKAnimationManager::updateTimeline() {
-    mAnimations.forEach([](ZKAnimationEffectImpl* animation) { animation->updateTimeLine(); });
+    if (ZKAnimationEffectImpl* animation = mEffects.find(uuid)) animation->leaveAnimationComp();
+    return mEffects.remove(uuid, mTrack->editManager());
 }
 
 void ZKAnimationManager::unprepare() {
     if (VeAnimationComp* comp = animationComp()) comp->unprepare();
-    mAnimations.forEach([](ZKAnimationEffectImpl* animation) { animation->unprepare(); });
+    mEffects.forEach([](ZKAnimationEffectImpl* animation) { animation->unprepare(); });
 }
 
 bool ZKAnimationManager::visibleAtTime(double t) {
     const double T = contentTime(t);
     bool visible = false;
-    mAnimations.forEach([&](ZKAnimationEffectImpl* animation) {
+    mEffects.forEach([&](ZKAnimationEffectImpl* animation) {
         if (!visible && animation->package() && animation->visibleAtTime(T)) visible = true;
     });
     return visible;
@@ -152,7 +105,7 @@ bool ZKAnimationManager::visibleAtTime(double t) {
 
 ZKAnimationEffectImpl* ZKAnimationManager::lastShownAt(double t) {
     ZKAnimationEffectImpl* last = nullptr;
-    mAnimations.forEach([&](ZKAnimationEffectImpl* animation) {
+    mEffects.forEach([&](ZKAnimationEffectImpl* animation) {
         if (animation->package() && animation->duration() > 0 && animation->visibleAtTime(t)) last = animation;
     });
     return last;
@@ -164,7 +117,7 @@ bool ZKAnimationManager::prepareForAnimation(const TimeUnit& local) {
     const double T = contentTime(local.seconds());
     ZKAnimationEffectImpl* chosen = nullptr;
     RenderLayer* layer = nullptr;
-    mAnimations.forEach([&](ZKAnimationEffectImpl* animation) {
+    mEffects.forEach([&](ZKAnimationEffectImpl* animation) {
         // After a replacement, and for an animation added while it happened.
         if (comp && animation->animationComp() != comp) animation->markTrackContentChanged(comp);
         animation->setSourceTexture(mSourceTexture);
@@ -223,23 +176,6 @@ void ZKAnimationManager::replaceAnimationComp() {
     }
     makeAnimationComp("anim_manager_");
     // prepareForAnimation() moves every animation into the new composition.
-}
-
-void ZKAnimationManager::loadFromJson(const rapidjson::Value& record) {
-    const rapidjson::Value* anims = Json::member(record, "anims");
-    if (!anims || !anims->IsArray()) return;
-    for (rapidjson::SizeType i = 0; i < anims->Size(); ++i) addAnimationFromJson((*anims)[i], -1);
-}
-
-void ZKAnimationManager::toJson(ZKJsonWriter& writer) {
-    writer.StartObject();
-    writer.Key("anims");
-    writer.StartArray();
-    std::vector<ZKAnimationEffectImpl*> list;
-    getAnimations(list);
-    for (ZKAnimationEffectImpl* animation : list) animation->toJson(writer);
-    writer.EndArray();
-    writer.EndObject();
 }
 
 } // namespace ZKEdit

@@ -13,11 +13,8 @@
 // any thread: the composition is the frame's, and the next
 // prepareForAnimation() replaces it and moves every animation into it.
 
-#include "edit/ZKJsonWriter.h"
-#include "edit/effects/ZKEffectList.h"
-#include "edit/effects/ZKTrackEffectManager.h"
-
-#include <rapidjson/document.h>
+#include "edit/effects/ZKAnimationEffectImpl.h"
+#include "edit/effects/ZKPackageEffectManager.h"
 
 #include <atomic>
 #include <string>
@@ -26,9 +23,8 @@
 namespace ZKEdit {
 
 class VeAnimationComp;
-class ZKAnimationEffectImpl;
 
-class ZKAnimationManager : public ZKTrackEffectManager {
+class ZKAnimationManager : public ZKPackageEffectManager<ZKAnimationEffectImpl, ZKVEAnimationEffect> {
 public:
     explicit ZKAnimationManager(ZKRenderTrackImpl* track);
     ZKAnimationManager(ZKRenderTrackImpl* track, ZKAnimationManager* other);
@@ -36,15 +32,21 @@ public:
 
     // Index rule as every effect list: 0 first, 0 < i < count before the
     // entry at i, otherwise appended. Null when the animation has no package.
-    ZKAnimationEffectImpl* addAnimation(const ZKVEResource& resource, int index);
-    ZKAnimationEffectImpl* addAnimationByCopy(ZKAnimationEffectImpl* animation, int index);
-    ZKAnimationEffectImpl* addAnimationFromJson(const rapidjson::Value& record, int index);
+    ZKAnimationEffectImpl* addAnimation(const ZKVEResource& resource, int index) {
+        return addPackageEffect(resource, index);
+    }
+    ZKAnimationEffectImpl* addAnimationByCopy(ZKAnimationEffectImpl* animation, int index) {
+        return addCopy(animation, index);
+    }
+    ZKAnimationEffectImpl* addAnimationFromJson(const rapidjson::Value& record, int index) {
+        return addFromRecord(record, index);
+    }
     bool removeAnimation(const std::string& uuid);
-    bool removeAnimation(ZKAnimationEffectImpl* animation);
-    ZKAnimationEffectImpl* getAnimation(const std::string& uuid);
+    bool removeAnimation(ZKAnimationEffectImpl* animation) { return animation && removeAnimation(animation->uuid()); }
+    ZKAnimationEffectImpl* getAnimation(const std::string& uuid) { return mEffects.find(uuid); }
     // Emptied first.
-    void getAnimations(std::vector<ZKAnimationEffectImpl*>& out);
-    size_t numAnimations();
+    void getAnimations(std::vector<ZKAnimationEffectImpl*>& out) { out = mEffects.snapshot(); }
+    size_t numAnimations() { return mEffects.size(); }
     // t in timeline seconds of the track: some animation with a package is in range.
     bool visibleAtTime(double t);
     // Deletes every animation, the composition and its source, now.
@@ -53,17 +55,11 @@ public:
     VeAnimationComp* animationComp() const { return mAnimationComp.load(std::memory_order_acquire); }
 
     // {"anims": [records]}.
-    void loadFromJson(const rapidjson::Value& record) override;
-    void toJson(ZKJsonWriter& writer) override;
+    void loadFromJson(const rapidjson::Value& record) override { readList(record); }
+    void toJson(ZKJsonWriter& writer) override { writeList(writer); }
 
     // ---- ZKTrackEffectManager ----
-    ZKVETrackEffect* addEffect(const ZKVEResource* resource, int genericKind, double duration, int index) override;
-    ZKVETrackEffect* addEffectByCopy(ZKVETrackEffect* effect, int index) override;
-    ZKVETrackEffect* effect(const std::string& id) override;
     bool removeEffect(const std::string& id) override { return removeAnimation(id); }
-    std::vector<ZKVETrackEffect*> effects() override;
-    size_t numEffects() override { return numAnimations(); }
-    void updateTimeline() override;
     void markTrackContentChanged() override;
     void unprepare() override;
     void generateSourceTime(const ZKVideoEngine::Core::TimeUnit& local, SourceTimes& times) override;
@@ -72,6 +68,10 @@ public:
     void clearLayer() override;
 
 private:
+    // Each in the manager's present composition.
+    ZKAnimationEffectImpl* makeEffect() override;
+    ZKAnimationEffectImpl* copyEffect(ZKAnimationEffectImpl* other) override;
+    ZKAnimationEffectImpl* effectFromRecord(const rapidjson::Value& record) override;
     // The composition and its source under names of prefix and two counter values.
     void makeAnimationComp(const std::string& prefix);
     // GL thread: the composition and its source go after the frame in
@@ -88,7 +88,6 @@ private:
     // Raised by markTrackContentChanged, taken by prepareForAnimation().
     std::atomic<bool> mRelayout{false};
     std::string mCompSourceId;
-    ZKEffectList<ZKAnimationEffectImpl> mAnimations;
 };
 
 } // namespace ZKEdit

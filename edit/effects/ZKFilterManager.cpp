@@ -16,18 +16,17 @@ using namespace ZKVideoEngine::Core;
 
 namespace ZKEdit {
 
-ZKFilterManager::ZKFilterManager(ZKRenderTrackImpl* track) : ZKTrackEffectManager(track) {}
+ZKFilterManager::ZKFilterManager(ZKRenderTrackImpl* track) : ZKPackageEffectManager(track, "filters") {}
 
-ZKFilterManager::ZKFilterManager(ZKRenderTrackImpl* track, ZKFilterManager* other) : ZKTrackEffectManager(track) {
-    std::vector<ZKFilterEffectImpl*> theirs;
-    other->getFilters(theirs);
-    for (ZKFilterEffectImpl* filter : theirs) addFilterByCopy(filter, -1);
+ZKFilterManager::ZKFilterManager(ZKRenderTrackImpl* track, ZKFilterManager* other)
+    : ZKPackageEffectManager(track, "filters") {
+    copyAll(other);
 }
 
 ZKFilterManager::~ZKFilterManager() { release(); }
 
 void ZKFilterManager::release() {
-    mFilters.clear();
+    mEffects.clear();
     delete mInputLayer;
     mInputLayer = nullptr;
     if (!mInputSourceId.empty()) {
@@ -36,67 +35,9 @@ void ZKFilterManager::release() {
     }
 }
 
-ZKFilterEffectImpl* ZKFilterManager::addFilter(const ZKVEResource& resource, int index) {
-    auto* filter = new ZKFilterEffectImpl(mTrack);
-    filter->setResource(resource, nullptr);
-    return mFilters.insert(filter, index);
-}
-
-ZKFilterEffectImpl* ZKFilterManager::addFilterByCopy(ZKFilterEffectImpl* filter, int index) {
-    return filter ? mFilters.insert(new ZKFilterEffectImpl(mTrack, filter), index) : nullptr;
-}
-
-ZKFilterEffectImpl* ZKFilterManager::addFilterFromJson(const rapidjson::Value& record, int index) {
-    return mFilters.insert(new ZKFilterEffectImpl(mTrack, record), index);
-}
-
-bool ZKFilterManager::removeFilter(const std::string& uuid) { return mFilters.remove(uuid, mTrack->editManager()); }
-
-bool ZKFilterManager::removeFilter(ZKFilterEffectImpl* filter) { return filter && removeFilter(filter->uuid()); }
-
-ZKFilterEffectImpl* ZKFilterManager::getFilter(const std::string& uuid) { return mFilters.find(uuid); }
-
-void ZKFilterManager::getFilters(std::vector<ZKFilterEffectImpl*>& out) { out = mFilters.snapshot(); }
-
-size_t ZKFilterManager::numFilters() { return mFilters.size(); }
-
-ZKVETrackEffect* ZKFilterManager::addEffect(const ZKVEResource* resource, int, double duration, int index) {
-    if (!resource) return nullptr;
-    ZKFilterEffectImpl* filter = addFilter(*resource, index);
-    if (!filter) return nullptr;
-    filter->setDuration(duration);
-    return static_cast<ZKVEFilterEffect*>(filter);
-}
-
-ZKVETrackEffect* ZKFilterManager::addEffectByCopy(ZKVETrackEffect* effect, int index) {
-    ZKFilterEffectImpl* copy = addFilterByCopy(dynamic_cast<ZKFilterEffectImpl*>(effect), index);
-    return copy ? static_cast<ZKVEFilterEffect*>(copy) : nullptr;
-}
-
-ZKVETrackEffect* ZKFilterManager::effect(const std::string& id) {
-    ZKFilterEffectImpl* found = getFilter(id);
-    return found ? static_cast<ZKVEFilterEffect*>(found) : nullptr;
-}
-
-std::vector<ZKVETrackEffect*> ZKFilterManager::effects() {
-    std::vector<ZKFilterEffectImpl*> list;
-    getFilters(list);
-    std::vector<ZKVETrackEffect*> out;
-    for (ZKFilterEffectImpl* f : list) out.push_back(static_cast<ZKVEFilterEffect*>(f));
-    return out;
-}
-
-void ZKFilterManager::updateTimeline() {
-    mFilters.forEach([](ZKFilterEffectImpl* filter) { filter->updateTimeLine(); });
-}
-
-void ZKFilterManager::unprepare() {
-    mFilters.forEach([](ZKFilterEffectImpl* filter) { filter->unprepare(); });
-}
-
 void ZKFilterManager::generateSourceTime(const TimeUnit& local, SourceTimes& times) {
     const double t = local.seconds() * mTrack->averageSpeed();
-    mFilters.forEach([&](ZKFilterEffectImpl* filter) { filter->generateSourceTime(t, times); });
+    mEffects.forEach([&](ZKFilterEffectImpl* filter) { filter->generateSourceTime(t, times); });
 }
 
 void ZKFilterManager::makeInputLayer() {
@@ -118,7 +59,7 @@ void ZKFilterManager::draw(const TimeUnit& local) {
     const double t = a == 1.0 ? local.seconds() : local.seconds() * a;
     const double fps = comp->frameRate();
     int added = 0;
-    mFilters.forEach([&](ZKFilterEffectImpl* filter) {
+    mEffects.forEach([&](ZKFilterEffectImpl* filter) {
         filter->prepare();
         if (!filter->package() || !(filter->duration() > 0) || !filter->visibleAtTime(t)) return;
         RenderLayer* layer = filter->getRenderLayer();
@@ -148,7 +89,7 @@ void ZKFilterManager::draw(const TimeUnit& local) {
 }
 
 void ZKFilterManager::markTrackContentChanged() {
-    mFilters.forEach([](ZKFilterEffectImpl* filter) { filter->markTrackContentChanged(); });
+    mEffects.forEach([](ZKFilterEffectImpl* filter) { filter->markTrackContentChanged(); });
     mRelayoutInput.store(true, std::memory_order_release);
 }
 
@@ -171,23 +112,6 @@ void ZKFilterManager::replaceInputLayer() {
     mInputLayer = nullptr;
     mInputSourceId.clear();
     makeInputLayer();
-}
-
-void ZKFilterManager::loadFromJson(const rapidjson::Value& record) {
-    const rapidjson::Value* filters = Json::member(record, "filters");
-    if (!filters || !filters->IsArray()) return;
-    for (rapidjson::SizeType i = 0; i < filters->Size(); ++i) addFilterFromJson((*filters)[i], -1);
-}
-
-void ZKFilterManager::toJson(ZKJsonWriter& writer) {
-    writer.StartObject();
-    writer.Key("filters");
-    writer.StartArray();
-    std::vector<ZKFilterEffectImpl*> list;
-    getFilters(list);
-    for (ZKFilterEffectImpl* filter : list) filter->toJson(writer);
-    writer.EndArray();
-    writer.EndObject();
 }
 
 } // namespace ZKEdit

@@ -10,11 +10,8 @@
 // relayout for the track's size may come from any thread: the input layer
 // is the frame's, and the next draw() replaces it.
 
-#include "edit/ZKJsonWriter.h"
-#include "edit/effects/ZKEffectList.h"
-#include "edit/effects/ZKTrackEffectManager.h"
-
-#include <rapidjson/document.h>
+#include "edit/effects/ZKFilterEffectImpl.h"
+#include "edit/effects/ZKPackageEffectManager.h"
 
 #include <atomic>
 #include <string>
@@ -28,9 +25,7 @@ class RenderAVLayer;
 
 namespace ZKEdit {
 
-class ZKFilterEffectImpl;
-
-class ZKFilterManager : public ZKTrackEffectManager {
+class ZKFilterManager : public ZKPackageEffectManager<ZKFilterEffectImpl, ZKVEFilterEffect> {
 public:
     explicit ZKFilterManager(ZKRenderTrackImpl* track);
     ZKFilterManager(ZKRenderTrackImpl* track, ZKFilterManager* other);
@@ -38,37 +33,36 @@ public:
 
     // Index rule as every effect list: 0 first, 0 < i < count before the
     // entry at i, otherwise appended. Null when the filter has no package.
-    ZKFilterEffectImpl* addFilter(const ZKVEResource& resource, int index);
-    ZKFilterEffectImpl* addFilterByCopy(ZKFilterEffectImpl* filter, int index);
-    ZKFilterEffectImpl* addFilterFromJson(const rapidjson::Value& record, int index);
-    bool removeFilter(const std::string& uuid);
-    bool removeFilter(ZKFilterEffectImpl* filter);
-    ZKFilterEffectImpl* getFilter(const std::string& uuid);
+    ZKFilterEffectImpl* addFilter(const ZKVEResource& resource, int index) { return addPackageEffect(resource, index); }
+    ZKFilterEffectImpl* addFilterByCopy(ZKFilterEffectImpl* filter, int index) { return addCopy(filter, index); }
+    ZKFilterEffectImpl* addFilterFromJson(const rapidjson::Value& record, int index) {
+        return addFromRecord(record, index);
+    }
+    bool removeFilter(const std::string& uuid) { return removeEffect(uuid); }
+    bool removeFilter(ZKFilterEffectImpl* filter) { return filter && removeFilter(filter->uuid()); }
+    ZKFilterEffectImpl* getFilter(const std::string& uuid) { return mEffects.find(uuid); }
     // Emptied first.
-    void getFilters(std::vector<ZKFilterEffectImpl*>& out);
-    size_t numFilters();
+    void getFilters(std::vector<ZKFilterEffectImpl*>& out) { out = mEffects.snapshot(); }
+    size_t numFilters() { return mEffects.size(); }
     // Deletes every filter and the input layer and source, now.
     void release();
 
     // {"filters": [records]}.
-    void loadFromJson(const rapidjson::Value& record) override;
-    void toJson(ZKJsonWriter& writer) override;
+    void loadFromJson(const rapidjson::Value& record) override { readList(record); }
+    void toJson(ZKJsonWriter& writer) override { writeList(writer); }
 
     // ---- ZKTrackEffectManager ----
-    ZKVETrackEffect* addEffect(const ZKVEResource* resource, int genericKind, double duration, int index) override;
-    ZKVETrackEffect* addEffectByCopy(ZKVETrackEffect* effect, int index) override;
-    ZKVETrackEffect* effect(const std::string& id) override;
-    bool removeEffect(const std::string& id) override { return removeFilter(id); }
-    std::vector<ZKVETrackEffect*> effects() override;
-    size_t numEffects() override { return numFilters(); }
-    void updateTimeline() override;
     void markTrackContentChanged() override;
-    void unprepare() override;
     void generateSourceTime(const ZKVideoEngine::Core::TimeUnit& local, SourceTimes& times) override;
     void draw(const ZKVideoEngine::Core::TimeUnit& local) override;
     ZKVideoEngine::Core::GLTexture getOutputTexture() override { return mOutputTexture; }
 
 private:
+    ZKFilterEffectImpl* makeEffect() override { return new ZKFilterEffectImpl(mTrack); }
+    ZKFilterEffectImpl* copyEffect(ZKFilterEffectImpl* other) override { return new ZKFilterEffectImpl(mTrack, other); }
+    ZKFilterEffectImpl* effectFromRecord(const rapidjson::Value& record) override {
+        return new ZKFilterEffectImpl(mTrack, record);
+    }
     void makeInputLayer();
     // GL thread: the old input layer and source go after the frame in
     // flight; a new pair is made at the track's present size.
@@ -79,7 +73,6 @@ private:
     ZKVideoEngine::Core::RenderAVLayer* mInputLayer = nullptr;
     std::string mInputSourceId;
     ZKVideoEngine::Core::GLTexture mOutputTexture;
-    ZKEffectList<ZKFilterEffectImpl> mFilters;
 };
 
 } // namespace ZKEdit

@@ -16,79 +16,14 @@ using namespace ZKVideoEngine::Core;
 
 namespace ZKEdit {
 
-ZKVideoEffectManager::ZKVideoEffectManager(ZKRenderTrackImpl* track) : ZKTrackEffectManager(track) {}
+ZKVideoEffectManager::ZKVideoEffectManager(ZKRenderTrackImpl* track) : ZKPackageEffectManager(track, "v_effs") {}
 
-ZKVideoEffectManager::ZKVideoEffectManager(ZKRenderTrackImpl* track, ZKVideoEffectManager* other) : ZKTrackEffectManager(track) {
-    std::vector<ZKVideoEffectImpl*> theirs;
-    other->getVideoEffects(theirs);
-    for (ZKVideoEffectImpl* fx : theirs) addVideoEffectByCopy(fx, -1);
+ZKVideoEffectManager::ZKVideoEffectManager(ZKRenderTrackImpl* track, ZKVideoEffectManager* other)
+    : ZKPackageEffectManager(track, "v_effs") {
+    copyAll(other);
 }
 
 ZKVideoEffectManager::~ZKVideoEffectManager() { release(); }
-
-void ZKVideoEffectManager::release() {
-    mEffects.clear();
-}
-
-ZKVideoEffectImpl* ZKVideoEffectManager::addVideoEffect(const ZKVEResource& resource, int index) {
-    auto* fx = new ZKVideoEffectImpl(mTrack);
-    fx->setResource(resource, nullptr);
-    return mEffects.insert(fx, index);
-}
-
-ZKVideoEffectImpl* ZKVideoEffectManager::addVideoEffectByCopy(ZKVideoEffectImpl* fx, int index) {
-    return fx ? mEffects.insert(new ZKVideoEffectImpl(mTrack, fx), index) : nullptr;
-}
-
-ZKVideoEffectImpl* ZKVideoEffectManager::addVideoEffectFromJson(const rapidjson::Value& record, int index) {
-    return mEffects.insert(new ZKVideoEffectImpl(mTrack, record), index);
-}
-
-bool ZKVideoEffectManager::removeVideoEffect(const std::string& uuid) {
-    return mEffects.remove(uuid, mTrack->editManager());
-}
-
-bool ZKVideoEffectManager::removeVideoEffect(ZKVideoEffectImpl* fx) { return fx && removeVideoEffect(fx->uuid()); }
-
-ZKVideoEffectImpl* ZKVideoEffectManager::getVideoEffect(const std::string& uuid) { return mEffects.find(uuid); }
-
-void ZKVideoEffectManager::getVideoEffects(std::vector<ZKVideoEffectImpl*>& out) { out = mEffects.snapshot(); }
-
-size_t ZKVideoEffectManager::numVideoEffects() { return mEffects.size(); }
-
-ZKVETrackEffect* ZKVideoEffectManager::addEffect(const ZKVEResource* resource, int, double duration, int index) {
-    if (!resource) return nullptr;
-    ZKVideoEffectImpl* fx = addVideoEffect(*resource, index);
-    if (!fx) return nullptr;
-    fx->setDuration(duration);
-    return static_cast<ZKVEVideoEffect*>(fx);
-}
-
-ZKVETrackEffect* ZKVideoEffectManager::addEffectByCopy(ZKVETrackEffect* effect, int index) {
-    ZKVideoEffectImpl* copy = addVideoEffectByCopy(dynamic_cast<ZKVideoEffectImpl*>(effect), index);
-    return copy ? static_cast<ZKVEVideoEffect*>(copy) : nullptr;
-}
-
-ZKVETrackEffect* ZKVideoEffectManager::effect(const std::string& id) {
-    ZKVideoEffectImpl* found = getVideoEffect(id);
-    return found ? static_cast<ZKVEVideoEffect*>(found) : nullptr;
-}
-
-std::vector<ZKVETrackEffect*> ZKVideoEffectManager::effects() {
-    std::vector<ZKVideoEffectImpl*> list;
-    getVideoEffects(list);
-    std::vector<ZKVETrackEffect*> out;
-    for (ZKVideoEffectImpl* f : list) out.push_back(static_cast<ZKVEVideoEffect*>(f));
-    return out;
-}
-
-void ZKVideoEffectManager::updateTimeline() {
-    mEffects.forEach([&](ZKVideoEffectImpl* fx) { fx->updateTimeLine(); });
-}
-
-void ZKVideoEffectManager::unprepare() {
-    mEffects.forEach([&](ZKVideoEffectImpl* fx) { fx->unprepare(); });
-}
 
 void ZKVideoEffectManager::generateSourceTime(const TimeUnit& local, SourceTimes& times) {
     const double t = local.seconds() * mTrack->averageSpeed();
@@ -134,23 +69,6 @@ void ZKVideoEffectManager::draw(const TimeUnit& local) {
 
 void ZKVideoEffectManager::markTrackContentChanged() {
     mEffects.forEach([](ZKVideoEffectImpl* fx) { fx->markTrackContentChanged(); });
-}
-
-void ZKVideoEffectManager::loadFromJson(const rapidjson::Value& record) {
-    const rapidjson::Value* fxs = Json::member(record, "v_effs");
-    if (!fxs || !fxs->IsArray()) return;
-    for (rapidjson::SizeType i = 0; i < fxs->Size(); ++i) addVideoEffectFromJson((*fxs)[i], -1);
-}
-
-void ZKVideoEffectManager::toJson(ZKJsonWriter& writer) {
-    writer.StartObject();
-    writer.Key("v_effs");
-    writer.StartArray();
-    std::vector<ZKVideoEffectImpl*> list;
-    getVideoEffects(list);
-    for (ZKVideoEffectImpl* fx : list) fx->toJson(writer);
-    writer.EndArray();
-    writer.EndObject();
 }
 
 } // namespace ZKEdit

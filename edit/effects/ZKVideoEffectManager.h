@@ -7,20 +7,15 @@
 // taken inside it, never the other way round. Removed effects die on the GL
 // thread through the edit's context-safe task queue.
 
-#include "edit/ZKJsonWriter.h"
-#include "edit/effects/ZKEffectList.h"
-#include "edit/effects/ZKTrackEffectManager.h"
-
-#include <rapidjson/document.h>
+#include "edit/effects/ZKPackageEffectManager.h"
+#include "edit/effects/ZKVideoEffectImpl.h"
 
 #include <string>
 #include <vector>
 
 namespace ZKEdit {
 
-class ZKVideoEffectImpl;
-
-class ZKVideoEffectManager : public ZKTrackEffectManager {
+class ZKVideoEffectManager : public ZKPackageEffectManager<ZKVideoEffectImpl, ZKVEVideoEffect> {
 public:
     explicit ZKVideoEffectManager(ZKRenderTrackImpl* track);
     ZKVideoEffectManager(ZKRenderTrackImpl* track, ZKVideoEffectManager* other);
@@ -28,39 +23,40 @@ public:
 
     // Index rule as every effect list: 0 first, 0 < i < count before the
     // entry at i, otherwise appended. Null when the effect has no package.
-    ZKVideoEffectImpl* addVideoEffect(const ZKVEResource& resource, int index);
-    ZKVideoEffectImpl* addVideoEffectByCopy(ZKVideoEffectImpl* effect, int index);
-    ZKVideoEffectImpl* addVideoEffectFromJson(const rapidjson::Value& record, int index);
-    bool removeVideoEffect(const std::string& uuid);
-    bool removeVideoEffect(ZKVideoEffectImpl* effect);
-    ZKVideoEffectImpl* getVideoEffect(const std::string& uuid);
+    ZKVideoEffectImpl* addVideoEffect(const ZKVEResource& resource, int index) {
+        return addPackageEffect(resource, index);
+    }
+    ZKVideoEffectImpl* addVideoEffectByCopy(ZKVideoEffectImpl* effect, int index) { return addCopy(effect, index); }
+    ZKVideoEffectImpl* addVideoEffectFromJson(const rapidjson::Value& record, int index) {
+        return addFromRecord(record, index);
+    }
+    bool removeVideoEffect(const std::string& uuid) { return removeEffect(uuid); }
+    bool removeVideoEffect(ZKVideoEffectImpl* effect) { return effect && removeVideoEffect(effect->uuid()); }
+    ZKVideoEffectImpl* getVideoEffect(const std::string& uuid) { return mEffects.find(uuid); }
     // Emptied first.
-    void getVideoEffects(std::vector<ZKVideoEffectImpl*>& out);
-    size_t numVideoEffects();
+    void getVideoEffects(std::vector<ZKVideoEffectImpl*>& out) { out = mEffects.snapshot(); }
+    size_t numVideoEffects() { return mEffects.size(); }
     // Deletes every effect, now.
-    void release();
+    void release() { mEffects.clear(); }
 
     // {"v_effs": [records]}.
-    void loadFromJson(const rapidjson::Value& record) override;
-    void toJson(ZKJsonWriter& writer) override;
+    void loadFromJson(const rapidjson::Value& record) override { readList(record); }
+    void toJson(ZKJsonWriter& writer) override { writeList(writer); }
 
     // ---- ZKTrackEffectManager ----
-    ZKVETrackEffect* addEffect(const ZKVEResource* resource, int genericKind, double duration, int index) override;
-    ZKVETrackEffect* addEffectByCopy(ZKVETrackEffect* effect, int index) override;
-    ZKVETrackEffect* effect(const std::string& id) override;
-    bool removeEffect(const std::string& id) override { return removeVideoEffect(id); }
-    std::vector<ZKVETrackEffect*> effects() override;
-    size_t numEffects() override { return numVideoEffects(); }
-    void updateTimeline() override;
     void markTrackContentChanged() override;
-    void unprepare() override;
     void generateSourceTime(const ZKVideoEngine::Core::TimeUnit& local, SourceTimes& times) override;
     void draw(const ZKVideoEngine::Core::TimeUnit& local) override;
     ZKVideoEngine::Core::GLTexture getOutputTexture() override { return mOutputTexture; }
 
 private:
+    ZKVideoEffectImpl* makeEffect() override { return new ZKVideoEffectImpl(mTrack); }
+    ZKVideoEffectImpl* copyEffect(ZKVideoEffectImpl* other) override { return new ZKVideoEffectImpl(mTrack, other); }
+    ZKVideoEffectImpl* effectFromRecord(const rapidjson::Value& record) override {
+        return new ZKVideoEffectImpl(mTrack, record);
+    }
+
     ZKVideoEngine::Core::GLTexture mOutputTexture;
-    ZKEffectList<ZKVideoEffectImpl> mEffects;
 };
 
 } // namespace ZKEdit
