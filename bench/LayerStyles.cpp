@@ -117,23 +117,39 @@ struct Scene {
 
     // As the layer draws its styles: each into a destination of its own
     // (cleared unless the style writes every pixel) with the one before as
-    // its input; `only` draws one of them alone, 3 the
-    // three on the framed picture.
+    // its input, a style that only changes each pixel (the overlay) done by
+    // the next as that reads its input; `only` draws one of them alone, 3
+    // the three on the framed picture.
     void drawStyles(int only = -1) {
         GLFrameBufferManager* frameBuffers = renderer->frameBufferManager();
         OpenGLSuite* gl = Driver::GL();
         const uint32_t shown = only == 3 ? framed : picture;
         if (only == 3) only = -1;
+        const TimeUnit time(int64_t(0), 25.0);
         GLTexture input(shown);
-        for (size_t i = 0; i < styles.size(); ++i) {
-            if (only >= 0 && static_cast<int>(i) != only) continue;
-            GLRenderDestination* target = targets[i % 2];
-            styles[i]->setLayerTexture(GLTexture(shown), GLTexture(background));
+        std::vector<RenderLayerStyle*> drawn;
+        for (size_t i = 0; i < styles.size(); ++i)
+            if (only < 0 || static_cast<int>(i) == only) drawn.push_back(styles[i]);
+        for (RenderLayerStyle* style : drawn) style->setLayerTexture(GLTexture(shown), GLTexture(background));
+        RenderLayerStyle::InputFilter filter;
+        int k = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            RenderLayerStyle* next = i + 1 < drawn.size() ? drawn[i + 1] : nullptr;
+            if (next && next->takesInputFilter()) {
+                drawn[i]->prepareForFrame(time);
+                if (drawn[i]->inputFilter(filter)) {
+                    next->setInputFilter(&filter);
+                    continue;
+                }
+            }
+            GLRenderDestination* target = targets[k];
             frameBuffers->pushDestination(target);
-            if (!styles[i]->writesEveryPixel()) gl->glClear(GL_COLOR_BUFFER_BIT);
-            styles[i]->draw(input, TimeUnit(int64_t(0), 25.0));
+            if (!drawn[i]->writesEveryPixel()) gl->glClear(GL_COLOR_BUFFER_BIT);
+            drawn[i]->draw(input, time);
+            drawn[i]->setInputFilter(nullptr);
             frameBuffers->popDestination(false);
             input = GLTexture(target->grabTextureForRead(false));
+            k = 1 - k;
         }
     }
 };

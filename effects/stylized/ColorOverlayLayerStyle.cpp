@@ -4,6 +4,8 @@
 #include "engine/render/BlendModes.h"
 #include "engine/render/ShaderTemplate.h"
 
+#include <regex>
+
 namespace ZKVideoEngine {
 namespace Core {
 
@@ -23,6 +25,24 @@ void main() {
     vec3 blended = (1.0 - p.a) * color.rgb + p.a * {{BLEND_NAME}}(p.rgb, color.rgb);
     gl_FragColor = vec4((1.0 - color.a / fa) * p.rgb + (color.a / fa) * blended, p.a);
 })";
+
+// The same colouring as a function for the next style to call on its input.
+const char kFilter[] = R"(
+uniform vec4 overlayColor;
+vec4 inputFilter(vec4 p) {
+    if (p.a == 0.0) return p;
+    float fa = overlayColor.a + (1.0 - overlayColor.a) * p.a;
+    vec3 blended = (1.0 - p.a) * overlayColor.rgb + p.a * {{BLEND_NAME}}(p.rgb, overlayColor.rgb);
+    return vec4((1.0 - overlayColor.a / fa) * p.rgb + (overlayColor.a / fa) * blended, p.a);
+}
+)";
+
+// The blend functions under names of their own, so that they sit beside the
+// next style's own blend functions, whatever its mode.
+std::string renamed(const std::string& glsl) {
+    static const std::regex kNames("\\b(Blend[A-Za-z]*|RGBToHSL|HSLToRGB|HueToRGB)\\b");
+    return std::regex_replace(glsl, kNames, "Overlay$1");
+}
 
 } // namespace
 
@@ -64,6 +84,16 @@ void ColorOverlayLayerStyle::drawSelf(GLTexture input, const TimeUnit&) {
         shader.setUniform1f("flip", input.flipped ? -1.0f : 1.0f);
         shader.setUniform4f("color", mCurrent.color);
     });
+}
+
+bool ColorOverlayLayerStyle::inputFilter(InputFilter& filter) const {
+    const std::string name = BlendModes::GetBlendName(mCurrent.blendMode);
+    if (name.empty()) return false;
+    filter.glsl = renamed(BlendModes::GetBlendDefineStr(mCurrent.blendMode) +
+                          ShaderTemplate::fill(kFilter, {{"BLEND_NAME", name}}));
+    const Color color = mCurrent.color;
+    filter.uniforms = [color](GLShader& shader) { shader.setUniform4f("overlayColor", color); };
+    return true;
 }
 
 void ColorOverlayLayerStyle::unprepare() {

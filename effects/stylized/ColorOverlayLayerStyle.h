@@ -26,6 +26,8 @@ public:
     void unprepare() override;
     // A full-screen pass with blending off.
     bool writesEveryPixel() const override { return true; }
+    // The overlay colours each pixel by itself: the next style can do it.
+    bool inputFilter(InputFilter& filter) const override;
     void prepareForFrame(const TimeUnit& time) override;
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     bool hasAnimation() override { return mRows.count() > 1; }

@@ -42,9 +42,13 @@ uniform lowp float flipInput;
 uniform lowp float flipBackground;
 {{OVER}}
 {{BLEND_DEFINE}}
+{{INPUT_FILTER}}
 void main() {
     vec2 t = textureCoords;
     vec4 layer = texture2D(inputTexture, vec2(t.x, t.y * sign(flipInput) + step(flipInput, 0.0)));
+#ifdef HAS_INPUT_FILTER
+    layer = inputFilter(layer);
+#endif
     vec4 shadow = vec4(0.0);
     vec2 u = t - offset;
     if (u.x >= 0.0 && u.y >= 0.0 && u.x <= 1.0 && u.y <= 1.0) {
@@ -180,7 +184,9 @@ void DropShadowLayerStyle::prepareForFrame(const TimeUnit& time) {
 ShaderSource DropShadowLayerStyle::compositeSource() const {
     return {ShaderTemplate::fullScreenVertex(),
             ShaderTemplate::fill(kCompositeFragment,
-                                 {{"DEFINES", mCompositeBeneath ? "#define HAS_BENEATH 1" : ""},
+                                 {{"DEFINES", std::string(mCompositeBeneath ? "#define HAS_BENEATH 1\n" : "") +
+                                                  (mFilterBuilt.empty() ? "" : "#define HAS_INPUT_FILTER 1\n")},
+                                  {"INPUT_FILTER", mFilterBuilt},
                                   {"BLEND_DEFINE", mCompositeBeneath ? BlendModes::GetBlendDefineStr(mCompositeMode) : ""},
                                   {"BLEND_NAME", BlendModes::GetBlendName(mCompositeMode)}})};
 }
@@ -297,9 +303,11 @@ void DropShadowLayerStyle::drawSelf(GLTexture input, const TimeUnit& time) {
         shadow = mBlur->getOutputTexture().id;
     }
     const GLTexture beneath = mBackgroundTexture;
-    if (mCurrent.blendMode != mCompositeMode || (beneath.id != 0) != mCompositeBeneath) {
+    if (mCurrent.blendMode != mCompositeMode || (beneath.id != 0) != mCompositeBeneath ||
+        mInputFilter.glsl != mFilterBuilt) {
         mCompositeMode = mCurrent.blendMode;
         mCompositeBeneath = beneath.id != 0;
+        mFilterBuilt = mInputFilter.glsl;
         mComposite.markStale();
     }
     mQuad.make(PassQuad::fullScreenFan());
@@ -315,6 +323,7 @@ void DropShadowLayerStyle::drawSelf(GLTexture input, const TimeUnit& time) {
                  shader.setUniform2f("offset", w > 0 ? mOffset.m02 / w : 0.0f, h > 0 ? mOffset.m12 / h : 0.0f);
                  shader.setUniform2f("shadowScale", scale.x, scale.y);
                  shader.setUniform2f("shadowShift", shift.x, shift.y);
+                 if (mInputFilter.uniforms) mInputFilter.uniforms(shader);
              });
 }
 

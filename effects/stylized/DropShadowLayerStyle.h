@@ -40,6 +40,9 @@ public:
     void unprepare() override;
     // Its last pass covers the frame, blending off, once its passes are made.
     bool writesEveryPixel() const override { return mBlur != nullptr; }
+    // The one pass reads the input at each pixel alone; whole-frame drawing
+    // takes no filter.
+    bool takesInputFilter() const override { return mBlur != nullptr; }
     void prepareForFrame(const TimeUnit& time) override;
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     bool hasAnimation() override { return mRows.count() > 1; }
@@ -91,6 +94,7 @@ private:
     // whether there is a picture beneath.
     BlendMode mCompositeMode = BlendModeNormal;
     bool mCompositeBeneath = false;
+    std::string mFilterBuilt;
     PassProgram mComposite{[this] { return compositeSource(); }};
     // The reduced blur: the f x f mean of the alpha, then a kernel across
     // and along, for the factor and the kernel it was built for.

@@ -68,6 +68,7 @@ uniform vec2 iResolution;
 uniform int strokePosition;
 uniform lowp float flip;
 {{BLEND_DEFINE}}
+{{INPUT_FILTER}}
 void main() {
 #if defined(POINTS)
     vec2 t = gl_FragCoord.xy / iResolution;
@@ -87,6 +88,9 @@ void main() {
     bool wantMax = c.a <= 0.0 && (strokePosition == 1 || strokePosition == 3);
     bool wantMin = c.a >= 0.99 && (strokePosition == 2 || strokePosition == 3);
     vec4 p = texture2D(previousTexture, t);
+#ifdef HAS_INPUT_FILTER
+    p = inputFilter(p);
+#endif
 #if !defined(NO_RING)
     if (wantMax || wantMin) {
         for (int i = 0; i < 32; ++i) {
@@ -216,10 +220,12 @@ void StrokeLayerStyle::prepareForFrame(const TimeUnit& time) {
 }
 
 ShaderSource StrokeLayerStyle::shaderSource(Part part) const {
-    const char* defines = part == NoRing ? "#define NO_RING 1" : part == Ring ? "#define POINTS 1" : "";
+    std::string defines = part == NoRing ? "#define NO_RING 1" : part == Ring ? "#define POINTS 1" : "";
+    if (!mFilterBuilt.empty()) defines += "\n#define HAS_INPUT_FILTER 1";
     return {part == Ring ? ShaderTemplate::fill(kTileVertex, {{"TILE", std::to_string(kReachTile)}}) : kVertex,
             ShaderTemplate::fill(kFragment, {{"DEFINES", defines},
                                                       {"BLEND_DEFINE", BlendModes::GetBlendDefineStr(mProgramMode)},
+                                                      {"INPUT_FILTER", mFilterBuilt},
                                                       {"BLEND_NAME", BlendModes::GetBlendName(mProgramMode)},
                                                       {"TILE", std::to_string(kReachTile)}})};
 }
@@ -313,6 +319,10 @@ void StrokeLayerStyle::drawSelf(GLTexture input, const TimeUnit&) {
         tw = (tw + 1) / 2;
         th = (th + 1) / 2;
     }
+    if (mInputFilter.glsl != mFilterBuilt) {
+        mFilterBuilt = mInputFilter.glsl;
+        for (PassProgram& program : mPrograms) program.markStale();
+    }
     const PassTextures textures = {{"layerResultTexture", mLayerTexture.id},
                                    {"layerPreviousTexture", previous.id},
                                    {"previousTexture", input.id},
@@ -324,6 +334,7 @@ void StrokeLayerStyle::drawSelf(GLTexture input, const TimeUnit&) {
         shader.setUniform4f("color", mCurrent.color);
         shader.setUniform1f("WIDTH", mScaledSize);
         shader.setUniform1i("strokePosition", mCurrent.position);
+        if (mInputFilter.uniforms) mInputFilter.uniforms(shader);
     };
     if (!reach) {
         drawQuad(mPrograms[All], mQuad, textures, uniforms);

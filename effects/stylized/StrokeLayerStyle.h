@@ -35,6 +35,8 @@ public:
     void unprepare() override;
     // A full-screen pass with blending off, once there is a layer picture.
     bool writesEveryPixel() const override { return mLayerTexture.id != 0; }
+    // The input is read at each pixel alone.
+    bool takesInputFilter() const override { return mLayerTexture.id != 0; }
     void prepareForFrame(const TimeUnit& time) override;
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     bool hasAnimation() override { return mRows.count() > 1; }
@@ -71,6 +73,8 @@ private:
     Data mCurrent;
     float mScaledSize = 5;
     BlendMode mProgramMode = BlendModeNormal;
+    // The input filter the programs were built with.
+    std::string mFilterBuilt;
     PassProgram mPrograms[kParts] = {PassProgram([this] { return shaderSource(All); }),
                                      PassProgram([this] { return shaderSource(NoRing); }),
                                      PassProgram([this] { return shaderSource(Ring); })};

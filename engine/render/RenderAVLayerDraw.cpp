@@ -432,11 +432,24 @@ void RenderAVLayer::endOfDrawStyle(GLRenderDestination* layerPicture, GLTexture 
         input = GLTexture(ping[k]->grabTextureForRead(false), false);
         k = 1 - k;
     }
-    for (RenderLayerStyle* style : mLayerStyles) {
-        style->setLayerTexture(picture, background);
+    for (RenderLayerStyle* style : mLayerStyles) style->setLayerTexture(picture, background);
+    RenderLayerStyle::InputFilter filter;
+    for (size_t i = 0; i < mLayerStyles.size(); ++i) {
+        RenderLayerStyle* style = mLayerStyles[i];
+        // A style that only changes each pixel of its input (the colour
+        // overlay) is done by the next style as that reads its input.
+        RenderLayerStyle* next = i + 1 < mLayerStyles.size() ? mLayerStyles[i + 1] : nullptr;
+        if (!whole && next && next->takesInputFilter()) {
+            style->prepareForFrame(time);
+            if (style->inputFilter(filter)) {
+                next->setInputFilter(&filter);
+                continue;
+            }
+        }
         frameBuffers->pushDestination(ping[k]);
         if (whole || !style->writesEveryPixel()) clearBound();
         style->draw(input, time);
+        style->setInputFilter(nullptr);
         frameBuffers->popDestination(false);
         input = GLTexture(ping[k]->grabTextureForRead(false), false);
         k = 1 - k;

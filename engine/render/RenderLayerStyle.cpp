@@ -21,5 +21,9 @@ void RenderLayerStyle::setLayerTexture(GLTexture layerTexture, GLTexture backgro
     mBackgroundTexture = backgroundTexture;
 }
 
+void RenderLayerStyle::setInputFilter(const InputFilter* filter) {
+    mInputFilter = filter ? *filter : InputFilter();
+}
+
 } // namespace Core
 } // namespace ZKVideoEngine

@@ -227,7 +227,8 @@ TEST_F(LayerStyleTest, AtHalfPreviewSizeStrokeAndShadowAreScaled) {
 
 // A shadow blur of at least 4 preview pixels blurs the alpha at a reduced
 // size (half, a quarter or an eighth, as large as it allows), and the shadow
-// is moved, blended and put under the layer in one pass. On a layer of hard
+// is moved, blended and put under the layer in one pass, which also does a
+// colour overlay before it. On a layer of hard
 // edges, soft alpha and noise, over a background, the frame stays near the
 // one of the full-size blur and the two blends (the renderer's whole-frame
 // drawing): a mean difference of at most 1/255 and 99 % of the pixels
@@ -243,12 +244,16 @@ TEST_F(LayerStyleTest, AShadowBlurredAtAReducedSizeInOnePassStaysNearTheFullSize
         const char* row;
         int reduction[2]; // at ratios 100 and 50
         bool beneath;     // a picture layer under the styled one
+        const char* others = "";
     };
     const Case kCases[] = {
         {"[0, 0.2,0.1,0.6,0.8, 45, 10, 20]", {8, 4}, false},
         {"[0, 0.2,0.1,0.6,0.8, 120, 7, 9]", {4, 2}, false},
         {"[0, 0.9,0.3,0.1,0.7, 300, 5, 5]", {2, 1}, false},
         {"[3, 0.9,0.8,0.2,1, 200, 12, 12]", {4, 2}, true},
+        // The overlay is done by the shadow's pass as it reads its input.
+        {"[0, 0,0,0,0.8, 45, 20, 8]", {4, 2}, true,
+         R"(, {"name":"solidFill/enabled","data":[10, 0.3,0.9,0.4,0.6]})"},
     };
     for (const Case& c : kCases) {
         for (int r : {0, 1}) {
@@ -258,7 +263,7 @@ TEST_F(LayerStyleTest, AShadowBlurredAtAReducedSizeInOnePassStaysNearTheFullSize
   "assets":[{"key":"pic","type":1,"name":"pic.png","size":[192,128]},{"key":"bg","type":1,"name":"bg.png","size":[192,128]}],
   "comps":[{"name":"main","size":[192,128],"duration":40,"bg":"#00000000","layers":[
     {"uuid":"pic","type":1,"source":"pic","range":[0,40],"layerStyles":[
-      {"name":"dropShadow/enabled","data":)" + std::string(c.row) + R"(}]})" +
+      {"name":"dropShadow/enabled","data":)" + std::string(c.row) + "}" + c.others + R"(]})" +
                                        (c.beneath ? R"(, {"uuid":"bg","type":1,"source":"bg","range":[0,40]})" : "") +
                                        "]}]}";
             Pixels frames[2];
@@ -285,10 +290,12 @@ TEST_F(LayerStyleTest, AShadowBlurredAtAReducedSizeInOnePassStaysNearTheFullSize
 
 // The styles that draw exactly read the layer picture itself as the first
 // input and draw into destinations that are not cleared first (they write
-// every pixel), and the stroke reads its ring only in the tiles its reach
-// map leaves open: the frame is the same, pixel for pixel, as the one of
-// whole-frame drawing, which copies the picture, clears each destination
-// and reads the ring wherever the pixel leaves it open. On a layer
+// every pixel), a colour overlay is done by the stroke as it reads its
+// input, and the stroke reads its ring only in the tiles its reach map
+// leaves open: the frame is the same, pixel for pixel, as the one of
+// whole-frame drawing, which copies the picture, clears each destination,
+// draws the overlay in a pass of its own and reads the ring wherever the
+// pixel leaves it open. On a layer
 // transparent round an opaque middle with soft alpha (its edge close to the
 // frame's, in tiles the frame cuts), over a background, at ratios 100 and
 // 50; a ring wider than the map reaches is read everywhere.
@@ -303,6 +310,9 @@ TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
     const char* const kStyles[] = {
         R"({"name":"solidFill/enabled","data":[0, 1,0,0,0.5]}, {"name":"frameFX/enabled","data":[0, 0,0,1,1, 6, 1]})",
         R"({"name":"solidFill/enabled","data":[3, 0.5,1,0.2,1]}, {"name":"frameFX/enabled","data":[5, 1,1,0,0.8, 4, 3]})",
+        // Modes whose blend functions share helpers, in both styles.
+        R"({"name":"solidFill/enabled","data":[25, 0.2,0.4,1,0.7]}, {"name":"frameFX/enabled","data":[27, 1,0.5,0,1, 5, 3]})",
+        R"({"name":"solidFill/enabled","data":[19, 0.9,0.4,0.1,1]}, {"name":"frameFX/enabled","data":[14, 0,1,1,1, 5, 2]})",
         R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 5, 2]})",
         R"({"name":"frameFX/enabled","data":[0, 0,1,0,1, 300, 1]})",
     };
