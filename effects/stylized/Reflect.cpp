@@ -283,8 +283,8 @@ Reflect::~Reflect() {
     if (mQuadBuffer) Driver::GL()->glDeleteBuffers(1, &mQuadBuffer);
     delete mBlurA;
     delete mBlurB;
-    delete mHalfFirst;
-    delete mHalfSecond;
+    for (GLRenderDestination* d : mReducedFirst) delete d;
+    for (GLRenderDestination* d : mReducedSecond) delete d;
 }
 
 void Reflect::loadFromJson(const rapidjson::Value& value, Config* config) {
@@ -613,9 +613,9 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         };
         // The taps read their nearest texel: averaged over a smear that stays
         // within the tolerance of filtered reads at a fraction of the cost.
-        // Smears of kHalfSizeLength and more are drawn at half size and shown
-        // filtered: spaced two pixels and more apart, their taps average
-        // away what the half size drops. Whole-frame drawing keeps the
+        // Long smears are drawn at reduced sizes and shown filtered: spaced
+        // two (four) pixels and more apart, their taps average away what the
+        // half (quarter) size drops. Whole-frame drawing keeps the
         // reference form, filtered and at full size.
         auto filterOf = [&](GLRenderDestination* d, bool nearest) {
             const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
@@ -626,22 +626,34 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         };
         filterOf(a, !reference);
         if (b) filterOf(b, !reference);
-        // The half-size first pass draws everywhere, the second from a few
-        // pixels nearer the floor than kHalfSizeLength, so that its filtered
-        // read finds drawn texels. The second pass smears along (cos angle,
-        // sin angle), across the lines of equal length unless the angle is a
-        // multiple of 90 degrees: the full-size first pass draws as far
-        // beyond kHalfSizeLength as the second one's taps reach from there.
+        // Reduced sizes, coarsest first: level l (1 half, 2 quarter) shows
+        // smears from kReducedLength[l - 1] preview pixels on. Each level's
+        // passes draw a little nearer the floor than it is shown (the margin,
+        // in length, for the filtered read from the finer level and its own
+        // nearest reads), and show the next coarser level from where that
+        // one is shown. The second pass smears along (cos angle, sin angle),
+        // across the lines of equal length unless the angle is a multiple of
+        // 90 degrees: a level's first pass draws as far beyond the next
+        // level's start as the second pass's taps reach from there.
         const float slope = smearSlope(maxDist);
-        const float margin = kHalfSizeMargin * slope;
-        const bool halfSize = !reference && buffers && slope > 0 && std::isfinite(margin);
-        GLRenderDestination* shown = nullptr;
+        const bool reduced = !reference && buffers && slope > 0 && std::isfinite(slope);
+        const float sinAcross = std::fabs(std::sin(2 * mAngle * kRadians));
+        auto margin = [&](int level) { return kReducedMargin * float(1 << (level - 1)) * slope; };
+        auto shownFrom = [&](int level) { return reduced && level <= kReducedLevels ? kReducedLength[level - 1] : kAll; };
+        auto firstTo = [&](int level) {
+            // The first pass of `level` for the pixels the next level does not show.
+            const float next = shownFrom(level + 1);
+            return next >= kAll ? kAll : std::ceil(next + margin(level + 1) + sinAcross * next * slope) + 1;
+        };
         // Each pass of the cheaper form draws a strip along the floor a few
         // pixels wider than its band, the rest of the view left cleared.
         const Vec2 floorPos(floorPoint.x - box[0] - box[2] / 2, box[3] / 2 - (floorPoint.y - box[1]));
         const Vec2 normal(std::cos(r), -std::sin(r));
         const float kPad = 2;
         const float below = -0.1f - kPad;
+        const float kEnd = std::numeric_limits<float>::infinity();
+        auto distanceTo = [&](float length) { return length >= kAll ? kEnd : distanceOfLength(length, maxDist) + kPad; };
+        auto distanceFrom = [&](float length) { return length > 0 ? distanceOfLength(length, maxDist) - kPad : below; };
         auto drawStrip = [&](GLRenderDestination* source, uint32_t shownTexture, float style, const Band& band,
                              float from, float to) {
             const PassTextures textures = {{"texture", source->grabTextureForRead(false)}, {"halfTexture", shownTexture}};
@@ -660,38 +672,41 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
                 gl->glDrawArrays(GL_TRIANGLE_FAN, 0, n);
             });
         };
-        const float kEnd = std::numeric_limits<float>::infinity();
-        if (halfSize) {
-            const Band far{std::floor(kHalfSizeLength - margin) - 1, kAll, kAll};
-            GLRenderDestination* own = getDestination();
-            const Vec2i size((own->width() + 1) / 2, (own->height() + 1) / 2);
-            GLRenderDestination* first = pushSized(buffers, mHalfFirst, size);
+        GLRenderDestination* shown = nullptr;
+        GLRenderDestination* own = getDestination();
+        for (int level = reduced ? kReducedLevels : 0; level >= 1; --level) {
+            const int divisor = 1 << level;
+            const Vec2i size((own->width() + divisor - 1) / divisor, (own->height() + divisor - 1) / divisor);
+            const uint32_t next = shown ? shown->grabTextureForRead(false) : 0;
+            const float bandFrom = std::floor(shownFrom(level) - margin(level)) - 1;
+            GLRenderDestination* first = pushSized(buffers, mReducedFirst[level - 1], size);
             clearWhiteTransparent();
-            drawStrip(a, 0, 1, Band{-kAll, kAll, kAll}, below, kEnd);
+            if (b) {
+                drawStrip(a, 0, 1, Band{-kAll, firstTo(level), kAll}, below, distanceTo(firstTo(level)));
+            } else {
+                const bool coarsest = level == kReducedLevels;
+                drawStrip(a, next, 1, Band{coarsest ? -kAll : bandFrom, kAll, shownFrom(level + 1)},
+                          coarsest ? below : distanceFrom(bandFrom), kEnd);
+            }
             buffers->popDestination(false);
             shown = first;
             if (b) {
                 filterOf(first, true);
-                GLRenderDestination* second = pushSized(buffers, mHalfSecond, size);
+                GLRenderDestination* second = pushSized(buffers, mReducedSecond[level - 1], size);
                 clearWhiteTransparent();
-                drawStrip(first, 0, 2, far, far.from > 0 ? distanceOfLength(far.from, maxDist) - kPad : below, kEnd);
+                drawStrip(first, next, 2, Band{bandFrom, kAll, shownFrom(level + 1)}, distanceFrom(bandFrom), kEnd);
                 buffers->popDestination(false);
                 shown = second;
             }
             filterOf(shown, false);
         }
-        const float halfFrom = halfSize ? kHalfSizeLength : kAll;
-        const float across = std::fabs(std::sin(2 * mAngle * kRadians)) * kHalfSizeLength * slope;
-        const float firstTo = halfSize ? std::ceil(kHalfSizeLength + margin + across) + 1 : kAll;
         const uint32_t shownId = shown ? shown->grabTextureForRead(false) : 0;
-        // The first of two passes needs no pixel well inside the half size.
         if (b) {
-            drawStrip(a, shownId, 1, Band{-kAll, firstTo, kAll}, below,
-                      halfSize ? distanceOfLength(firstTo, maxDist) + kPad : kEnd);
+            drawStrip(a, shownId, 1, Band{-kAll, firstTo(0), kAll}, below, distanceTo(firstTo(0)));
             buffers->popDestination(false);
-            drawStrip(b, shownId, 2, Band{-kAll, kAll, halfFrom}, below, kEnd);
+            drawStrip(b, shownId, 2, Band{-kAll, kAll, shownFrom(1)}, below, kEnd);
         } else {
-            drawStrip(a, shownId, 1, Band{-kAll, kAll, halfFrom}, below, kEnd);
+            drawStrip(a, shownId, 1, Band{-kAll, kAll, shownFrom(1)}, below, kEnd);
         }
     }
     if (mBlendStyle != static_cast<int>(BlendStyle::ReflectionOnly)) {

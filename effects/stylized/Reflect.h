@@ -34,10 +34,13 @@ public:
 
     // The largest side the layer may be grown to.
     static constexpr float kMaxAreaSide = 16384;
-    // Smears of this many preview pixels and more blur at half size.
-    static constexpr float kHalfSizeLength = 80;
-    // How much nearer the floor, preview pixels, the half size is drawn too.
-    static constexpr float kHalfSizeMargin = 8;
+    // Smears of this many preview pixels and more blur at half, then at
+    // quarter size.
+    static constexpr int kReducedLevels = 2;
+    static constexpr float kReducedLength[kReducedLevels] = {80, 160};
+    // How much nearer the floor, preview pixels, the half size is drawn
+    // than it is shown (twice that for the quarter size).
+    static constexpr float kReducedMargin = 8;
 
     explicit Reflect(RenderLayer* layer);
     Reflect(const Reflect& other);
@@ -118,8 +121,8 @@ private:
     PassQuad mFullScreen{PassQuad::Fan};
     GLRenderDestination* mBlurA = nullptr;
     GLRenderDestination* mBlurB = nullptr;
-    GLRenderDestination* mHalfFirst = nullptr;
-    GLRenderDestination* mHalfSecond = nullptr;
+    GLRenderDestination* mReducedFirst[kReducedLevels] = {};
+    GLRenderDestination* mReducedSecond[kReducedLevels] = {};
 };
 
 } // namespace Core
