@@ -106,9 +106,10 @@ ZKMediaTrackImpl::~ZKMediaTrackImpl() {
         delete mPending.delegate;
         delete mPending.package;
         mHasPending = false;
-    } else {
-        delete mShownPackage;
     }
+    // A package still waiting for its first frame does not replace the
+    // shown one until then: both are the track's.
+    delete mShownPackage;
     mShownPackage = nullptr;
     mPackage = nullptr;
     if (mMediaSource) {

@@ -52,7 +52,7 @@ public:
     // The reach map's tiles, in preview pixels, and the most tiles a ring
     // may reach across; a wider ring is read wherever the pixel leaves it
     // open.
-    static constexpr int kHalvings = 3;
+    static constexpr int kHalvings = 4;
     static constexpr int kReachTile = 1 << kHalvings;
     static constexpr int kMaxReach = 16;
 

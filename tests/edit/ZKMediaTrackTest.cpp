@@ -156,6 +156,23 @@ TEST_F(MediaTrack, AFailedSourceChangeKeepsTheOldSource) {
     zktest::deleteTexture(green);
 }
 
+// A track deleted while a new resource still waited for its first frame
+// kept the shown package for ever (the sanitizer pass's leak check found it).
+TEST_F(MediaTrack, DeletedWithAChangeStillWaitingItFreesBothPackages) {
+    const uint32_t red = zktest::makeSolidTexture(16, 16, {255, 0, 0, 255});
+    const uint32_t green = zktest::makeSolidTexture(16, 16, {0, 255, 0, 255});
+    {
+        TrackEdit e;
+        auto* t = e.show(new ZKMediaTrackImpl(e.root(), ZKVEResource(red, 16, 16, false), 2));
+        t->setTrackPosition(32, 24);
+        EXPECT_TRUE(e.near(e.draw(0), 32, 24, {255, 0, 0, 255}, kTol));
+        EXPECT_TRUE(t->replaceMediaResource(ZKVEResource(green, 16, 16, false), nullptr));
+        // No frame follows: the edit deletes the track with the change pending.
+    }
+    zktest::deleteTexture(red);
+    zktest::deleteTexture(green);
+}
+
 TEST_F(MediaTrack, CropShowsAWindowOfTheContent) {
     TrackEdit e;
     const uint32_t tex = quadrants();

@@ -298,7 +298,7 @@ TEST_F(LayerStyleTest, AShadowBlurredAtAReducedSizeInOnePassStaysNearTheFullSize
 // pixel leaves it open. On a layer
 // transparent round an opaque middle with soft alpha (its edge close to the
 // frame's, in tiles the frame cuts), over a background, at ratios 100 and
-// 50; a ring wider than the map reaches is read everywhere.
+// 50; a ring wider than the map reaches (at ratio 100) is read everywhere.
 TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
     // Sides that are not whole tiles at either ratio.
     const int w = 124, h = 90;
@@ -336,7 +336,9 @@ TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
                     if (auto* av = dynamic_cast<RenderAVLayer*>(l))
                         for (RenderLayerStyle* style : av->layerStyles())
                             if (auto* stroke = dynamic_cast<StrokeLayerStyle*>(style))
-                                EXPECT_EQ(stroke->lastReached(), !whole && stroke->scaledSize() < 100);
+                                EXPECT_EQ(stroke->lastReached(),
+                                          !whole && stroke->scaledSize() + 1 <= StrokeLayerStyle::kReachTile *
+                                                                                    StrokeLayerStyle::kMaxReach);
             }
             ASSERT_EQ(frames[0].width, frames[1].width);
             int differ = 0;
