@@ -8,7 +8,11 @@
 // noise. GL on llvmpipe; each frame keeps the GL state contract
 // (EffectScene::drawFrame checks it).
 
-#include "EffectScene.h"
+#include "EffectOutput.h"
+
+#include "effects/stylized/DirectionalBlurEffect.h"
+
+#include <memory>
 
 #include <string>
 
@@ -95,6 +99,42 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
             EXPECT_FALSE(sharp.holds()) << sharp;
         }
     }
+}
+
+// The bordered copy reads the input the right way up whichever way it is
+// stored: an input stored the other way up gives the same smear, taps and
+// jitter included.
+TEST_F(ApproximateSmearTest, DirectionalBlurOfAnInputStoredTheOtherWayUpIsTheSame) {
+    const int w = 96, h = 64;
+    const Image picture = edgesAlphaNoisePicture(w, h, kNoise);
+    const std::vector<uint8_t> bottomUp = picture.bottomUpBytes(), upsideDown = picture.topDownBytes();
+    EffectScene scene(w, h);
+    RenderAVLayer* layer = scene.layer(picture);
+    scene.drawFrame(0);
+    std::unique_ptr<DirectionalBlurEffect> blur(new DirectionalBlurEffect(layer));
+    rapidjson::Document doc;
+    ASSERT_TRUE(Json::parse(R"({"data":[30,40]})", doc));
+    blur->loadFromJson(doc, nullptr);
+    const uint32_t upright = makeTexture(w, h, bottomUp.data());
+    const uint32_t flipped = makeTexture(w, h, upsideDown.data());
+    const TimeUnit time(int64_t(0), 25.0);
+    auto smear = [&](GLTexture input) {
+        // Each frame grows the layer from its own size.
+        layer->layerSizeExtendData() = sizeRecord(w, h);
+        blur->draw(input, time);
+        GLRenderDestination* destination = blur->getDestination();
+        return readTexture(blur->getOutputTexture().id, destination->width(), destination->height());
+    };
+    const Pixels fromUpright = smear(GLTexture(upright));
+    const Pixels fromFlipped = smear(GLTexture(flipped, true));
+    ASSERT_EQ(fromUpright.width, w + 80);
+    EXPECT_TRUE(imageNear(fromFlipped, imageOf(fromUpright), 1));
+    // And it did smear: just left of the picture the margin holds some.
+    EXPECT_GT(topDown(fromUpright, 40 - 3, 40 + h / 2).a, 0);
+    EXPECT_EQ(topDown(fromUpright, 40 - 30, 40 + h / 2).a, 0);
+    blur->unprepare();
+    deleteTexture(upright);
+    deleteTexture(flipped);
 }
 
 } // namespace
