@@ -125,13 +125,13 @@ void main() {
     }
 })";
 
-// The reach map is made in halvings. The first: per 2 x 2 texels of the
+// The reach map is made in steps. The first: per 4 x 4 texels of the
 // layer, red 1 when any alpha is above 0, green 1 when any is under 0.99,
 // blue 1 when any is 0 and alpha 1 when any is 0.99 or more (a pixel there
 // asks the ring whether any alpha is above 0 or under 0.99), each texel
 // read at its centre (exactly its value); the layer may lie the other way
 // up ("flipLayer").
-const char kFirstHalvingFragment[] = R"(varying vec2 textureCoords;
+const char kFirstStepFragment[] = R"(varying vec2 textureCoords;
 uniform sampler2D texture;
 uniform highp vec2 sizeFrom;
 uniform highp vec2 sizeTo;
@@ -141,14 +141,11 @@ float alphaAt(highp vec2 texel) {
     return texture2D(texture, vec2(at.x, at.y * sign(flipLayer) + step(flipLayer, 0.0))).a;
 }
 void main() {
-    highp vec2 first = floor(textureCoords * sizeTo) * 2.0 + 0.5;
-    float a = alphaAt(first);
-    float b = alphaAt(first + vec2(1.0, 0.0));
-    float c = alphaAt(first + vec2(0.0, 1.0));
-    float d = alphaAt(first + vec2(1.0, 1.0));
-    float highest = max(max(a, b), max(c, d));
-    float lowest = min(min(a, b), min(c, d));
-    gl_FragColor = vec4(highest > 0.0 ? 1.0 : 0.0, lowest < 0.99 ? 1.0 : 0.0, lowest <= 0.0 ? 1.0 : 0.0,
+    highp vec2 first = floor(textureCoords * sizeTo) * {{BLOCK}}.0 + 0.5;
+    float highest = 0.0;
+    float lowest = 1.0;
+    float a;
+{{READS}}    gl_FragColor = vec4(highest > 0.0 ? 1.0 : 0.0, lowest < 0.99 ? 1.0 : 0.0, lowest <= 0.0 ? 1.0 : 0.0,
                         highest >= 0.99 ? 1.0 : 0.0);
 })";
 
@@ -165,8 +162,9 @@ void main() {
 })";
 
 // The flags of what the ring may read (red, green) spread over {{REACH}}
-// tiles along one axis: set when any tile within reach has them; what the
-// tile's own pixels ask (blue, alpha) stays the tile's.
+// tiles along one axis, or both at once for a short reach: set when any
+// tile within reach has them; what the tile's own pixels ask (blue, alpha)
+// stays the tile's.
 const char kSpreadFragment[] = R"(varying vec2 textureCoords;
 uniform sampler2D texture;
 uniform highp vec2 tileStep;
@@ -231,7 +229,16 @@ ShaderSource StrokeLayerStyle::shaderSource(Part part) const {
 }
 
 ShaderSource StrokeLayerStyle::firstHalvingSource() {
-    return {ShaderTemplate::fullScreenVertex(), kFirstHalvingFragment};
+    // Written out: llvmpipe runs a loop of reads far slower.
+    std::string reads;
+    for (int j = 0; j < kFirstBlock; ++j) {
+        for (int i = 0; i < kFirstBlock; ++i) {
+            reads += "    a = alphaAt(first + vec2(" + std::to_string(i) + ".0, " + std::to_string(j) + ".0));\n";
+            reads += "    highest = max(highest, a);\n    lowest = min(lowest, a);\n";
+        }
+    }
+    return {ShaderTemplate::fullScreenVertex(),
+            ShaderTemplate::fill(kFirstStepFragment, {{"BLOCK", std::to_string(kFirstBlock)}, {"READS", reads}})};
 }
 
 ShaderSource StrokeLayerStyle::halvingSource() {
@@ -240,14 +247,27 @@ ShaderSource StrokeLayerStyle::halvingSource() {
 
 ShaderSource StrokeLayerStyle::spreadSource() const {
     std::string taps;
-    for (int i = 1; i <= mSpreadReach; ++i) {
-        const std::string step = std::to_string(i) + ".0 * tileStep";
-        taps += "    m = max(m, max(texture2D(texture, textureCoords + " + step + "), texture2D(texture, textureCoords - " +
-                step + ")));\n";
+    if (mSpreadReach <= kSpreadBoth) {
+        for (int j = -mSpreadReach; j <= mSpreadReach; ++j) {
+            for (int i = -mSpreadReach; i <= mSpreadReach; ++i) {
+                if (i == 0 && j == 0) continue;
+                taps += "    m = max(m, texture2D(texture, textureCoords + vec2(" + std::to_string(i) + ".0, " +
+                        std::to_string(j) + ".0) * tileStep));\n";
+            }
+        }
+    } else {
+        for (int i = 1; i <= mSpreadReach; ++i) {
+            const std::string step = std::to_string(i) + ".0 * tileStep";
+            taps += "    m = max(m, max(texture2D(texture, textureCoords + " + step +
+                    "), texture2D(texture, textureCoords - " + step + ")));\n";
+        }
     }
     return {ShaderTemplate::fullScreenVertex(),
             ShaderTemplate::fill(kSpreadFragment, {{"REACH", std::to_string(mSpreadReach)}, {"TAPS", taps}})};
 }
+
+static_assert((StrokeLayerStyle::kFirstBlock << (StrokeLayerStyle::kHalvings - 2)) == StrokeLayerStyle::kReachTile,
+              "the first step and the halvings after it make the tiles");
 
 uint32_t StrokeLayerStyle::drawReach(int w, int h) {
     GLFrameBufferManager* buffers = mParent ? mParent->frameBufferManager() : nullptr;
@@ -271,8 +291,10 @@ uint32_t StrokeLayerStyle::drawReach(int w, int h) {
     // Blending is off and every pass covers every pixel: no clears needed.
     int fromW = w, fromH = h;
     uint32_t from = mLayerTexture.id;
-    for (int level = 0; level < kHalvings; ++level) {
-        const int toW = (fromW + 1) / 2, toH = (fromH + 1) / 2;
+    const int steps = kHalvings - 1;
+    for (int level = 0; level < steps; ++level) {
+        const int by = level == 0 ? kFirstBlock : 2;
+        const int toW = (fromW + by - 1) / by, toH = (fromH + by - 1) / by;
         push(mReach[level], toW, toH);
         drawQuad(level == 0 ? mFirstHalving : mHalving, mQuad, {{"texture", from}}, [&](GLShader& shader) {
             shader.setUniform1f("flip", 1.0f);
@@ -286,18 +308,23 @@ uint32_t StrokeLayerStyle::drawReach(int w, int h) {
         fromH = toH;
     }
     const int tw = fromW, th = fromH;
-    GLRenderDestination*& tiles = mReach[kHalvings - 1];
+    GLRenderDestination*& tiles = mReach[steps - 1];
     auto spread = [&](float dx, float dy) {
         return [=](GLShader& shader) {
             shader.setUniform1f("flip", 1.0f);
             shader.setUniform2f("tileStep", dx / float(tw), dy / float(th));
         };
     };
-    push(mReach[kHalvings], tw, th);
+    push(mReach[steps], tw, th);
+    if (mSpreadReach <= kSpreadBoth) {
+        drawQuad(mSpread, mQuad, {{"texture", tiles->grabTextureForRead(false)}}, spread(1, 1));
+        buffers->popDestination(false);
+        return mReach[steps]->grabTextureForRead(false);
+    }
     drawQuad(mSpread, mQuad, {{"texture", tiles->grabTextureForRead(false)}}, spread(1, 0));
     buffers->popDestination(false);
     push(tiles, tw, th);
-    drawQuad(mSpread, mQuad, {{"texture", mReach[kHalvings]->grabTextureForRead(false)}}, spread(0, 1));
+    drawQuad(mSpread, mQuad, {{"texture", mReach[steps]->grabTextureForRead(false)}}, spread(0, 1));
     buffers->popDestination(false);
     return tiles->grabTextureForRead(false);
 }

@@ -2,7 +2,10 @@
 // "frameFX/enabled": a stroke along the edge of the layer's alpha, outside,
 // inside or centred on it, blended by its mode with what lies beneath the
 // layer. It samples the layer's alpha in 32 directions at the stroke's
-// width, in one pass; outside the stroke its input passes unchanged.
+// width where the pixel's own alpha leaves the answer open; a reach map of
+// the layer's alpha in tiles shows where that reading can change the
+// answer, and only those tiles read it. Outside the stroke its input passes
+// unchanged.
 
 #include "core/Color.h"
 #include "effects/stylized/LayerStyleRows.h"
@@ -55,6 +58,10 @@ public:
     static constexpr int kHalvings = 4;
     static constexpr int kReachTile = 1 << kHalvings;
     static constexpr int kMaxReach = 16;
+    // The map's first step reads blocks of 4 x 4 texels; the halvings after
+    // it make the tiles. A reach of up to 2 tiles spreads in one pass.
+    static constexpr int kFirstBlock = 4;
+    static constexpr int kSpreadBoth = 2;
 
 private:
     // The program's parts (see the fragment stage).
