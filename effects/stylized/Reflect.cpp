@@ -216,6 +216,13 @@ void main() {
     gl_FragColor = style < 1.5 ? blurAlong(normal, len, false) : blurAlong(along, len, true);
 })";
 
+// A reduced-size smear shown, filtered, where every pixel takes it.
+const char kShowFragment[] = R"(varying vec2 uv;
+uniform sampler2D texture;
+void main() {
+    gl_FragColor = texture2D(texture, uv);
+})";
+
 bool readNumber(const rapidjson::Value& v, float& out) {
     return Json::takeFloat(v, out);
 }
@@ -249,6 +256,7 @@ Reflect::Reflect(RenderLayer* layer)
     : RenderEffect(layer), mReflection([] { return ShaderSource{kQuadVertex, kReflectionFragment}; }),
       mBlur([] { return ShaderSource{kBlurVertex, kBlurFragment}; }),
       mFastBlur([] { return ShaderSource{kBlurVertex, kFastBlurFragment}; }),
+      mShow([] { return ShaderSource{kBlurVertex, kShowFragment}; }),
       mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }) {
     mFloorTrack.values = {Vec2()};
     mAngleTrack.values = {0};
@@ -277,6 +285,7 @@ Reflect::Reflect(const Reflect& other)
       mReflection([] { return ShaderSource{kQuadVertex, kReflectionFragment}; }),
       mBlur([] { return ShaderSource{kBlurVertex, kBlurFragment}; }),
       mFastBlur([] { return ShaderSource{kBlurVertex, kFastBlurFragment}; }),
+      mShow([] { return ShaderSource{kBlurVertex, kShowFragment}; }),
       mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }) {}
 
 Reflect::~Reflect() {
@@ -636,9 +645,12 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         // 90 degrees: a level's first pass draws as far beyond the next
         // level's start as the second pass's taps reach from there.
         const float slope = smearSlope(maxDist);
-        const bool reduced = !reference && buffers && slope > 0 && std::isfinite(slope);
-        const float sinAcross = std::fabs(std::sin(2 * mAngle * kRadians));
         auto margin = [&](int level) { return kReducedMargin * float(1 << (level - 1)) * slope; };
+        // Not where the smear is long already at the floor: the reduced
+        // sizes' filtered reads would reach across the floor line.
+        const bool reduced = !reference && buffers && slope > 0 && std::isfinite(slope) &&
+                             distanceOfLength(std::floor(kReducedLength[0] - margin(1)) - 1, maxDist) >= kReducedMargin;
+        const float sinAcross = std::fabs(std::sin(2 * mAngle * kRadians));
         auto shownFrom = [&](int level) { return reduced && level <= kReducedLevels ? kReducedLength[level - 1] : kAll; };
         auto firstTo = [&](int level) {
             // The first pass of `level` for the pixels the next level does not show.
@@ -654,6 +666,19 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         const float kEnd = std::numeric_limits<float>::infinity();
         auto distanceTo = [&](float length) { return length >= kAll ? kEnd : distanceOfLength(length, maxDist) + kPad; };
         auto distanceFrom = [&](float length) { return length > 0 ? distanceOfLength(length, maxDist) - kPad : below; };
+        auto drawFanOf = [&](PassProgram& fanProgram, const PassTextures& textures, const SetUniforms& uniforms,
+                             float from, float to) {
+            float fan[8 * 4];
+            const int n = stripFan(box[2], box[3], floorPos, normal, from, to, fan);
+            if (n == 0) return;
+            drawProgram(fanProgram, textures, uniforms, [&](GLShader& shader) {
+                gl->glBindBuffer(GL_ARRAY_BUFFER, mQuadBuffer);
+                gl->glBufferData(GL_ARRAY_BUFFER, n * 4 * sizeof(float), fan, GL_DYNAMIC_DRAW);
+                shader.setAttribute2fv(0, nullptr, 16);
+                shader.setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
+                gl->glDrawArrays(GL_TRIANGLE_FAN, 0, n);
+            });
+        };
         auto drawStrip = [&](GLRenderDestination* source, uint32_t shownTexture, float style, const Band& band,
                              float from, float to) {
             const PassTextures textures = {{"texture", source->grabTextureForRead(false)}, {"halfTexture", shownTexture}};
@@ -661,16 +686,15 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
                 drawQuad(program, mFullScreen, textures, blurUniforms(style, band));
                 return;
             }
-            float fan[8 * 4];
-            const int n = stripFan(box[2], box[3], floorPos, normal, from, to, fan);
-            if (n == 0) return;
-            drawProgram(program, textures, blurUniforms(style, band), [&](GLShader& shader) {
-                gl->glBindBuffer(GL_ARRAY_BUFFER, mQuadBuffer);
-                gl->glBufferData(GL_ARRAY_BUFFER, n * 4 * sizeof(float), fan, GL_DYNAMIC_DRAW);
-                shader.setAttribute2fv(0, nullptr, 16);
-                shader.setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
-                gl->glDrawArrays(GL_TRIANGLE_FAN, 0, n);
-            });
+            // Past where the coarser smear is shown for certain, a program
+            // that only shows it; the blur program draws up to a pixel
+            // beyond, over it, and decides each pixel of the seam itself.
+            if (shownTexture && band.half < kAll) {
+                const float shownFrom = distanceOfLength(band.half, maxDist) + kPad;
+                drawFanOf(mShow, {{"texture", shownTexture}}, nullptr, std::max(from, shownFrom), to);
+                to = std::min(to, shownFrom + 1);
+            }
+            drawFanOf(program, textures, blurUniforms(style, band), from, to);
         };
         GLRenderDestination* shown = nullptr;
         GLRenderDestination* own = getDestination();

@@ -116,6 +116,7 @@ private:
     PassProgram mReflection;
     PassProgram mBlur;
     PassProgram mFastBlur;
+    PassProgram mShow;
     PassProgram mSource;
     uint32_t mQuadBuffer = 0;
     PassQuad mFullScreen{PassQuad::Fan};

@@ -73,9 +73,13 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
     };
     // Amount 3 keeps every smear short, where the fewest taps average the
     // rounding of each; 30 smears the far end over most of the picture. The
-    // half size starts where the smear reaches 80 preview pixels.
-    const Case kCases[] = {{2, 3, 20},        {2, 10, 0},        {2, 30, 20},          {1, 10, 20},
-                           {2, 20, 45},       {2, 15, 0, 0.8f, 10}, {1, 40, 0, 0.3f, -10}};
+    // half size starts where the smear reaches 80 preview pixels, the
+    // quarter size at 160; an offset of 60 makes the smear long at the floor
+    // already.
+    const Case kCases[] = {
+        {2, 3, 20},  {2, 10, 0},           {2, 30, 20},           {1, 10, 20},
+        {2, 20, 45}, {2, 15, 0, 0.8f, 10}, {1, 40, 0, 0.3f, -10}, {2, 30, 0, 0.5f, 60},
+    };
     const Image picture = edgesAlphaNoisePicture(384, 256, kNoise);
     for (const Case& c : kCases) {
         auto record = [&](int amount) {
