@@ -80,9 +80,11 @@ void BM_Shape(benchmark::State& state) {
     state.counters["chars"] = 500;
 }
 
-// Arguments: the stroke width (0: fill coverage only), and 1 to build on a
+// Arguments: the stroke width (0: fill coverage only), 1 to build on a
 // cold cache (the face's coverage masks dropped before each build; 0 keeps
-// them from the build before, as rebuilding the same text does).
+// them from the build before, as rebuilding the same text does), and 1 to
+// stroke every cell anew (the exact form) instead of moving each
+// character's kept stroke.
 void BM_TextAtlas(benchmark::State& state) {
     const bool cold = state.range(1) != 0;
     const std::string text = paragraph();
@@ -91,6 +93,7 @@ void BM_TextAtlas(benchmark::State& state) {
     builder.setFontFromFile(kFont, "", "");
     builder.setFontSize(20);
     builder.setStrokeWidth(float(state.range(0)));
+    builder.setStrokeEachCell(state.range(2) != 0);
     builder.setTextType(TextBuilder::kBoxText);
     builder.setTextBox(0, 0, 600, 2000);
     double atlasNanos = 0;
@@ -150,4 +153,4 @@ void BM_TextLayoutOnly(benchmark::State& state) {
 
 BENCHMARK(BM_Shape)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextLayoutOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TextAtlas)->Args({0, 1})->Args({2, 1})->Args({0, 0})->Args({2, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextAtlas)->Args({0, 1, 0})->Args({2, 1, 0})->Args({2, 1, 1})->Args({0, 0, 0})->Args({2, 0, 0})->Unit(benchmark::kMicrosecond);

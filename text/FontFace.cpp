@@ -212,19 +212,46 @@ const FontFace::CoverageMask* FontFace::findMask(const std::string& key) const {
 }
 
 const FontFace::CoverageMask* FontFace::keepMask(const std::string& key, CoverageMask&& mask) {
-    const size_t bytes = mask.coverage.size() + key.size() + sizeof(CoverageMask);
+    const size_t bytes = mask.coverage.size() + key.size() + sizeof(KeptMask);
+    // Too large to keep: the caller keeps its own.
     if (bytes > kMaxMaskBytes) return nullptr;
+    KeptMask entry;
+    entry.mask = std::move(mask);
+    const KeptMask* kept = keep(key, bytes, std::move(entry));
+    return kept != nullptr ? &kept->mask : nullptr;
+}
+
+const FontFace::StrokedOutline* FontFace::findStroke(const std::string& key) const {
+    const KeptMask* kept = findKept(key, maskKeyHash(key));
+    return kept != nullptr ? &kept->stroke : nullptr;
+}
+
+const FontFace::StrokedOutline* FontFace::keepStroke(const std::string& key, StrokedOutline&& stroke) {
+    const size_t bytes = stroke.points.size() * (sizeof(FT_Vector) + sizeof(char)) +
+                         stroke.contours.size() * sizeof(short) +
+                         (stroke.pointEnds.size() + stroke.contourEnds.size()) * sizeof(uint32_t) + key.size() +
+                         sizeof(KeptMask);
+    if (bytes > kMaxMaskBytes) return nullptr;
+    KeptMask entry;
+    entry.stroke = std::move(stroke);
+    const KeptMask* kept = keep(key, bytes, std::move(entry));
+    return kept != nullptr ? &kept->stroke : nullptr;
+}
+
+const FontFace::KeptMask* FontFace::keep(const std::string& key, size_t bytes, KeptMask&& entry) {
     if (mMaskBytes + bytes > kMaxMaskBytes) dropMasks();
     const uint64_t hash = maskKeyHash(key);
-    if (const KeptMask* kept = findKept(key, hash)) return &kept->mask;
+    if (const KeptMask* kept = findKept(key, hash)) return kept;
     if ((mKept.size() + 1) * 2 > mSlots.size()) {
         mSlots.assign(std::max<size_t>(1024, mSlots.size() * 2), 0);
         for (uint32_t e = 0; e < uint32_t(mKept.size()); ++e) index(e);
     }
-    mKept.push_back(KeptMask{hash, key, std::move(mask)});
+    entry.hash = hash;
+    entry.key = key;
+    mKept.push_back(std::move(entry));
     index(uint32_t(mKept.size() - 1));
     mMaskBytes += bytes;
-    return &mKept.back().mask;
+    return &mKept.back();
 }
 
 void FontFace::dropMasks() {

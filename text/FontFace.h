@@ -105,8 +105,21 @@ public:
         int width = 0, height = 0;
         std::vector<uint8_t> coverage;
     };
+    // The stroke of one character at one width, stroked once with its
+    // origin at (0, 0) and moved per cell: FreeType outlines of 26.6 points,
+    // outline i ending before pointEnds[i] and contourEnds[i].
+    struct StrokedOutline {
+        std::vector<FT_Vector> points;
+        std::vector<char> tags;
+        std::vector<short> contours; // each outline's own point numbers
+        std::vector<uint32_t> pointEnds, contourEnds;
+    };
     // The mask kept under key, or null.
     const CoverageMask* findMask(const std::string& key) const;
+    // Stroked outlines are kept beside the masks, counted in the same bound
+    // and dropped with them; their keys must differ from every mask key.
+    const StrokedOutline* findStroke(const std::string& key) const;
+    const StrokedOutline* keepStroke(const std::string& key, StrokedOutline&& stroke);
     // Keeps the mask under key and answers it; past kMaxMaskBytes the masks
     // kept before are dropped first (a mask larger than that is not kept,
     // and null is answered).
@@ -137,7 +150,9 @@ private:
         uint64_t hash;
         std::string key;
         CoverageMask mask;
+        StrokedOutline stroke;
     };
+    const KeptMask* keep(const std::string& key, size_t bytes, KeptMask&& entry);
     static uint64_t maskKeyHash(const std::string& key);
     const KeptMask* findKept(const std::string& key, uint64_t hash) const;
     void index(uint32_t entry);

@@ -141,6 +141,10 @@ public:
     // every character anew.
     size_t coverageMaskBytes() const;
     void dropCoverageMasks();
+    // Strokes each cell's character anew at its own place instead of moving
+    // the character's kept stroke there (up to 1/64 pixel apart): the exact,
+    // slower form, to compare atlases with. Its masks are kept apart.
+    void setStrokeEachCell(bool each) { mStrokeEachCell = each; }
     void setMaxCount(unsigned count) { mMaxCount = count; }
     void setFontColor(uint32_t color) { mFillColor = color; }
     void setBackgroundColor(uint32_t color) { mBackgroundColor = color; }
@@ -311,6 +315,7 @@ private:
     bool mOldLayout = false;
     bool mAreaBox = false;
     int mMaxAtlasSide = kDefaultMaxAtlasSide;
+    bool mStrokeEachCell = false;
     // The atlas pass's records and buffers, kept so that a rebuild reuses
     // their memory instead of allocating it again.
     std::unique_ptr<Shaped> mPass;

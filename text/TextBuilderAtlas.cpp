@@ -164,12 +164,15 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     TextRaster::Coverage drawn;
     // The kept (or just drawn) mask of cell k; null when it has no room.
     FontFace::CoverageMask made;
+    FontFace::StrokedOutline strokedScratch;
     auto maskOf = [&](size_t k, const Place& p, bool stroke) -> const FontFace::CoverageMask* {
         const CharacterData& c = shaped.characters[shaped.sources[k]];
         const TextPath& outline = c.outline;
         // The stroke width, the phase, the outline's scale and placement
         // and its parts, byte for byte.
-        const double width = stroke ? double(strokeWidth) : -1.0;
+        // Exact strokes (of each cell anew) are kept apart as -2 - width.
+        const bool exact = stroke && mStrokeEachCell;
+        const double width = exact ? -2.0 - double(strokeWidth) : stroke ? double(strokeWidth) : -1.0;
         constexpr size_t kHead = 4 * sizeof(double) + sizeof(TextPath::Transform);
         constexpr size_t kPart = sizeof(const void*) + 2 * sizeof(double);
         key.resize(kHead + kPart * outline.parts.size());
@@ -193,8 +196,25 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
         const int tall = int(std::ceil(p.atY + std::max(c.y1, c.cellHeight) + margin + pad));
         if (!drawn.reset(wide, tall)) return nullptr;
         const auto where = TextPath::Transform::translation(p.atX, p.atY);
-        if (stroke) {
+        if (exact) {
             raster.stroke(drawn, outline, where, strokeWidth);
+        } else if (stroke) {
+            // The character's stroke at this width, stroked once at the
+            // origin and moved to the phase (stroking is most of a cold
+            // build). Its key stands where a mask key has the phase, which
+            // is never negative.
+            constexpr double kNoPhase = -1.0;
+            std::memcpy(&key[sizeof(double)], &kNoPhase, sizeof(kNoPhase));
+            std::memcpy(&key[2 * sizeof(double)], &kNoPhase, sizeof(kNoPhase));
+            const FontFace::StrokedOutline* stroked = face->findStroke(key);
+            if (stroked == nullptr) {
+                raster.strokeOutlines(outline, TextPath::Transform(), strokeWidth, strokedScratch);
+                stroked = face->keepStroke(key, std::move(strokedScratch));
+                if (stroked == nullptr) stroked = &strokedScratch;
+            }
+            raster.fill(drawn, *stroked, p.atX, p.atY);
+            std::memcpy(&key[sizeof(double)], &p.atX, sizeof(p.atX));
+            std::memcpy(&key[2 * sizeof(double)], &p.atY, sizeof(p.atY));
         } else {
             raster.fill(drawn, outline, where);
         }

@@ -357,5 +357,44 @@ void TextRaster::stroke(Coverage& coverage, const TextPath& path, const TextPath
     });
 }
 
+void TextRaster::strokeOutlines(const TextPath& path, const TextPath::Transform& where, double width,
+                                FontFace::StrokedOutline& out) {
+    out = FontFace::StrokedOutline();
+    if (mStroker == nullptr || !(width > 0)) return;
+    FT_Stroker_Set(mStroker, to26Dot6(width / 2), FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_VARIABLE,
+                   4 << 16);
+    eachOutline(path, where, [&](FT_Outline& outline) {
+        strokeOutline(outline, [&](FT_Outline& stroked) {
+            out.points.insert(out.points.end(), stroked.points, stroked.points + stroked.n_points);
+            out.tags.insert(out.tags.end(), stroked.tags, stroked.tags + stroked.n_points);
+            out.contours.insert(out.contours.end(), stroked.contours, stroked.contours + stroked.n_contours);
+            out.pointEnds.push_back(uint32_t(out.points.size()));
+            out.contourEnds.push_back(uint32_t(out.contours.size()));
+        });
+    });
+}
+
+void TextRaster::fill(Coverage& coverage, const FontFace::StrokedOutline& stroked, double x, double y) {
+    const FT_Pos dx = to26Dot6(x), dy = to26Dot6(y);
+    uint32_t firstPoint = 0, firstContour = 0;
+    for (size_t i = 0; i < stroked.pointEnds.size(); ++i) {
+        const uint32_t points = stroked.pointEnds[i] - firstPoint;
+        const uint32_t contours = stroked.contourEnds[i] - firstContour;
+        mPoints.resize(points);
+        const FT_Vector* from = stroked.points.data() + firstPoint;
+        for (uint32_t p = 0; p < points; ++p) mPoints[p] = FT_Vector{from[p].x + dx, from[p].y + dy};
+        FT_Outline outline = {};
+        outline.n_points = static_cast<short>(points);
+        outline.n_contours = static_cast<short>(contours);
+        outline.points = mPoints.data();
+        // FreeType reads the tags and contours of an outline it renders, never writes them.
+        outline.tags = const_cast<char*>(stroked.tags.data() + firstPoint);
+        outline.contours = const_cast<short*>(stroked.contours.data() + firstContour);
+        render(coverage.width, coverage.height, outline, coverageSpans, &coverage);
+        firstPoint = stroked.pointEnds[i];
+        firstContour = stroked.contourEnds[i];
+    }
+}
+
 } // namespace Core
 } // namespace ZKVideoEngine

@@ -51,6 +51,14 @@ public:
     // transparent picture of the coverage's size, byte for byte.
     void fill(Coverage& coverage, const TextPath& path, const TextPath::Transform& where);
     void stroke(Coverage& coverage, const TextPath& path, const TextPath::Transform& where, double width);
+    // The stroke of the placed path as outlines, kept to be drawn at many
+    // places: out is replaced.
+    void strokeOutlines(const TextPath& path, const TextPath::Transform& where, double width,
+                        FontFace::StrokedOutline& out);
+    // The stroked outlines moved by (dx, dy) pixels, as stroke draws into
+    // a coverage (a point's rounding may differ by 1/64 pixel from stroking
+    // the moved path).
+    void fill(Coverage& coverage, const FontFace::StrokedOutline& stroked, double dx, double dy);
 
     // Lays coverage (width x height bytes) at (x, y) with the colour as
     // the rasteriser does: colour · c + pixel · (1 − c), clipped to the image.

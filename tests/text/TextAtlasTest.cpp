@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace ZKVideoEngine::Core;
 using namespace zktest;
@@ -180,7 +182,9 @@ TEST(TextAtlas, AtlasBeyondTheLimitHoldsWhatFits) {
 
 // Clipping each glyph to its own box (instead of the whole atlas) must not
 // change a single byte: the digests are those of the atlases drawn with the
-// whole atlas as FreeType's clip box (Debian 12's FreeType).
+// whole atlas as FreeType's clip box (Debian 12's FreeType); those with a
+// stroke are of strokes moved to each cell's phase (checked against the
+// exact form in MovedStrokesStayWithinToleranceOfEachCellStroked).
 TEST(TextAtlas, PerGlyphClippingKeepsTheAtlasByteForByte) {
     struct Case {
         const char* json;
@@ -189,8 +193,8 @@ TEST(TextAtlas, PerGlyphClippingKeepsTheAtlasByteForByte) {
     };
     const Case kCases[] = {
         {R"({"default":"Wave, Ag\nЖэ عام","size":36})", kDejaVuSans, 0xcde490d3f203fcf1ull},
-        {R"({"default":"Wave, Ag\nЖэ عام","size":36,"width":2})", kDejaVuSans, 0x358b69f8472a592dull},
-        {R"({"default":"中文 Ab","size":27,"width":1.5})", kZenHei, 0x4072fd1804e433fcull},
+        {R"({"default":"Wave, Ag\nЖэ عام","size":36,"width":2})", kDejaVuSans, 0x496ff9553edef32aull},
+        {R"({"default":"中文 Ab","size":27,"width":1.5})", kZenHei, 0xd77ebd83976be409ull},
         {R"({"default":"中文字A","size":40,"direction":1,"box_text":true,"editSize":[0,0,100,300],"width":3})",
          kZenHei, 0xe34f52d31b084267ull},
     };
@@ -282,7 +286,8 @@ TEST(TextAtlas, KeptCoverageMasksStayBounded) {
 
 // A character with many stacked marks is taller than its row, so its ink
 // reaches into the cell below: masks laid there must blend over it, not
-// overwrite it. The digests are those of atlases whose masks are all blended.
+// overwrite it. The digests are those of atlases whose masks are all blended
+// (strokes moved to each cell's phase).
 TEST(TextAtlas, InkReachingIntoTheNextRowIsBlended) {
     std::string marks;
     for (int i = 0; i < 12; ++i) marks += "\xCC\x81"; // U+0301 COMBINING ACUTE ACCENT
@@ -291,7 +296,7 @@ TEST(TextAtlas, InkReachingIntoTheNextRowIsBlended) {
         float stroke;
         uint64_t digest;
     };
-    const Case kCases[] = {{0, 0xafffe5fdc17eb9c3ull}, {2, 0xfb99bd06dbd2677eull}};
+    const Case kCases[] = {{0, 0xafffe5fdc17eb9c3ull}, {2, 0xea938f7426011babull}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.stroke);
         auto b = builderFrom(R"({"size":30})");
@@ -309,5 +314,104 @@ TEST(TextAtlas, InkReachingIntoTheNextRowIsBlended) {
         }
         EXPECT_TRUE(reaches);
         EXPECT_EQ(digestOf(*atlas), c.digest) << std::hex << "0x" << digestOf(*atlas);
+    }
+}
+
+namespace {
+
+// The benchmark's paragraph: 500 characters of Latin, Greek, Cyrillic and Arabic.
+std::string paragraph() {
+    const std::string pieces[] = {"The quick brown fox jumps over the lazy dog. ", "Γειά σου κόσμε. ", "Привет, мир! ",
+                                  "مرحبا بالعالم. "};
+    std::string text;
+    size_t characters = 0;
+    for (size_t i = 0; characters < 500; ++i) {
+        const std::string& piece = pieces[i % 4];
+        for (size_t b = 0; b < piece.size() && characters < 500;) {
+            const unsigned char c = static_cast<unsigned char>(piece[b]);
+            const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            text.append(piece, b, n);
+            b += n;
+            ++characters;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+// Each character is stroked once per width and its stroke moved to every
+// cell's phase, which rounds points up to 1/64 pixel apart from stroking
+// each placed cell. The stroke (red) stays within the project's tolerance
+// of that exact form: mean difference <= 1/255 and >= 99 % of the atlas's
+// pixels within 4/255 (over the pixels either form inks alone thin strokes
+// reach about 1/255 and 98 %); the fill (alpha) stays byte for byte.
+TEST(TextAtlas, MovedStrokesStayWithinToleranceOfEachCellStroked) {
+    std::string marks = "A";
+    for (int i = 0; i < 12; ++i) marks += "\xCC\x81"; // stacked marks reaching into the next row
+    const std::string inBox =
+        R"({"box_text":true,"editSize":[0,0,600,2000],"default":")" + paragraph() + R"("})";
+    struct Case {
+        std::string json;
+        std::string font;
+        float size = 0, width = 0; // set after the description when not 0
+    };
+    // The benchmark's paragraph (set as the benchmark sets it), then the
+    // inputs of the digest tests above.
+    const Case kCases[] = {
+        {inBox, kDejaVuSans, 20, 1},
+        {inBox, kDejaVuSans, 20, 2},
+        {inBox, kDejaVuSans, 36, 1},
+        {inBox, kDejaVuSans, 36, 2},
+        {R"({"default":"Wave, Ag\nЖэ عام","size":36,"width":2})", kDejaVuSans},
+        {R"({"default":"中文 Ab","size":27,"width":1.5})", kZenHei},
+        {R"({"default":"中文字A","size":40,"direction":1,"box_text":true,"editSize":[0,0,100,300],"width":3})",
+         kZenHei},
+        {R"({"default":")" + marks + R"(yzWA","size":30,"width":2})", kDejaVuSans},
+    };
+    for (const Case& c : kCases) {
+        const std::string name = c.size > 0 ? "paragraph at " + std::to_string(c.size) + " px, stroke " +
+                                                  std::to_string(c.width)
+                                            : c.json;
+        SCOPED_TRACE(name);
+        auto b = builderFrom(c.json, c.font);
+        if (c.size > 0) {
+            b->setFontSize(c.size);
+            b->setStrokeWidth(c.width);
+        }
+        Layout layout, exactLayout;
+        ImagePtr moved(b->cacheTextureAndLayout(layout));
+        b->setStrokeEachCell(true);
+        ImagePtr exact(b->cacheTextureAndLayout(exactLayout));
+        b->setStrokeEachCell(false);
+        ImagePtr again(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(moved && exact && again);
+        // The exact form's masks are kept apart from the moved ones.
+        EXPECT_EQ(digestOf(*again), digestOf(*moved));
+        ASSERT_EQ(layout.size(), exactLayout.size());
+        ASSERT_EQ(moved->width, exact->width);
+        ASSERT_EQ(moved->height, exact->height);
+        size_t inked = 0, within = 0, inkedWithin = 0, fillDiffers = 0;
+        double sum = 0;
+        for (int y = 0; y < moved->height; ++y) {
+            for (int x = 0; x < moved->width; ++x) {
+                const uint32_t m = pixelOf(*moved, x, y), e = pixelOf(*exact, x, y);
+                fillDiffers += (m & 0xFF00FFFFu) != (e & 0xFF00FFFFu);
+                const int rm = int((m >> 16) & 0xFF), re = int((e >> 16) & 0xFF);
+                sum += std::abs(rm - re);
+                within += std::abs(rm - re) <= 4;
+                if (rm == 0 && re == 0) continue;
+                ++inked;
+                inkedWithin += std::abs(rm - re) <= 4;
+            }
+        }
+        const double all = double(moved->width) * double(moved->height);
+        ASSERT_GT(inked, 100u);
+        EXPECT_EQ(fillDiffers, 0u);
+        EXPECT_LE(sum / all, 1.0);
+        EXPECT_GE(double(within) / all, 0.99);
+        std::printf("%s: mean %.3f/255, %.2f %% within 4/255 (inked: mean %.3f/255, %.2f %%)\n",
+                    name.c_str(), sum / all, 100.0 * double(within) / all, sum / double(inked),
+                    100.0 * double(inkedWithin) / double(inked));
     }
 }
