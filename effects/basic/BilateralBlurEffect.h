@@ -26,6 +26,9 @@ public:
     ~BilateralBlurEffect() override;
 
     std::string matchName() const override { return "VE_Bilateral_Blur"; }
+    // Its last pass (or the copy of a one-pixel window) covers the frame,
+    // blending off, once there is an input.
+    bool writesEveryPixel() const override { return mSourceTexture.id != 0; }
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;
     bool hasAnimation() override { return mRows.animated(); }

@@ -38,6 +38,9 @@ public:
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;
     void drawSelf(GLTexture texture, const TimeUnit& time) override;
+    // The key pass, or the last edge or feather pass, covers the frame,
+    // blending off, once there is an input.
+    bool writesEveryPixel() const override { return mSourceTexture.id != 0; }
     void unprepare() override;
 
     void loadParams();

@@ -15,6 +15,8 @@ public:
     ~ContrastEffect() override;
 
     std::string matchName() const override { return "VE_Contrast"; }
+    // One full-screen pass, blending off, once there is an input.
+    bool writesEveryPixel() const override { return mSourceTexture.id != 0; }
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;
     bool hasAnimation() override { return mRows.animated(); }

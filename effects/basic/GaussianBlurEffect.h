@@ -30,6 +30,9 @@ public:
     ~GaussianBlurEffect() override;
 
     std::string matchName() const override { return "VE_Gaussian_Blur"; }
+    // Its last pass covers the frame, blending off, at every size, once
+    // there is an input.
+    bool writesEveryPixel() const override { return mSourceTexture.id != 0; }
     bool hasAnimation() override { return mRows.animated(); }
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;

@@ -15,6 +15,8 @@ public:
     ~LevelAdjustment() override;
 
     std::string matchName() const override { return "VE_Level_Adjustment"; }
+    // One full-screen pass, blending off, once there is an input.
+    bool writesEveryPixel() const override { return mSourceTexture.id != 0; }
     void loadFromJson(const rapidjson::Value&, Config*) override {}
     bool hasAnimation() override { return false; }
 

@@ -18,6 +18,8 @@ public:
     ~TritoneEffect() override;
 
     std::string matchName() const override { return "ADBE Tritone"; }
+    // One full-screen pass, blending off, once there is an input.
+    bool writesEveryPixel() const override { return mSourceTexture.id != 0; }
     void loadFromJson(const rapidjson::Value& value, Config* config) override;
     void prepareForFrame(const TimeUnit& time) override;
     bool hasAnimation() override { return mRows.animated(); }

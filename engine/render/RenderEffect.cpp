@@ -60,5 +60,9 @@ bool RenderEffect::isValid() {
 
 void RenderEffect::generateSourceTime(const TimeUnit&, std::map<std::string, std::vector<double>>&) {}
 
+bool RenderEffect::clearsOwnDestination() const {
+    return !writesEveryPixel() || (mManager && mManager->wholeFrameDrawing());
+}
+
 } // namespace Core
 } // namespace ZKVideoEngine

@@ -37,6 +37,10 @@ public:
     virtual bool isValid();
     // Source ids and times (seconds) this effect reads besides its input.
     virtual void generateSourceTime(const TimeUnit& time, std::map<std::string, std::vector<double>>& times);
+    // Whether the next draw writes every pixel of the own destination with
+    // blending off, so that it need not be cleared first. Asked once the
+    // input is set (getSourceTexture); whole-frame drawing clears anyway.
+    virtual bool writesEveryPixel() const { return false; }
 
     RenderManager* manager() const { return mManager; }
     bool isStandalone() const { return mStandalone; }
@@ -49,6 +53,8 @@ public:
     Vec2i fitTemporary(const Vec2i& wanted, int copies = 1);
 
 protected:
+    bool clearsOwnDestination() const override;
+
     RenderManager* mManager;
     bool mStandalone;
 

@@ -87,9 +87,11 @@ void RenderPass::draw(GLTexture texture, const TimeUnit& time) {
         if (!mDestination) mDestination = new GLRenderDestination(width(true), height(true), -1, true, -1);
         frameBuffers->pushDestination(mDestination);
         pushed = true;
-        OpenGLSuite* gl = Driver::GL();
-        gl->glClearColor(0, 0, 0, 0);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
+        if (clearsOwnDestination()) {
+            OpenGLSuite* gl = Driver::GL();
+            gl->glClearColor(0, 0, 0, 0);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+        }
     }
     drawSelf(texture, time);
     if (pushed) frameBuffers->popDestination(false);

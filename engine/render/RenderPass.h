@@ -75,7 +75,8 @@ public:
     virtual GLTexture getOutputTexture();
     virtual GLTexture getSourceTexture();
     // The frame step: prepareForFrame, bind and clear the own destination
-    // when there is one, drawSelf, restore the caller's destination.
+    // when there is one (unless clearsOwnDestination answers false), drawSelf,
+    // restore the caller's destination.
     virtual void draw(GLTexture texture, const TimeUnit& time);
     virtual bool hasAnimation();
 
@@ -111,6 +112,9 @@ protected:
     // no program, no array buffer, no 2D texture on units 0 to
     // textureUnits - 1 (at least unit 0), unit 0 active.
     static void endDraw(size_t textureUnits);
+    // Whether draw clears the own destination before drawSelf; asked with
+    // the input set (getSourceTexture).
+    virtual bool clearsOwnDestination() const { return true; }
 
     int mWidth;
     int mHeight;
