@@ -414,6 +414,7 @@ void ZKRenderTrackImpl::unprepare() {
 bool ZKRenderTrackImpl::visibleAtCurrentTime() {
     // The frame asks this first of every enabled layer: times set since the
     // last frame are taken over before it decides.
+    if (mParentComp) mFrameTime.store(mParentComp->currentLocalTime().seconds(), std::memory_order_relaxed);
     mFrameSeen.store(true, std::memory_order_release);
     takeTimingChange();
     if (!RenderAVLayer::visibleAtCurrentTime()) return false;

@@ -401,9 +401,14 @@ void ZKRenderTrackImpl::fitToComposite(bool fill, int margin) {
 }
 
 // Not visibleAtCurrentTime(): that is the frame's step (it takes the layer
-// back from an animation); the stored times at the composition's time.
+// back from an animation). The stored times at the time of the last frame
+// that looked at the track (the frame rewrites the composition's own time),
+// or at the composition's time before any frame has.
 bool ZKRenderTrackImpl::visibleForHitTest() {
-    return mParentComp && storedTimesCover(mParentComp->currentLocalTime().seconds());
+    if (!mParentComp) return false;
+    const double now = mFrameSeen.load(std::memory_order_acquire) ? mFrameTime.load(std::memory_order_relaxed)
+                                                                    : mParentComp->currentLocalTime().seconds();
+    return storedTimesCover(now);
 }
 
 bool ZKRenderTrackImpl::trackHitTest(float x, float y) {

@@ -222,7 +222,8 @@ protected:
     // Caller's thread, after a timing setter stored its values: what must
     // follow the new times at once (a media track's sound). Nothing here.
     virtual void timingStored() {}
-    // Any thread: the stored times cover the composition's present time.
+    // Any thread: the stored times cover the time of the last frame that
+    // looked at the track.
     bool visibleForHitTest();
     TimeUnit timeAt(double seconds) const;
     double parentFps() const;
@@ -333,6 +334,8 @@ private:
     TimeUnit mShownDuration;
     std::atomic<bool> mTimingChanged{false};
     std::atomic<bool> mFrameSeen{false};
+    // The parent's local time at the last frame that looked at the track.
+    std::atomic<double> mFrameTime{0};
 };
 
 } // namespace ZKEdit
