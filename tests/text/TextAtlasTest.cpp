@@ -184,34 +184,40 @@ TEST(TextAtlas, AtlasBeyondTheLimitHoldsWhatFits) {
 // change a single byte: the digests are those of the atlases drawn with the
 // whole atlas as FreeType's clip box (Debian 12's FreeType); those with a
 // stroke are of strokes moved to each cell's phase (checked against the
-// exact form in MovedStrokesStayWithinToleranceOfEachCellStroked).
+// exact form in MovedStrokesStayWithinToleranceOfEachCellStroked). The
+// exact form (each cell stroked anew) still draws the earlier digests.
 TEST(TextAtlas, PerGlyphClippingKeepsTheAtlasByteForByte) {
     struct Case {
         const char* json;
         std::string font;
         uint64_t digest;
+        uint64_t exactDigest;
     };
     const Case kCases[] = {
-        {R"({"default":"Wave, Ag\nЖэ عام","size":36})", kDejaVuSans, 0xcde490d3f203fcf1ull},
-        {R"({"default":"Wave, Ag\nЖэ عام","size":36,"width":2})", kDejaVuSans, 0x496ff9553edef32aull},
-        {R"({"default":"中文 Ab","size":27,"width":1.5})", kZenHei, 0xd77ebd83976be409ull},
+        {R"({"default":"Wave, Ag\nЖэ عام","size":36})", kDejaVuSans, 0xcde490d3f203fcf1ull, 0xcde490d3f203fcf1ull},
+        {R"({"default":"Wave, Ag\nЖэ عام","size":36,"width":2})", kDejaVuSans, 0x496ff9553edef32aull,
+         0x358b69f8472a592dull},
+        {R"({"default":"中文 Ab","size":27,"width":1.5})", kZenHei, 0xd77ebd83976be409ull, 0x4072fd1804e433fcull},
         {R"({"default":"中文字A","size":40,"direction":1,"box_text":true,"editSize":[0,0,100,300],"width":3})",
-         kZenHei, 0xe34f52d31b084267ull},
+         kZenHei, 0xe34f52d31b084267ull, 0xe34f52d31b084267ull},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.json);
         auto b = builderFrom(c.json, c.font);
-        Layout layout;
-        ImagePtr atlas(b->cacheTextureAndLayout(layout));
-        ASSERT_TRUE(atlas);
-        uint64_t digest = 1469598103934665603ull; // FNV-1a over the size and the pixels
-        const auto eat = [&digest](const unsigned char* bytes, size_t n) {
-            for (size_t i = 0; i < n; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
-        };
-        const int size[] = {atlas->width, atlas->height};
-        eat(reinterpret_cast<const unsigned char*>(size), sizeof(size));
-        eat(atlas->pixels, size_t(atlas->width) * size_t(atlas->height) * 4);
-        EXPECT_EQ(digest, c.digest) << std::hex << "0x" << digest;
+        for (bool exact : {false, true}) {
+            b->setStrokeEachCell(exact);
+            Layout layout;
+            ImagePtr atlas(b->cacheTextureAndLayout(layout));
+            ASSERT_TRUE(atlas);
+            uint64_t digest = 1469598103934665603ull; // FNV-1a over the size and the pixels
+            const auto eat = [&digest](const unsigned char* bytes, size_t n) {
+                for (size_t i = 0; i < n; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
+            };
+            const int size[] = {atlas->width, atlas->height};
+            eat(reinterpret_cast<const unsigned char*>(size), sizeof(size));
+            eat(atlas->pixels, size_t(atlas->width) * size_t(atlas->height) * 4);
+            EXPECT_EQ(digest, exact ? c.exactDigest : c.digest) << exact << std::hex << " 0x" << digest;
+        }
     }
 }
 
