@@ -427,3 +427,35 @@ TEST_F(EffectChainThreads, CropsFromAHostThreadWhileFramesDraw) {
     // Inside the whole picture and the 12 x 12 crop, outside the 8 x 8 one.
     EXPECT_TRUE(e.near(p, 14, 18, {0, 0, 0, 0}, kTol));
 }
+
+// Animations removed from a host thread while frames draw, each replaced by
+// one of the other package: the removal used to take the animation's layer
+// out of the composition the frame draws, on the caller's thread. The last
+// one added (white behind) is the one drawn.
+TEST_F(EffectChainThreads, AnimationsRemovedFromAHostThreadWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    ChainTrack media(e, new ZKMediaTrackImpl(e.root(), red.resource(), 10), 20);
+    ChainTrack plain(e, plainTrack(e), 50);
+    ASSERT_TRUE(media.made() && plain.made());
+    ASSERT_TRUE(media.setPackages(1) && plain.setPackages(1));
+    std::atomic<int> refused{0};
+    zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>& frames) {
+        // Ends on an odd round: package 1.
+        for (int i = 0;; ++i) {
+            for (ChainTrack* c : {&media, &plain}) {
+                const std::string old = c->animation->uuid();
+                c->animation = c->track->addAnimation(c->chain.animations[i % 2]->resource(), 10, -1, nullptr);
+                if (!c->animation || !c->track->removeAnimation(old)) ++refused;
+                if (!c->animation) return;
+            }
+            if (i % 2 == 1 && i >= 23 && frames.load(std::memory_order_relaxed) >= 4) break;
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(media.track->numAnimations(), 1u);
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    EXPECT_EQ(plain.track->numAnimations(), 1u);
+    EXPECT_TRUE(e.near(p, 2, 2, {0, 0, 0, 0}, kTol));
+}
