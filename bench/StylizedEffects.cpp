@@ -51,40 +51,21 @@ void BM_RadialBlurHighestQuality(benchmark::State& state) {
                           {"param_index":4,"type":3,"frames":1,"value":[960,540]}]})"));
 }
 
-// Each frame starts from the layer's own size with nothing charged to the
-// scene's grown areas, as a frame of the renderer does: effects that grow
-// the layer grow it afresh and no earlier benchmark's growth stays.
-void startFrame() {
-    LayerSizeExtendData& size = scene().layer->layerSizeExtendData();
-    size = LayerSizeExtendData();
-    size.size = size.inputSize = size.baseSize = Vec2i(zkbench::kWidth, zkbench::kHeight);
-    scene().renderer->grownAreas().startFrame();
-}
-
-template <class Effect>
-struct FromOwnSize : Effect {
-    using Effect::Effect;
-    void prepareForFrame(const TimeUnit& time) override {
-        startFrame();
-        Effect::prepareForFrame(time);
-    }
-};
-
 // A smear of 200 full-size pixels at 30 degrees; the pattern is partly
 // transparent, so the premultiplied path is the one timed. Argument 1 draws
 // whole frames, where the effect keeps its reference form.
 void BM_DirectionalBlur200(benchmark::State& state) {
     if (!scene().ok()) return run(state, nullptr);
     scene().renderer->setWholeFrameDrawing(state.range(0) == 1);
-    run(state, loaded(new FromOwnSize<DirectionalBlurEffect>(scene().layer),
+    run(state, loaded(new DirectionalBlurEffect(scene().layer),
                       R"({"name":"ADBE Motion Blur","data":[30,200]})"));
     scene().renderer->setWholeFrameDrawing(false);
 }
 
 // The scan lines draw the plain picture at time 0: both types draw a later
 // time.
-struct GlitchLater : FromOwnSize<SuperGlitch> {
-    using FromOwnSize<SuperGlitch>::FromOwnSize;
+struct GlitchLater : SuperGlitch {
+    using SuperGlitch::SuperGlitch;
     void drawSelf(GLTexture texture, const TimeUnit&) override { SuperGlitch::drawSelf(texture, TimeUnit(int64_t(7), 25.0)); }
 };
 
@@ -100,7 +81,7 @@ void BM_SuperGlitch(benchmark::State& state) {
 void BM_ReflectionTwoBlurs(benchmark::State& state) {
     if (!scene().ok()) return run(state, nullptr);
     scene().renderer->setWholeFrameDrawing(state.range(0) == 1);
-    run(state, loaded(new FromOwnSize<Reflect>(scene().layer),
+    run(state, loaded(new Reflect(scene().layer),
                       R"({"name":"VIDEOCOPILOT VCReflect","data":[0,1080,0,100,0.5,0,1,1,1,1,100,2,10,0,0.5,1]})"));
     scene().renderer->setWholeFrameDrawing(false);
 }

@@ -69,11 +69,15 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl*
     ZKRenderTrackImpl::setLoop(source->loop());
     applyLoopToSource();
     if (source->hasCrop()) {
-        if (mCropWidth != source->mCropWidth || mCropHeight != source->mCropHeight ||
-            mCropTransform != source->mCropTransform) {
-            mCropWidth = source->mCropWidth.load();
-            mCropHeight = source->mCropHeight.load();
-            mCropTransform = source->mCropTransform;
+        uint32_t w = 0;
+        uint32_t h = 0;
+        Affine t;
+        source->cropValues(w, h, t);
+        std::lock_guard<std::mutex> lock(mCropMutex);
+        if (mCropWidth != w || mCropHeight != h || mCropTransform != t) {
+            mCropWidth = w;
+            mCropHeight = h;
+            mCropTransform = t;
             mCropSet = true;
         }
     }
@@ -223,8 +227,11 @@ bool ZKMediaTrackImpl::setResource(const ZKVEResource& resource, double duration
         mPackage = package;
     }
     if (replacedPending) dropLater(unseen);
-    mCropWidth = 0;
-    mCropHeight = 0;
+    {
+        std::lock_guard<std::mutex> lock(mCropMutex);
+        mCropWidth = 0;
+        mCropHeight = 0;
+    }
 
     if (duration == 0) duration = contentDuration(package);
     // The same timing writes nothing: the frame reads the layer's times.
@@ -536,6 +543,11 @@ void ZKMediaTrackImpl::updateTimeLine() {
     updateAudio();
 }
 
+void ZKMediaTrackImpl::timingStored() {
+    placeNestedAudio();
+    updateAudio();
+}
+
 void ZKMediaTrackImpl::placeNestedAudio() {
     if (mPackage == nullptr || mPackage->resourceData()->resourceType != ZKVE_RESOURCE_COMPOSITE) return;
     ZKEditManagerInternal* edit = mComposite ? mComposite->internalEditManager() : nullptr;
@@ -572,6 +584,8 @@ void ZKMediaTrackImpl::setCropData(int width, int height, const ZKVEAffine& tran
     Affine t = ZKUtilTools::ConvertZKAffineToVeAffine(transform);
     uint32_t w = width > 0 ? static_cast<uint32_t>(width) : 0;
     uint32_t h = height > 0 ? static_cast<uint32_t>(height) : 0;
+    // The frame reads the transform while a host thread may set it.
+    std::lock_guard<std::mutex> lock(mCropMutex);
     if (w == mCropWidth && h == mCropHeight && t == mCropTransform) return;
     mCropWidth = w;
     mCropHeight = h;
@@ -579,11 +593,24 @@ void ZKMediaTrackImpl::setCropData(int width, int height, const ZKVEAffine& tran
     mCropSet = true;
 }
 
-ZKVEAffine ZKMediaTrackImpl::cropTransform() { return ZKUtilTools::ConvertVeAffineToZKAffine(mCropTransform); }
+void ZKMediaTrackImpl::cropValues(uint32_t& width, uint32_t& height, Affine& transform) const {
+    std::lock_guard<std::mutex> lock(mCropMutex);
+    width = mCropWidth.load();
+    height = mCropHeight.load();
+    transform = mCropTransform;
+}
+
+ZKVEAffine ZKMediaTrackImpl::cropTransform() {
+    std::lock_guard<std::mutex> lock(mCropMutex);
+    return ZKUtilTools::ConvertVeAffineToZKAffine(mCropTransform);
+}
 
 void ZKMediaTrackImpl::deleteCrop() {
-    mCropWidth = 0;
-    mCropHeight = 0;
+    {
+        std::lock_guard<std::mutex> lock(mCropMutex);
+        mCropWidth = 0;
+        mCropHeight = 0;
+    }
     dropCropObjects();
 }
 
@@ -603,11 +630,13 @@ void ZKMediaTrackImpl::crop() {
     if (!mShownPackage || !mMediaSource) return;
     RenderManager* r = renderer();
     if (!r) return;
-    // One reading of the size the host may set for the whole step.
-    const uint32_t cropWidth = mCropWidth.load();
-    const uint32_t cropHeight = mCropHeight.load();
+    // One reading of the crop the host may set for the whole step.
+    uint32_t cropWidth = 0;
+    uint32_t cropHeight = 0;
+    Affine cropTransform;
+    cropValues(cropWidth, cropHeight, cropTransform);
     bool whole = static_cast<int>(cropWidth) == mMediaSource->width(false) &&
-                 static_cast<int>(cropHeight) == mMediaSource->height(false) && mCropTransform == Affine();
+                 static_cast<int>(cropHeight) == mMediaSource->height(false) && cropTransform == Affine();
     if (cropWidth < 1 || cropHeight < 1 || whole) {
         if (mCropPass) {
             delete mCropPass;
@@ -640,7 +669,7 @@ void ZKMediaTrackImpl::crop() {
     }
     mCropPass->setViewSize(w, h);
     mCropPass->setSourceTextureSize(mMediaSource->width(true), mMediaSource->height(true));
-    mCropPass->setTransForm(settings->convertByResolutionRatio(mCropTransform));
+    mCropPass->setTransForm(settings->convertByResolutionRatio(cropTransform));
     GLFrameBufferManager* frameBuffers = r->frameBufferManager();
     frameBuffers->pushDestination(mCropDestination);
     Driver::GL()->glClear(GL_COLOR_BUFFER_BIT);

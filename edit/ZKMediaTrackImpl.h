@@ -101,6 +101,8 @@ public:
     ZKVideoEngine::Core::AVSource* layerOriginSource() override;
     void trackContentChanged() override;
     void updateTimeLine() override;
+    // The sound follows a timing setter at once; the layer at the next frame.
+    void timingStored() override;
     void generateSourceTime(const TimeUnit& time, SourceTimes& times) override;
     void addToGroup(const std::string& id) override;
     void removeFromGroup() override;
@@ -198,13 +200,17 @@ private:
     // Source seconds; -1: none.
     double mFreezeTime = -1.0;
     bool mPlayback = false;
-    bool mCropSet = false;
+    std::atomic<bool> mCropSet{false};
     ZKVideoEngine::Core::AEBlendPass* mCropPass = nullptr;
     ZKVideoEngine::Core::GLRenderDestination* mCropDestination = nullptr;
-    // Set by the host, read by the frame.
+    // Set by the host, read by the frame: the size is atomic for the size
+    // getters, and the three are written and read together under the crop mutex.
+    mutable std::mutex mCropMutex;
     std::atomic<uint32_t> mCropWidth{0};
     std::atomic<uint32_t> mCropHeight{0};
     ZKVideoEngine::Core::Affine mCropTransform;
+    // One coherent reading of the crop's size and transform.
+    void cropValues(uint32_t& width, uint32_t& height, ZKVideoEngine::Core::Affine& transform) const;
     std::mutex mMaskMutex;
     ZKVEShape* mMaskShape = nullptr;
     ZKVEAffine mMaskTransform;  // under mMaskMutex

@@ -94,15 +94,18 @@ void ZKMediaTrackImpl::toJson(ZKJsonWriter& writer) {
     }
     // Only a crop that has been drawn once is kept, as it is then known to be usable.
     if (mCropSource != nullptr) {
+        uint32_t cropWidth = 0;
+        uint32_t cropHeight = 0;
+        Affine crop;
+        cropValues(cropWidth, cropHeight, crop);
         writer.Key("crop");
         writer.StartObject();
         writer.Key("width");
-        writer.Int(static_cast<int>(mCropWidth));
+        writer.Int(static_cast<int>(cropWidth));
         writer.Key("height");
-        writer.Int(static_cast<int>(mCropHeight));
+        writer.Int(static_cast<int>(cropHeight));
         writer.Key("affine");
-        const float rows[6] = {mCropTransform.m00, mCropTransform.m01, mCropTransform.m02,
-                               mCropTransform.m10, mCropTransform.m11, mCropTransform.m12};
+        const float rows[6] = {crop.m00, crop.m01, crop.m02, crop.m10, crop.m11, crop.m12};
         writeSix(writer, rows);
         writer.EndObject();
     }

@@ -412,6 +412,11 @@ void ZKRenderTrackImpl::unprepare() {
 // ---- per frame ----
 
 bool ZKRenderTrackImpl::visibleAtCurrentTime() {
+    // The frame asks this first of every enabled layer: times set since the
+    // last frame are taken over before it decides.
+    if (mParentComp) mFrameTime.store(mParentComp->currentLocalTime().seconds(), std::memory_order_relaxed);
+    mFrameSeen.store(true, std::memory_order_release);
+    takeTimingChange();
     if (!RenderAVLayer::visibleAtCurrentTime()) return false;
     ZKTrackEffectManager* animations = existingManager(ZKTrackEffectKind::Animation);
     if (animations && mAnimationActive) {
@@ -429,6 +434,7 @@ bool ZKRenderTrackImpl::visibleAtCurrentTime() {
 void ZKRenderTrackImpl::preparePropertyForFrame(const TimeUnit& time) {
     // A kind's own frame step has set its source by now.
     publishTrackSize();
+    takeTimingChange();
     takeTrackContentChange();
     prepareChainForFrame(time);
 }

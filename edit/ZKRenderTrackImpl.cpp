@@ -6,6 +6,7 @@
 #include "core/Mat4.h"
 #include "core/Quaternion.h"
 #include "core/Unique.h"
+#include "core/VeSeconds.h"
 #include "core/Vec3.h"
 #include "edit/ZKCompositeImpl.h"
 #include "edit/ZKEditManagerInternal.h"
@@ -66,12 +67,18 @@ ZKRenderTrackImpl::ZKRenderTrackImpl(ZKCompositeImpl* composite, ZKRenderTrackIm
       mLoop(source->mLoop),
       mTrackEnabled(source->mTrackEnabled) {
     // The copy is still a plain render track here: speed 1 for the layer times.
-    mStoredStart = source->mStoredStart;
-    mRawOffset = source->mRawOffset;
-    mRawDuration = source->mRawDuration;
-    RenderLayer::setLayerStartTime(timeAt(mStoredStart));
-    RenderLayer::setLayerInPoint(timeAt(mStoredStart + mRawOffset));
-    RenderLayer::setLayerDuration(timeAt(mRawDuration));
+    {
+        std::lock_guard<std::mutex> lock(source->mTimingMutex);
+        mStoredStart = source->mStoredStart;
+        mRawOffset = source->mRawOffset;
+        mRawDuration = source->mRawDuration;
+    }
+    mShownStart = timeAt(mStoredStart);
+    mShownInPoint = timeAt(mStoredStart + mRawOffset);
+    mShownDuration = timeAt(mRawDuration);
+    RenderLayer::setLayerStartTime(mShownStart);
+    RenderLayer::setLayerInPoint(mShownInPoint);
+    RenderLayer::setLayerDuration(mShownDuration);
     for (int k = 0; k < kTrackEffectKinds; ++k) {
         ZKTrackEffectKind kind = static_cast<ZKTrackEffectKind>(k);
         if (source->mManagers[k]) mManagers[k] = ZKTrackEffectManager::copy(kind, this, source->mManagers[k]);
@@ -133,17 +140,31 @@ void ZKRenderTrackImpl::runOnGLThread(const std::function<void()>& task) {
 
 // ---- timing ----
 
+// The layer overrides run on the GL thread (or for a track no frame has
+// seen yet); what they set is what the getters answer too.
 void ZKRenderTrackImpl::setLayerStartTime(const TimeUnit& time) {
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        mShownStart = time;
+    }
     RenderAVLayer::setLayerStartTime(time);
     updateTimeLine();
 }
 
 void ZKRenderTrackImpl::setLayerInPoint(const TimeUnit& time) {
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        mShownInPoint = time;
+    }
     RenderAVLayer::setLayerInPoint(time);
     updateTimeLine();
 }
 
 void ZKRenderTrackImpl::setLayerDuration(const TimeUnit& time) {
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        mShownDuration = time;
+    }
     RenderAVLayer::setLayerDuration(time);
     updateTimeLine();
 }
@@ -156,40 +177,118 @@ void ZKRenderTrackImpl::updateTimeLine() {
     }
 }
 
+// The timing setters may come from a host thread while the frame reads the
+// layer's times and the effects' timelines: they store the values under the
+// timing mutex and the frame takes them over (takeTimingChange).
 void ZKRenderTrackImpl::setStartTime(double time) {
-    mStoredStart = time;
-    setLayerStartTime(timeAt(time));
-    setLayerInPoint(timeAt(time + mRawOffset / averageSpeed()));
+    const double v = averageSpeed();
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        mStoredStart = time;
+        mShownStart = timeAt(time);
+        mShownInPoint = timeAt(time + mRawOffset / v);
+    }
+    timingChanged();
 }
 
 void ZKRenderTrackImpl::setOffsetTime(double offset) {
-    mRawOffset = averageSpeed() * offset;
-    setLayerInPoint(timeAt(layerStartTime().seconds() + offset));
+    const double v = averageSpeed();
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        mRawOffset = v * offset;
+        mShownInPoint = timeAt(mShownStart.seconds() + offset);
+    }
+    timingChanged();
 }
 
 void ZKRenderTrackImpl::setDuration(double duration) {
-    mRawDuration = averageSpeed() * duration;
-    setLayerDuration(timeAt(duration));
+    const double v = averageSpeed();
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        mRawDuration = v * duration;
+        mShownDuration = timeAt(duration);
+    }
+    timingChanged();
 }
 
 void ZKRenderTrackImpl::moveToTime(double time) {
-    mStoredStart = time - mRawOffset;
-    setLayerStartTime(timeAt(time - mRawOffset / averageSpeed()));
-    setLayerInPoint(timeAt(time));
+    const double v = averageSpeed();
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        mStoredStart = time - mRawOffset;
+        mShownStart = timeAt(time - mRawOffset / v);
+        mShownInPoint = timeAt(time);
+    }
+    timingChanged();
+}
+
+void ZKRenderTrackImpl::timingChanged() {
+    mTimingChanged.store(true, std::memory_order_release);
+    if (!mFrameSeen.load(std::memory_order_acquire)) takeTimingChange();
+    timingStored();
+}
+
+void ZKRenderTrackImpl::takeTimingChange() {
+    if (!mTimingChanged.exchange(false, std::memory_order_acq_rel)) return;
+    TimeUnit start;
+    TimeUnit inPoint;
+    TimeUnit duration;
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        start = mShownStart;
+        inPoint = mShownInPoint;
+        duration = mShownDuration;
+    }
+    // The base setters: the overrides would store again what a host may
+    // have replaced since.
+    RenderAVLayer::setLayerStartTime(start);
+    RenderAVLayer::setLayerInPoint(inPoint);
+    RenderAVLayer::setLayerDuration(duration);
+    updateTimeLine();
 }
 
 void ZKRenderTrackImpl::retimeForSpeed(double inPoint) {
-    const double raw = mRawDuration;
+    const double raw = rawTrackDuration();
     moveToTime(inPoint);
     setDuration(raw / averageSpeed());
+    std::lock_guard<std::mutex> lock(mTimingMutex);
     mRawDuration = raw;
 }
 
-double ZKRenderTrackImpl::trackStartTime() { return layerStartTime().seconds(); }
-double ZKRenderTrackImpl::trackDisplayTime() { return layerInPoint().seconds(); }
-double ZKRenderTrackImpl::trackOffsetTime() { return layerInPoint().seconds() - layerStartTime().seconds(); }
-double ZKRenderTrackImpl::trackDuration() { return layerDuration().seconds(); }
-bool ZKRenderTrackImpl::visibleAtTime(double time) { return visibleAt(timeAt(time)); }
+double ZKRenderTrackImpl::trackStartTime() {
+    std::lock_guard<std::mutex> lock(mTimingMutex);
+    return mShownStart.seconds();
+}
+
+double ZKRenderTrackImpl::trackDisplayTime() {
+    std::lock_guard<std::mutex> lock(mTimingMutex);
+    return mShownInPoint.seconds();
+}
+
+double ZKRenderTrackImpl::trackOffsetTime() {
+    std::lock_guard<std::mutex> lock(mTimingMutex);
+    return mShownInPoint.seconds() - mShownStart.seconds();
+}
+
+double ZKRenderTrackImpl::trackDuration() {
+    std::lock_guard<std::mutex> lock(mTimingMutex);
+    return mShownDuration.seconds();
+}
+
+bool ZKRenderTrackImpl::visibleAtTime(double time) { return storedTimesCover(timeAt(time).seconds()); }
+
+// RenderLayer::visibleAt over the stored times, for callers on any thread.
+bool ZKRenderTrackImpl::storedTimesCover(double t) {
+    if (static_cast<float>(std::fabs(stretch())) <= 1e-6f) return false;
+    double a;
+    double b;
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        a = mShownInPoint.seconds();
+        b = a + mShownDuration.seconds();
+    }
+    return VeSecondsGEqualThan(t, std::min(a, b), true) && VeSecondsLessThan(t, std::max(a, b), true);
+}
 
 // ---- transform ----
 
@@ -301,8 +400,19 @@ void ZKRenderTrackImpl::fitToComposite(bool fill, int margin) {
     mTransformDirty = true;
 }
 
+// Not visibleAtCurrentTime(): that is the frame's step (it takes the layer
+// back from an animation). The stored times at the time of the last frame
+// that looked at the track (the frame rewrites the composition's own time),
+// or at the composition's time before any frame has.
+bool ZKRenderTrackImpl::visibleForHitTest() {
+    if (!mParentComp) return false;
+    const double now = mFrameSeen.load(std::memory_order_acquire) ? mFrameTime.load(std::memory_order_relaxed)
+                                                                    : mParentComp->currentLocalTime().seconds();
+    return storedTimesCover(now);
+}
+
 bool ZKRenderTrackImpl::trackHitTest(float x, float y) {
-    if (!visibleAtCurrentTime()) return false;
+    if (!visibleForHitTest()) return false;
     float w = static_cast<float>(trackWidth());
     float h = static_cast<float>(trackHeight());
     Vec2 anchor = trackAnchorPoint();

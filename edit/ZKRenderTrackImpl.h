@@ -11,7 +11,9 @@
 // raw pair is the content's time (timeline time × the average speed).
 //
 // Threads: GL thread, except the keyframe calls, which the keyframe mutex
-// serialises against the per-frame evaluation.
+// serialises against the per-frame evaluation, and the timing calls: their
+// values are stored at once under the timing mutex (the getters answer
+// them) and reach the layer at the next frame.
 
 #include "core/Vec2.h"
 #include "edit/ZKJsonWriter.h"
@@ -217,6 +219,12 @@ protected:
         std::lock_guard<std::mutex> lock(mKeyframeMutex);
         mTransformDirty = true;
     }
+    // Caller's thread, after a timing setter stored its values: what must
+    // follow the new times at once (a media track's sound). Nothing here.
+    virtual void timingStored() {}
+    // Any thread: the stored times cover the time of the last frame that
+    // looked at the track.
+    bool visibleForHitTest();
     TimeUnit timeAt(double seconds) const;
     double parentFps() const;
     // The store's key of a local time in milliseconds.
@@ -228,7 +236,10 @@ protected:
     // start and duration follow the speed, and the raw offset and duration
     // are kept exactly (recomputing them from the layer would drift).
     void retimeForSpeed(double inPoint);
-    double rawTrackDuration() const { return mRawDuration; }
+    double rawTrackDuration() const {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        return mRawDuration;
+    }
     // The layer's present size becomes the one trackWidth() and
     // trackHeight() answer; called where the layer's source or size changes.
     void publishTrackSize();
@@ -259,6 +270,11 @@ private:
     bool removeEffectOf(ZKTrackEffectKind kind, const std::string& id, bool create);
     size_t countOf(ZKTrackEffectKind kind) const;
     void setLayerTimes(double start, double inPoint, double duration);
+    // GL thread: times set since the last frame go to the layer and the
+    // effect timelines. A track no frame has seen yet takes them at once.
+    void takeTimingChange();
+    void timingChanged();
+    bool storedTimesCover(double t);
     void releaseDrawingObjects(bool now);
     void lendEffectTextures();
     void takeBackEffectTextures(bool now);
@@ -307,9 +323,19 @@ private:
     bool mLoop = false;
     // The track's own switch; the layer's enabled flag is the group's business.
     bool mTrackEnabled = true;
+    // The stored values and the layer times the getters answer; the layer's
+    // own times are the frame's, written on the GL thread only.
+    mutable std::mutex mTimingMutex;
     double mStoredStart = 0;
     double mRawOffset = 0;
     double mRawDuration = 0;
+    TimeUnit mShownStart;
+    TimeUnit mShownInPoint;
+    TimeUnit mShownDuration;
+    std::atomic<bool> mTimingChanged{false};
+    std::atomic<bool> mFrameSeen{false};
+    // The parent's local time at the last frame that looked at the track.
+    std::atomic<double> mFrameTime{0};
 };
 
 } // namespace ZKEdit

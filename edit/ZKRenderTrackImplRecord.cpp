@@ -69,12 +69,21 @@ void ZKRenderTrackImpl::toJson(ZKJsonWriter& writer) {
     writer.Bool(enabled());
     writer.Key("loop");
     writer.Bool(loop());
+    double storedStart;
+    double rawOffset;
+    double rawDuration;
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        storedStart = mStoredStart;
+        rawOffset = mRawOffset;
+        rawDuration = mRawDuration;
+    }
     writer.Key("t_sta");
-    writer.Double(mStoredStart);
+    writer.Double(storedStart);
     writer.Key("t_off");
-    writer.Double(mRawOffset);
+    writer.Double(rawOffset);
     writer.Key("t_dur");
-    writer.Double(mRawDuration);
+    writer.Double(rawDuration);
     Vec2 position;
     Vec2 scale;
     float rotation;

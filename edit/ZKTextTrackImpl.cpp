@@ -301,7 +301,7 @@ int ZKTextTrackImpl::trackHeight() { return static_cast<int>(trackRect().getSize
 Vec2 ZKTextTrackImpl::trackAnchorPoint() { return trackRect().getCenter(); }
 
 bool ZKTextTrackImpl::trackHitTest(float x, float y) {
-    if (!visibleAtCurrentTime()) return false;
+    if (!visibleForHitTest()) return false;
     const Rect rect = trackRect();
     Vec2 o = trackAnchorPoint();
     if (!mTextEffect->hasBubble()) o = Vec2(o.x - rect.getPoint().x, o.y - rect.getPoint().y);

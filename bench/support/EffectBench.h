@@ -2,7 +2,8 @@
 // The scene an effect benchmark draws in: a renderer with one layer of
 // 1920 x 1080, as an effect finds them, and the run that times an effect
 // beside a bare full-screen copy, alternately, iteration by iteration,
-// reporting the effect's time over the copy's as "vs_copy".
+// reporting the effect's time over the copy's as "vs_copy". Every frame
+// of the effect starts from the layer's own size and an empty grown-area budget.
 #include "PatternTexture.h"
 #include "Timing.h"
 #include "engine/config/Config.h"
@@ -44,12 +45,21 @@ struct Scene {
         renderer = new RenderManager(config, false, 0u, -1);
         layer = new RenderAVLayer(renderer);
         renderer->addLayer(layer, false, LayerGroupNormal);
-        LayerSizeExtendData& size = layer->layerSizeExtendData();
-        size.size = size.inputSize = size.baseSize = Vec2i(kWidth, kHeight);
+        startFrame();
         target = new GLRenderDestination(kWidth, kHeight, -1, true, -1);
         picture = zkbench::patternTexture(kWidth, kHeight, 11);
     }
     bool ok() const { return context != nullptr; }
+    // Each frame starts from the layer's own size with nothing charged to the
+    // scene's grown areas, as a frame of the renderer does: an effect that
+    // grows the layer grows it afresh, and no earlier frame's or benchmark's
+    // growth or budget stays.
+    void startFrame() {
+        LayerSizeExtendData& size = layer->layerSizeExtendData();
+        size = LayerSizeExtendData();
+        size.size = size.inputSize = size.baseSize = Vec2i(kWidth, kHeight);
+        renderer->grownAreas().startFrame();
+    }
 };
 
 inline Scene& scene() {
@@ -70,6 +80,7 @@ inline void run(benchmark::State& state, RenderEffect* effect) {
     // Programs and destinations are made outside the timing.
     s.target->bindDestination();
     copy.draw(GLTexture(s.picture), time);
+    s.startFrame();
     effect->draw(GLTexture(s.picture), time);
     Driver::GL()->glFinish();
 
@@ -80,6 +91,7 @@ inline void run(benchmark::State& state, RenderEffect* effect) {
             s.target->bindDestination();
             copy.draw(GLTexture(s.picture), time);
         });
+        s.startFrame();
         state.ResumeTiming();
         effectNanos += zkbench::finishedNanos([&] { effect->draw(GLTexture(s.picture), time); });
     }

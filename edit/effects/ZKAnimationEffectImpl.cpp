@@ -93,12 +93,16 @@ void ZKAnimationEffectImpl::deleteRender(ZKPackageRender* render) {
 }
 
 void ZKAnimationEffectImpl::leaveAnimationComp() {
-    if (mAnimationComp) {
+    std::lock_guard<std::mutex> lock(mRenderMutex);
+    // Marked for a replacement: the old composition was cleared (and may be
+    // gone) and the layer is not in the new one yet.
+    if (mAnimationComp && !mRelayoutComp) {
         for (ZKPackageRender* render : {mRenders.current, mRenders.pending}) {
             if (render && render->layer) mAnimationComp->removeLayer(render->layer);
         }
     }
     mAnimationComp = nullptr;
+    mRelayoutComp = nullptr;
 }
 
 bool ZKAnimationEffectImpl::setResource(const ZKVEResource& resource, ZKVE_ERROR_CODE* code) {

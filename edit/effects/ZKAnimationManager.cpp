@@ -59,6 +59,7 @@ double ZKAnimationManager::contentTime(double seconds) const {
 }
 
 void ZKAnimationManager::release() {
+    takeLeaving(true);
     VeAnimationComp* comp = animationComp();
     if (comp) comp->clearLayer();
     // The animations first: their layers leave the composition as they go.
@@ -84,12 +85,33 @@ ZKAnimationEffectImpl* ZKAnimationManager::effectFromRecord(const rapidjson::Val
 
 bool ZKAnimationManager::removeAnimation(const std::string& uuid) {
     // Its layer may be the one the composition holds since the last frame;
-    // it must not stay there once the animation is deleted.
-    if (ZKAnimationEffectImpl* animation = mEffects.find(uuid)) animation->leaveAnimationComp();
-    return mEffects.remove(uuid, mTrack->editManager());
+    // the next frame takes it out before drawing (takeLeaving).
+    ZKAnimationEffectImpl* animation = mEffects.take(uuid);
+    if (!animation) return false;
+    std::lock_guard<std::mutex> lock(mLeavingMutex);
+    mLeaving.push_back(animation);
+    return true;
+}
+
+void ZKAnimationManager::takeLeaving(bool now) {
+    std::vector<ZKAnimationEffectImpl*> leaving;
+    {
+        std::lock_guard<std::mutex> lock(mLeavingMutex);
+        leaving.swap(mLeaving);
+    }
+    ZKEditManagerInternal* edit = now ? nullptr : mTrack->editManager();
+    for (ZKAnimationEffectImpl* animation : leaving) {
+        animation->leaveAnimationComp();
+        if (edit) {
+            edit->addContextSafeTask([animation]() { delete animation; });
+        } else {
+            delete animation;
+        }
+    }
 }
 
 void ZKAnimationManager::unprepare() {
+    takeLeaving(false);
     if (VeAnimationComp* comp = animationComp()) comp->unprepare();
     mEffects.forEach([](ZKAnimationEffectImpl* animation) { animation->unprepare(); });
 }
@@ -112,6 +134,7 @@ ZKAnimationEffectImpl* ZKAnimationManager::lastShownAt(double t) {
 }
 
 bool ZKAnimationManager::prepareForAnimation(const TimeUnit& local) {
+    takeLeaving(false);
     if (mRelayout.exchange(false, std::memory_order_acq_rel)) replaceAnimationComp();
     VeAnimationComp* comp = animationComp();
     const double T = contentTime(local.seconds());

@@ -17,6 +17,7 @@
 #include "edit/effects/ZKPackageEffectManager.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ private:
     // flight; new ones are made at the track's present size.
     void replaceAnimationComp();
     double contentTime(double seconds) const;
+    // GL thread: removed animations leave the composition the frame draws and
+    // are freed after the frame in flight (at once when now).
+    void takeLeaving(bool now);
     // The last animation with a package, a length and in range at t.
     ZKAnimationEffectImpl* lastShownAt(double t);
 
@@ -88,6 +92,10 @@ private:
     // Raised by markTrackContentChanged, taken by prepareForAnimation().
     std::atomic<bool> mRelayout{false};
     std::string mCompSourceId;
+    // Removed on any thread, out of the list; their layers may still be in
+    // the composition, which only the GL thread changes.
+    std::mutex mLeavingMutex;
+    std::vector<ZKAnimationEffectImpl*> mLeaving;
 };
 
 } // namespace ZKEdit

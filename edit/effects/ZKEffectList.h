@@ -39,6 +39,18 @@ public:
         return effect;
     }
 
+    // Out of the list and handed to the caller; null when no entry has uuid.
+    Effect* take(const std::string& uuid) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (auto it = mItems.begin(); it != mItems.end(); ++it) {
+            if ((*it)->uuid() != uuid) continue;
+            Effect* taken = *it;
+            mItems.erase(it);
+            return taken;
+        }
+        return nullptr;
+    }
+
     // Out of the list and freed through queue (the edit's context-safe task
     // queue), or at once when there is none. False when no entry has uuid.
     template <typename Queue>

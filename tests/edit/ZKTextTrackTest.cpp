@@ -548,8 +548,10 @@ TEST_F(TextTrackDraw, TextAnimationIsRetimedToItsRangeOnTheTrack) {
         EXPECT_NEAR(brightest(frame(*edit, c.frame)), 255 * c.opacity, 8);
     }
     // Past the 4 s track's end nothing is shown; the group's range follows
-    // a longer track at once.
+    // a longer track at the next frame (the frame reads it).
     t->setDuration(5);
+    EXPECT_DOUBLE_EQ(t->trackDuration(), 5);
+    frame(*edit, 0);
     EXPECT_TRUE(impl->getCurrentGroup()->isVisibleAtTime(4.5));
     EXPECT_FALSE(impl->getCurrentGroup()->isVisibleAtTime(5.01));
     // Out of its range the text shows plainly.

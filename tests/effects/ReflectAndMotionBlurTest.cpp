@@ -1,5 +1,6 @@
 // The reflection (growth to hold the mirrored picture, its fade, its blend
-// styles and blur margin, short rows) and the directional blur (growth by
+// styles and blur margin, short rows, an area past the grown-area bound
+// drawn whole at a lower resolution) and the directional blur (growth by
 // half the smear, the large-size warning, a smear along one axis only, its
 // rows). GL on llvmpipe; pixels compare within 2/255.
 
@@ -7,6 +8,7 @@
 
 #include "effects/stylized/DirectionalBlurEffect.h"
 #include "effects/stylized/Reflect.h"
+#include "engine/render/GrownAreaBudget.h"
 #include "support/LogRecorder.h"
 
 #include <string>
@@ -285,6 +287,61 @@ TEST_F(ReflectAndMotionBlurTest, MotionBlurRowsAndBadInput) {
         ASSERT_NE(effect, nullptr);
         EXPECT_TRUE(log.contains("ADBE Motion Blur"));
         EXPECT_TRUE(imageNear(drawEffect(bad, effect, 0), testPicture(16, 16), kTolerance));
+    }
+}
+
+// A reflection whose grown area is past the bound of one grown area is drawn
+// whole at the lower resolution the bound grants: the same picture as the
+// unbounded one averaged over 2 x 2 pixels (premultiplied), with and without
+// its blur passes.
+TEST_F(ReflectAndMotionBlurTest, ReflectionPastTheGrownAreaBoundIsDrawnSmaller) {
+    const int w = 64, h = 48;
+    const Image in = testPicture(w, h);
+    for (const char* row : {"[0,48,0,100,0.5,0,1,1,1,1,100,1,0,0,0.5,1]", "[0,48,0,100,0.5,0,1,1,1,1,100,1,50,0,0.5,1]",
+                            "[0,48,0,100,0.5,0,1,1,1,1,100,2,50,0,0.5,1]"}) {
+        SCOPED_TRACE(row);
+        const std::string record = std::string(R"({"name":"VIDEOCOPILOT VCReflect","data":)") + row + "}";
+        auto draw = [&](bool bounded) {
+            EffectScene scene(w, h);
+            RenderAVLayer* layer = scene.layer(in);
+            RenderEffect* effect = scene.addEffect(layer, record);
+            EXPECT_NE(effect, nullptr);
+            if (!effect) return Pixels();
+            if (bounded) {
+                Pixels whole = drawEffect(scene, effect, 0);
+                const int64_t area = int64_t(whole.width) * whole.height;
+                scene.renderer().grownAreas().setLimits(area / 4, 4 * area);
+            }
+            return drawEffect(scene, effect, 1);
+        };
+        const Pixels full = draw(false), half = draw(true);
+        ASSERT_EQ(half.width, full.width / 2);
+        ASSERT_EQ(half.height, full.height / 2);
+        double sum = 0;
+        int far = 0, alphaSeen = 0;
+        for (int y = 0; y < half.height; ++y)
+            for (int x = 0; x < half.width; ++x) {
+                float expected[4] = {}, got[4];
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const Rgba8 p = full.at(2 * x + dx, 2 * y + dy);
+                        const float a = p.a / 255.f;
+                        expected[0] += p.r / 255.f * a / 4, expected[1] += p.g / 255.f * a / 4;
+                        expected[2] += p.b / 255.f * a / 4, expected[3] += a / 4;
+                    }
+                const Rgba8 q = half.at(x, y);
+                got[3] = q.a / 255.f;
+                got[0] = q.r / 255.f * got[3], got[1] = q.g / 255.f * got[3], got[2] = q.b / 255.f * got[3];
+                float worst = 0;
+                for (int k = 0; k < 4; ++k) worst = std::max(worst, std::fabs(got[k] - expected[k]));
+                sum += worst;
+                far += worst > 12 / 255.f;
+                alphaSeen += q.a > 0;
+            }
+        const int n = half.width * half.height;
+        EXPECT_GT(alphaSeen, n / 8);
+        EXPECT_LT(sum / n, 2 / 255.0);
+        EXPECT_LT(far, n / 50);
     }
 }
 

@@ -348,3 +348,114 @@ TEST_F(EffectChainThreads, MediaResourcesFromAHostThreadWhileFramesDraw) {
     EXPECT_TRUE(e.near(p, 20, 24, expectedLast({0, 0, 255, 255}), kTol));
     EXPECT_TRUE(e.near(p, 2, 2, {0, 0, 0, 0}, kTol));
 }
+
+// Timing set from a host thread while frames draw, with hit tests between:
+// the setters used to write the layer's times and the effects' timelines,
+// and a hit test to take the layer back from the animation, under the frame.
+// One track ends shown from 0 s, the other from 5 s (not at the frame's
+// 2/30 s); each went through the other's last state on the way.
+TEST_F(EffectChainThreads, TimingFromAHostThreadWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    ChainTrack shown(e, new ZKMediaTrackImpl(e.root(), red.resource(), 10), 20);
+    ChainTrack hidden(e, plainTrack(e), 50);
+    ASSERT_TRUE(shown.made() && hidden.made());
+    ASSERT_TRUE(shown.setPackages(1) && hidden.setPackages(1));
+    // Whole from `at`, by each of the four setters in turn.
+    auto place = [](ZKRenderTrackImpl* t, double at, int how) {
+        switch (how % 4) {
+        case 0: t->setStartTime(at); t->setOffsetTime(0); break;
+        case 1: t->moveToTime(at); break;
+        case 2: t->setStartTime(at - 1); t->setOffsetTime(1); break;
+        default: t->moveToTime(at); t->setDuration(10); break;
+        }
+        t->setDuration(10);
+    };
+    std::atomic<int> hits{0};
+    zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>& frames) {
+        for (int i = 0; i < 24 || frames.load(std::memory_order_relaxed) < 4; ++i) {
+            const bool last = i % 2 == 1;
+            place(shown.track, last ? 0 : 5, i);
+            place(hidden.track, last ? 5 : 0, i);
+            if (shown.track->trackHitTest(20, 24)) ++hits;
+            hidden.track->trackHitTest(50, 24);
+            std::this_thread::yield();
+        }
+        place(shown.track, 0, 0);
+        place(hidden.track, 5, 0);
+    });
+    // The getters answer the last values at once, on any thread.
+    EXPECT_DOUBLE_EQ(shown.track->trackStartTime(), 0);
+    EXPECT_DOUBLE_EQ(hidden.track->trackDisplayTime(), 5);
+    EXPECT_DOUBLE_EQ(hidden.track->trackOffsetTime(), 0);
+    EXPECT_DOUBLE_EQ(hidden.track->trackDuration(), 10);
+    EXPECT_TRUE(shown.track->visibleAtTime(0.1));
+    EXPECT_FALSE(hidden.track->visibleAtTime(0.1));
+    EXPECT_TRUE(shown.track->trackHitTest(20, 24));
+    EXPECT_FALSE(hidden.track->trackHitTest(50, 24));
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    EXPECT_TRUE(e.near(p, 50, 24, {0, 0, 0, 0}, kTol));
+}
+
+// A crop set from a host thread while frames draw: its transform and crop-set
+// flag used to be written unguarded as the frame's crop step read them. The
+// host ends on an 8 x 8 crop (the picture's corner is gone) with no shift.
+TEST_F(EffectChainThreads, CropsFromAHostThreadWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    auto* track = new ZKMediaTrackImpl(e.root(), red.resource(), 10);
+    ChainTrack media(e, track, 20);
+    ASSERT_TRUE(media.made());
+    ASSERT_TRUE(media.setPackages(1));
+    const ZKVEAffine shifted{1, 0, 0, 1, 3, 2};
+    const ZKVEAffine plain{1, 0, 0, 1, 0, 0};
+    zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>& frames) {
+        for (int i = 0; i < 24 || frames.load(std::memory_order_relaxed) < 4; ++i) {
+            if (i % 2 == 0) {
+                track->setCropData(12, 12, shifted);
+            } else {
+                track->setCropData(0, 0, plain);
+            }
+            std::this_thread::yield();
+        }
+        track->setCropData(8, 8, plain);
+    });
+    EXPECT_TRUE(track->hasCrop());
+    EXPECT_EQ(track->trackWidth(), 8);
+    EXPECT_FLOAT_EQ(track->cropTransform().m02, 0.f);
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    // Inside the whole picture and the 12 x 12 crop, outside the 8 x 8 one.
+    EXPECT_TRUE(e.near(p, 14, 18, {0, 0, 0, 0}, kTol));
+}
+
+// Animations removed from a host thread while frames draw, each replaced by
+// one of the other package: the removal used to take the animation's layer
+// out of the composition the frame draws, on the caller's thread. The last
+// one added (white behind) is the one drawn.
+TEST_F(EffectChainThreads, AnimationsRemovedFromAHostThreadWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    ChainTrack media(e, new ZKMediaTrackImpl(e.root(), red.resource(), 10), 20);
+    ChainTrack plain(e, plainTrack(e), 50);
+    ASSERT_TRUE(media.made() && plain.made());
+    ASSERT_TRUE(media.setPackages(1) && plain.setPackages(1));
+    std::atomic<int> refused{0};
+    zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>& frames) {
+        // Ends on an odd round: package 1.
+        for (int i = 0;; ++i) {
+            for (ChainTrack* c : {&media, &plain}) {
+                const std::string old = c->animation->uuid();
+                c->animation = c->track->addAnimation(c->chain.animations[i % 2]->resource(), 10, -1, nullptr);
+                if (!c->animation || !c->track->removeAnimation(old)) ++refused;
+                if (!c->animation) return;
+            }
+            if (i % 2 == 1 && i >= 23 && frames.load(std::memory_order_relaxed) >= 4) break;
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(media.track->numAnimations(), 1u);
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    EXPECT_EQ(plain.track->numAnimations(), 1u);
+    EXPECT_TRUE(e.near(p, 2, 2, {0, 0, 0, 0}, kTol));
+}
