@@ -269,7 +269,6 @@ private:
     ZKVETrackEffect* findEffect(ZKTrackEffectKind kind, const std::string& id, bool create);
     bool removeEffectOf(ZKTrackEffectKind kind, const std::string& id, bool create);
     size_t countOf(ZKTrackEffectKind kind) const;
-    void setLayerTimes(double start, double inPoint, double duration);
     // GL thread: times set since the last frame go to the layer and the
     // effect timelines. A track no frame has seen yet takes them at once.
     void takeTimingChange();
