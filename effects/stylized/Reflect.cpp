@@ -83,6 +83,44 @@ void main() {
     gl_FragColor = texture2D(texture, uv);
 })";
 
+// The same two passes with the direction from the floor worked out once, as
+// a uniform, sparing llvmpipe a sine and a cosine per pixel (a fade may
+// round the other way, by 1/255). Whole-frame drawing keeps the forms above.
+const char kFastReflectionFragment[] = R"(varying vec2 uv;
+varying vec2 pos;
+uniform sampler2D texture;
+uniform vec4 tintColor;
+uniform float opacity;
+uniform float reach;
+uniform float maxDist;
+uniform float falloff;
+uniform vec2 dir;
+uniform vec2 floorPoint;
+uniform vec2 sourceSize;
+void main() {
+    float dist = dot(sourceSize * pos - floorPoint, dir);
+    if (dist < -0.1) discard;
+    float m = maxDist * reach;
+    if (dist > m) discard;
+    float off = abs(falloff - 0.5) / 0.5 * m;
+    float fade = 1.0 - (dist - off * step(0.5, falloff)) / max(m - off, 1e-4);
+    vec4 c = texture2D(texture, uv);
+    gl_FragColor = vec4(c.rgb * tintColor.rgb, c.a * opacity * clamp(fade, 0.0, 1.0));
+})";
+
+const char kFastSourceFragment[] = R"(varying vec2 uv;
+varying vec2 pos;
+uniform sampler2D texture;
+uniform vec2 dir;
+uniform vec2 floorPoint;
+uniform vec2 sourceSize;
+uniform float full;
+void main() {
+    float dist = dot(sourceSize * pos - floorPoint, dir);
+    if (full < 0.5 && dist < -0.1) discard;
+    gl_FragColor = texture2D(texture, uv);
+})";
+
 const char kBlurVertex[] = R"(attribute vec2 position;
 attribute vec2 inCoords;
 varying vec2 uv;
@@ -257,7 +295,9 @@ Reflect::Reflect(RenderLayer* layer)
       mBlur([] { return ShaderSource{kBlurVertex, kBlurFragment}; }),
       mFastBlur([] { return ShaderSource{kBlurVertex, kFastBlurFragment}; }),
       mShow([] { return ShaderSource{kBlurVertex, kShowFragment}; }),
-      mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }) {
+      mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }),
+      mFastReflection([] { return ShaderSource{kQuadVertex, kFastReflectionFragment}; }),
+      mFastSource([] { return ShaderSource{kQuadVertex, kFastSourceFragment}; }) {
     mFloorTrack.values = {Vec2()};
     mAngleTrack.values = {0};
     mDistanceTrack.values = {100};
@@ -286,7 +326,9 @@ Reflect::Reflect(const Reflect& other)
       mBlur([] { return ShaderSource{kBlurVertex, kBlurFragment}; }),
       mFastBlur([] { return ShaderSource{kBlurVertex, kFastBlurFragment}; }),
       mShow([] { return ShaderSource{kBlurVertex, kShowFragment}; }),
-      mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }) {}
+      mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }),
+      mFastReflection([] { return ShaderSource{kQuadVertex, kFastReflectionFragment}; }),
+      mFastSource([] { return ShaderSource{kQuadVertex, kFastSourceFragment}; }) {}
 
 Reflect::~Reflect() {
     if (mQuadBuffer) Driver::GL()->glDeleteBuffers(1, &mQuadBuffer);
@@ -566,18 +608,25 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         shader.setAttribute2fv(1, reinterpret_cast<const float*>(8), 16);
         gl->glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     };
-    auto placing = [&](GLShader& shader) {
+    const bool whole = manager() && manager()->wholeFrameDrawing();
+    // `side` turns the direction from the floor: +90 degrees the reflection's, -90 the picture's.
+    auto placing = [&](GLShader& shader, float side) {
         shader.setUniform1f("flip", texture.flipped ? -1.0f : 1.0f);
         shader.setUniform4f("box", box[0], box[1], box[2], box[3]);
         shader.setUniformMatrix4f("projection", &mProjection.of(S), 1);
-        shader.setUniform1f("angle", mAngle);
+        if (whole) {
+            shader.setUniform1f("angle", mAngle);
+        } else {
+            const float r = (mAngle + side) * kRadians;
+            shader.setUniform2f("dir", std::cos(r), std::sin(r));
+        }
         shader.setUniform2f("floorPoint", floorPoint);
         shader.setUniform2f("sourceSize", sourceSize);
     };
     if (a) clearWhiteTransparent();
-    drawProgram(mReflection, {{"texture", texture.id}},
+    drawProgram(whole ? mReflection : mFastReflection, {{"texture", texture.id}},
                 [&](GLShader& shader) {
-                    placing(shader);
+                    placing(shader, 90);
                     shader.setUniform4f("tintColor", mTint);
                     shader.setUniform1f("opacity", mAlpha / 100);
                     shader.setUniform1f("reach", mDistance / 100);
@@ -597,7 +646,7 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
             float from, to, half;
         };
         const float kAll = 1e30f;
-        const bool reference = manager() && manager()->wholeFrameDrawing();
+        const bool reference = whole;
         PassProgram& program = reference ? mBlur : mFastBlur;
         const float r = (mAngle + 90) * kRadians, along = mAngle * kRadians;
         auto blurUniforms = [&](float style, const Band& band) {
@@ -735,9 +784,9 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
     }
     if (mBlendStyle != static_cast<int>(BlendStyle::ReflectionOnly)) {
         const bool over = mBlendStyle == static_cast<int>(BlendStyle::Over);
-        drawProgram(mSource, {{"texture", texture.id}},
+        drawProgram(whole ? mSource : mFastSource, {{"texture", texture.id}},
                     [&](GLShader& shader) {
-                        placing(shader);
+                        placing(shader, -90);
                         shader.setUniform1f("full", over ? 1.0f : 0.0f);
                     },
                     [&](GLShader& shader) {

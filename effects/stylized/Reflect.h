@@ -118,6 +118,8 @@ private:
     PassProgram mFastBlur;
     PassProgram mShow;
     PassProgram mSource;
+    PassProgram mFastReflection;
+    PassProgram mFastSource;
     uint32_t mQuadBuffer = 0;
     PassQuad mFullScreen{PassQuad::Fan};
     GLRenderDestination* mBlurA = nullptr;

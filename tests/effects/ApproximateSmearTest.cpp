@@ -12,6 +12,8 @@
 
 #include "effects/stylized/DirectionalBlurEffect.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <string>
@@ -70,6 +72,7 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
         int angle;
         float falloff = 0.5f;
         int offset = 0;
+        int blend = 1;
     };
     // Amount 3 keeps every smear short, where the fewest taps average the
     // rounding of each; 30 smears the far end over most of the picture. The
@@ -79,13 +82,15 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
     const Case kCases[] = {
         {2, 3, 20},  {2, 10, 0},           {2, 30, 20},           {1, 10, 20},
         {2, 20, 45}, {2, 15, 0, 0.8f, 10}, {1, 40, 0, 0.3f, -10}, {2, 30, 0, 0.5f, 60},
+        // The picture over its reflection, and the reflection alone.
+        {2, 10, 20, 0.5f, 0, 2}, {1, 10, 0, 0.5f, 0, 2}, {2, 10, 0, 0.5f, 0, 3}, {1, 10, 20, 0.5f, 0, 3},
     };
     const Image picture = edgesAlphaNoisePicture(384, 256, kNoise);
     for (const Case& c : kCases) {
         auto record = [&](int amount) {
             return "{\"name\":\"VIDEOCOPILOT VCReflect\",\"data\":[0,256," + std::to_string(c.angle) +
                    ",100,0.5,0,1,1,1,1,100," + std::to_string(c.type) + "," + std::to_string(amount) + "," +
-                   std::to_string(c.offset) + "," + std::to_string(c.falloff) + ",1]}";
+                   std::to_string(c.offset) + "," + std::to_string(c.falloff) + "," + std::to_string(c.blend) + "]}";
         };
         for (int ratio : {100, 50}) {
             SCOPED_TRACE(record(c.amount) + ", ratio " + std::to_string(ratio));
@@ -101,6 +106,44 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
             // The reference did blur: far from the sharp reflection.
             const Closeness sharp = closeness(frame(true, 0), exact);
             EXPECT_FALSE(sharp.holds()) << sharp;
+        }
+    }
+}
+
+// The reflection and picture passes take their direction from the floor as
+// a uniform instead of working it out per pixel; without a blur they draw
+// what the whole-frame form draws, for every blend style and on both sides
+// of an oblique floor, but for a rare fade that rounds the other way.
+TEST_F(ApproximateSmearTest, ReflectionPassesDrawTheWholeFrameFormsPixels) {
+    const Image picture = edgesAlphaNoisePicture(192, 128, kNoise);
+    for (int blend : {1, 2, 3}) {
+        for (int angle : {0, 30, -60}) {
+            for (int ratio : {100, 50}) {
+                const std::string record = "{\"name\":\"VIDEOCOPILOT VCReflect\",\"data\":[20,100," +
+                                           std::to_string(angle) + ",80,0.3,10,1,0.8,0.6,1,90,1,0,0,0.5," +
+                                           std::to_string(blend) + "]}";
+                SCOPED_TRACE(record + ", ratio " + std::to_string(ratio));
+                auto frame = [&](bool whole) {
+                    EffectScene scene(picture.width, 2 * picture.height, ratio);
+                    scene.renderer().setWholeFrameDrawing(whole);
+                    EXPECT_NE(scene.addEffect(scene.layer(picture), record), nullptr);
+                    return scene.drawFrame(0);
+                };
+                const Pixels exact = frame(true), drawn = frame(false);
+                ASSERT_EQ(drawn.width, exact.width);
+                ASSERT_EQ(drawn.height, exact.height);
+                size_t differing = 0, drawnPixels = 0;
+                int largest = 0;
+                for (size_t i = 0; i < exact.rgba.size(); i += 4) {
+                    differing += !std::equal(&exact.rgba[i], &exact.rgba[i] + 4, &drawn.rgba[i]);
+                    drawnPixels += exact.rgba[i + 3] != 0;
+                    for (size_t k = i; k < i + 4; ++k) largest = std::max(largest, std::abs(exact.rgba[k] - drawn.rgba[k]));
+                }
+                EXPECT_LE(largest, 1);
+                EXPECT_LE(differing, exact.rgba.size() / 4 / 1000);
+                // Something was drawn.
+                EXPECT_GT(drawnPixels, exact.rgba.size() / 4 / 20);
+            }
         }
     }
 }
