@@ -73,57 +73,33 @@ Color nilColor() {
 
 } // namespace
 
+ShaderSource GaussianBlurEffect::helperSource(Helper helper) {
+    switch (helper) {
+    case Helper::Premultiply: return {GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()};
+    case Helper::Mean: return {GaussianKernel::flipVertexShader(), kMeanFragment};
+    case Helper::Downsample: return {GaussianKernel::flipVertexShader(), kDownsampleFragment};
+    case Helper::Upsample: break;
+    }
+    return {GaussianKernel::flipVertexShader(), kUpsampleFragment};
+}
+
+ShaderSource GaussianBlurEffect::reducedSource(int factor) const {
+    const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, factor);
+    return {kernel.vertexShader(true), kernel.colourFragment(false)};
+}
+
 GaussianBlurEffect::GaussianBlurEffect(RenderLayer* layer)
     : RenderEffect(layer),
-      mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
-      mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
-      mHalfProgram([this] {
-          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 2);
-          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
-      }),
-      mQuarterProgram([this] {
-          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 4);
-          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
-      }),
-      mMean([] { return ShaderSource{GaussianKernel::flipVertexShader(), kMeanFragment}; }),
-      mDownsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kDownsampleFragment}; }),
-      mUpsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kUpsampleFragment}; }),
       mRows(blurRows()),
       mTint(nilColor()) {}
 
 GaussianBlurEffect::GaussianBlurEffect(RenderManager* renderer, bool useNewDestination)
     : RenderEffect(renderer, useNewDestination),
-      mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
-      mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
-      mHalfProgram([this] {
-          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 2);
-          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
-      }),
-      mQuarterProgram([this] {
-          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 4);
-          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
-      }),
-      mMean([] { return ShaderSource{GaussianKernel::flipVertexShader(), kMeanFragment}; }),
-      mDownsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kDownsampleFragment}; }),
-      mUpsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kUpsampleFragment}; }),
       mRows(blurRows()),
       mTint(nilColor()) {}
 
 GaussianBlurEffect::GaussianBlurEffect(const GaussianBlurEffect& other)
     : RenderEffect(other),
-      mProgram([this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }),
-      mPremultiply([] { return ShaderSource{GaussianKernel::flipVertexShader(), GaussianKernel::premultiplyFragment()}; }),
-      mHalfProgram([this] {
-          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 2);
-          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
-      }),
-      mQuarterProgram([this] {
-          const GaussianKernel kernel = reducedKernel(mSampleRadius, mSigma, 4);
-          return ShaderSource{kernel.vertexShader(true), kernel.colourFragment(false)};
-      }),
-      mMean([] { return ShaderSource{GaussianKernel::flipVertexShader(), kMeanFragment}; }),
-      mDownsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kDownsampleFragment}; }),
-      mUpsample([] { return ShaderSource{GaussianKernel::flipVertexShader(), kUpsampleFragment}; }),
       mRows(other.mRows),
       mTint(other.mTint),
       mSampleRadius(other.mSampleRadius),

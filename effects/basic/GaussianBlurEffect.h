@@ -69,13 +69,19 @@ private:
     void update(float pixels);
     void drawReduced(GLTexture texture, float flip, const Vec2i& full, int factor);
 
-    PassProgram mProgram;
-    PassProgram mPremultiply;
-    PassProgram mHalfProgram;
-    PassProgram mQuarterProgram;
-    PassProgram mMean;
-    PassProgram mDownsample;
-    PassProgram mUpsample;
+    // The helper passes' programs, and the kernel built at a reduced size;
+    // read whenever a program is (re)built.
+    enum class Helper { Premultiply, Mean, Downsample, Upsample };
+    static ShaderSource helperSource(Helper helper);
+    ShaderSource reducedSource(int factor) const;
+
+    PassProgram mProgram{[this] { return ShaderSource{getVertexFunction(), getFragmentFunction()}; }};
+    PassProgram mPremultiply{[] { return helperSource(Helper::Premultiply); }};
+    PassProgram mHalfProgram{[this] { return reducedSource(2); }};
+    PassProgram mQuarterProgram{[this] { return reducedSource(4); }};
+    PassProgram mMean{[] { return helperSource(Helper::Mean); }};
+    PassProgram mDownsample{[] { return helperSource(Helper::Downsample); }};
+    PassProgram mUpsample{[] { return helperSource(Helper::Upsample); }};
     // The half-size mean, later the finished half-size blur; the one-way blur.
     GLRenderDestination* mHalfDown = nullptr;
     GLRenderDestination* mHalfAcross = nullptr;

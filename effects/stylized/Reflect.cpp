@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <string>
 #include <vector>
 #include <cmath>
 
@@ -45,7 +46,7 @@ void main() {
 
 // The fade runs from the floor to the reflection's length; equal ends fade
 // at once instead of dividing by zero.
-const char kReflectionFragment[] = R"(varying vec2 uv;
+const char kReflectionHead[] = R"(varying vec2 uv;
 varying vec2 pos;
 uniform sampler2D texture;
 uniform vec4 tintColor;
@@ -53,13 +54,11 @@ uniform float opacity;
 uniform float reach;
 uniform float maxDist;
 uniform float falloff;
-uniform float angle;
 uniform vec2 floorPoint;
 uniform vec2 sourceSize;
-void main() {
-    float r = radians(angle + 90.0);
-    vec2 dir = vec2(cos(r), sin(r));
-    float dist = dot(sourceSize * pos - floorPoint, dir);
+)";
+
+const char kReflectionBody[] = R"(    float dist = dot(sourceSize * pos - floorPoint, dir);
     if (dist < -0.1) discard;
     float m = maxDist * reach;
     if (dist > m) discard;
@@ -69,57 +68,33 @@ void main() {
     gl_FragColor = vec4(c.rgb * tintColor.rgb, c.a * opacity * clamp(fade, 0.0, 1.0));
 })";
 
-const char kSourceFragment[] = R"(varying vec2 uv;
+const char kSourceHead[] = R"(varying vec2 uv;
 varying vec2 pos;
 uniform sampler2D texture;
-uniform float angle;
 uniform vec2 floorPoint;
 uniform vec2 sourceSize;
 uniform float full;
-void main() {
-    float r = radians(angle - 90.0);
-    float dist = dot(sourceSize * pos - floorPoint, vec2(cos(r), sin(r)));
+)";
+
+const char kSourceBody[] = R"(    float dist = dot(sourceSize * pos - floorPoint, dir);
     if (full < 0.5 && dist < -0.1) discard;
     gl_FragColor = texture2D(texture, uv);
 })";
 
-// The same two passes with the direction from the floor worked out once, as
-// a uniform, sparing llvmpipe a sine and a cosine per pixel (a fade may
-// round the other way, by 1/255). Whole-frame drawing keeps the forms above.
-const char kFastReflectionFragment[] = R"(varying vec2 uv;
-varying vec2 pos;
-uniform sampler2D texture;
-uniform vec4 tintColor;
-uniform float opacity;
-uniform float reach;
-uniform float maxDist;
-uniform float falloff;
-uniform vec2 dir;
-uniform vec2 floorPoint;
-uniform vec2 sourceSize;
-void main() {
-    float dist = dot(sourceSize * pos - floorPoint, dir);
-    if (dist < -0.1) discard;
-    float m = maxDist * reach;
-    if (dist > m) discard;
-    float off = abs(falloff - 0.5) / 0.5 * m;
-    float fade = 1.0 - (dist - off * step(0.5, falloff)) / max(m - off, 1e-4);
-    vec4 c = texture2D(texture, uv);
-    gl_FragColor = vec4(c.rgb * tintColor.rgb, c.a * opacity * clamp(fade, 0.0, 1.0));
-})";
-
-const char kFastSourceFragment[] = R"(varying vec2 uv;
-varying vec2 pos;
-uniform sampler2D texture;
-uniform vec2 dir;
-uniform vec2 floorPoint;
-uniform vec2 sourceSize;
-uniform float full;
-void main() {
-    float dist = dot(sourceSize * pos - floorPoint, dir);
-    if (full < 0.5 && dist < -0.1) discard;
-    gl_FragColor = texture2D(texture, uv);
-})";
+// The direction from the floor either from the angle per pixel (whole-frame
+// drawing) or worked out once, as a uniform, sparing llvmpipe a sine and a
+// cosine per pixel (a fade may round the other way, by 1/255).
+std::string withDirection(const char* head, const char* body, bool fromUniform, const char* turn) {
+    std::string source(head);
+    if (fromUniform) {
+        source += "uniform vec2 dir;\nvoid main() {\n";
+    } else {
+        source += "uniform float angle;\nvoid main() {\n    float r = radians(angle ";
+        source += turn;
+        source += ");\n    vec2 dir = vec2(cos(r), sin(r));\n";
+    }
+    return source + body;
+}
 
 const char kBlurVertex[] = R"(attribute vec2 position;
 attribute vec2 inCoords;
@@ -290,14 +265,21 @@ long roundAway(float v) {
 
 } // namespace
 
+ShaderSource Reflect::programSource(Program program) {
+    switch (program) {
+    case Program::Reflection: return {kQuadVertex, withDirection(kReflectionHead, kReflectionBody, false, "+ 90.0")};
+    case Program::FastReflection: return {kQuadVertex, withDirection(kReflectionHead, kReflectionBody, true, "")};
+    case Program::Source: return {kQuadVertex, withDirection(kSourceHead, kSourceBody, false, "- 90.0")};
+    case Program::FastSource: return {kQuadVertex, withDirection(kSourceHead, kSourceBody, true, "")};
+    case Program::Blur: return {kBlurVertex, kBlurFragment};
+    case Program::FastBlur: return {kBlurVertex, kFastBlurFragment};
+    case Program::Show: break;
+    }
+    return {kBlurVertex, kShowFragment};
+}
+
 Reflect::Reflect(RenderLayer* layer)
-    : RenderEffect(layer), mReflection([] { return ShaderSource{kQuadVertex, kReflectionFragment}; }),
-      mBlur([] { return ShaderSource{kBlurVertex, kBlurFragment}; }),
-      mFastBlur([] { return ShaderSource{kBlurVertex, kFastBlurFragment}; }),
-      mShow([] { return ShaderSource{kBlurVertex, kShowFragment}; }),
-      mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }),
-      mFastReflection([] { return ShaderSource{kQuadVertex, kFastReflectionFragment}; }),
-      mFastSource([] { return ShaderSource{kQuadVertex, kFastSourceFragment}; }) {
+    : RenderEffect(layer) {
     mFloorTrack.values = {Vec2()};
     mAngleTrack.values = {0};
     mDistanceTrack.values = {100};
@@ -321,14 +303,7 @@ Reflect::Reflect(const Reflect& other)
       mFalloffTrack(other.mFalloffTrack), mSkewTrack(other.mSkewTrack), mAlphaTrack(other.mAlphaTrack),
       mColorTrack(other.mColorTrack), mBlurTypeTrack(other.mBlurTypeTrack), mBlendStyleTrack(other.mBlendStyleTrack),
       mBlurAmountTrack(other.mBlurAmountTrack), mBlurOffsetTrack(other.mBlurOffsetTrack),
-      mBlurFalloffTrack(other.mBlurFalloffTrack),
-      mReflection([] { return ShaderSource{kQuadVertex, kReflectionFragment}; }),
-      mBlur([] { return ShaderSource{kBlurVertex, kBlurFragment}; }),
-      mFastBlur([] { return ShaderSource{kBlurVertex, kFastBlurFragment}; }),
-      mShow([] { return ShaderSource{kBlurVertex, kShowFragment}; }),
-      mSource([] { return ShaderSource{kQuadVertex, kSourceFragment}; }),
-      mFastReflection([] { return ShaderSource{kQuadVertex, kFastReflectionFragment}; }),
-      mFastSource([] { return ShaderSource{kQuadVertex, kFastSourceFragment}; }) {}
+      mBlurFalloffTrack(other.mBlurFalloffTrack) {}
 
 Reflect::~Reflect() {
     if (mQuadBuffer) Driver::GL()->glDeleteBuffers(1, &mQuadBuffer);

@@ -113,13 +113,17 @@ private:
     float mBuiltRatio = 0;
     AreaProjection mProjection;
 
-    PassProgram mReflection;
-    PassProgram mBlur;
-    PassProgram mFastBlur;
-    PassProgram mShow;
-    PassProgram mSource;
-    PassProgram mFastReflection;
-    PassProgram mFastSource;
+    // Read whenever a program is (re)built.
+    enum class Program { Reflection, Blur, FastBlur, Show, Source, FastReflection, FastSource };
+    static ShaderSource programSource(Program program);
+
+    PassProgram mReflection{[] { return programSource(Program::Reflection); }};
+    PassProgram mBlur{[] { return programSource(Program::Blur); }};
+    PassProgram mFastBlur{[] { return programSource(Program::FastBlur); }};
+    PassProgram mShow{[] { return programSource(Program::Show); }};
+    PassProgram mSource{[] { return programSource(Program::Source); }};
+    PassProgram mFastReflection{[] { return programSource(Program::FastReflection); }};
+    PassProgram mFastSource{[] { return programSource(Program::FastSource); }};
     uint32_t mQuadBuffer = 0;
     PassQuad mFullScreen{PassQuad::Fan};
     GLRenderDestination* mBlurA = nullptr;
