@@ -70,6 +70,18 @@ protected:
     std::unique_ptr<TemplateScene> scene;
 };
 
+// Calls f with every style of type Style on the scene's layers.
+template <typename Style, typename F>
+void forEachStyle(TemplateScene& scene, F&& f) {
+    for (RenderLayer* l : scene.context().layers()) {
+        auto* av = dynamic_cast<RenderAVLayer*>(l);
+        if (av == nullptr) continue;
+        for (RenderLayerStyle* style : av->layerStyles()) {
+            if (auto* s = dynamic_cast<Style*>(style)) f(*s);
+        }
+    }
+}
+
 // Every pixel whose place is certain: inside the disc, inside the ring, or
 // beyond it.
 TEST_F(LayerStyleTest, AnOutsideStrokeIsARingOfItsColourAroundTheUnchangedDisc) {
@@ -275,11 +287,9 @@ TEST_F(LayerStyleTest, AShadowBlurredAtAReducedSizeInOnePassStaysNearTheFullSize
                 one.load(config, w, h, ratio);
                 one.context().setWholeFrameDrawing(whole);
                 frames[whole] = one.draw(0);
-                for (RenderLayer* l : one.context().layers())
-                    if (auto* av = dynamic_cast<RenderAVLayer*>(l))
-                        for (RenderLayerStyle* style : av->layerStyles())
-                            if (auto* shadow = dynamic_cast<DropShadowLayerStyle*>(style))
-                                if (!whole) reduction = shadow->lastReduction();
+                forEachStyle<DropShadowLayerStyle>(one, [&](DropShadowLayerStyle& shadow) {
+                    if (!whole) reduction = shadow.lastReduction();
+                });
             }
             EXPECT_EQ(reduction, c.reduction[r]);
             const Closeness near = closeness(frames[0], imageOf(frames[1]));
@@ -332,13 +342,10 @@ TEST_F(LayerStyleTest, ExactStylesDrawTheSamePixelsWithoutTheCopyAndTheClears) {
                 one.load(config, w, h, ratio);
                 one.context().setWholeFrameDrawing(whole);
                 frames[whole] = one.draw(0);
-                for (RenderLayer* l : one.context().layers())
-                    if (auto* av = dynamic_cast<RenderAVLayer*>(l))
-                        for (RenderLayerStyle* style : av->layerStyles())
-                            if (auto* stroke = dynamic_cast<StrokeLayerStyle*>(style))
-                                EXPECT_EQ(stroke->lastReached(),
-                                          !whole && stroke->scaledSize() + 1 <= StrokeLayerStyle::kReachTile *
-                                                                                    StrokeLayerStyle::kMaxReach);
+                forEachStyle<StrokeLayerStyle>(one, [&](StrokeLayerStyle& stroke) {
+                    EXPECT_EQ(stroke.lastReached(),
+                              !whole && stroke.scaledSize() + 1 <= StrokeLayerStyle::kReachTile * StrokeLayerStyle::kMaxReach);
+                });
             }
             ASSERT_EQ(frames[0].width, frames[1].width);
             int differ = 0;
