@@ -21,6 +21,16 @@ namespace ZKEdit {
 namespace {
 
 constexpr int kKeyframeSlots = 4;
+// A track time past this many seconds (about 31 years) is no edit's: such a
+// record is hostile, and sums of its times would lose the smaller ones.
+constexpr double kMaxRecordSeconds = 1e9;
+
+bool recordTime(const rapidjson::Value& v, double& d) {
+    if (!Json::takeDouble(v, d) || !std::isfinite(d)) return false;
+    if (std::fabs(d) <= kMaxRecordSeconds) return true;
+    androidLogW("track record: a time of %g s is out of range, ignored", d);
+    return false;
+}
 
 // The record keys of the effect lists, by ZKTrackEffectKind.
 const char* const kListKeys[kTrackEffectKinds] = {"g_eff", "f_eff", "v_eff", "va_eff", "ta_eff"};
@@ -154,11 +164,11 @@ void ZKRenderTrackImpl::loadTrackFromJson(const rapidjson::Value& record) {
             setEnable(v.GetBool());
         } else if (isKey(name, "loop") && v.IsBool()) {
             setLoop(v.GetBool());
-        } else if (isKey(name, "t_off") && Json::takeDouble(v, d) && std::isfinite(d)) {
+        } else if (isKey(name, "t_off") && recordTime(v, d)) {
             setOffsetTime(d);
-        } else if (isKey(name, "t_dur") && Json::takeDouble(v, d) && std::isfinite(d)) {
+        } else if (isKey(name, "t_dur") && recordTime(v, d)) {
             setDuration(d);
-        } else if (isKey(name, "t_sta") && Json::takeDouble(v, d) && std::isfinite(d)) {
+        } else if (isKey(name, "t_sta") && recordTime(v, d)) {
             setStartTime(d);
         } else if (isKey(name, "h_flip") && v.IsBool()) {
             setTrackHorizontalFlip(v.GetBool());
