@@ -10,6 +10,7 @@
 #include <hb-ot.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace ZKVideoEngine {
@@ -19,6 +20,12 @@ namespace {
 
 // OS/2 fsSelection bit 7: the typographic metrics are the ones to use.
 constexpr FT_UShort kUseTypoMetrics = 1u << 7;
+
+// Mask epochs of every face come from one count, so none repeats.
+uint64_t nextMaskEpoch() {
+    static std::atomic<uint64_t> count{0};
+    return count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::string orEmpty(const char* text) {
     return text != nullptr ? text : "";
@@ -53,6 +60,7 @@ FontFace* FontFace::open(const std::string& path, int index, int& error) {
     std::unique_ptr<FontFace> face(new FontFace());
     face->mPath = path;
     face->mIndex = index;
+    face->mMaskEpoch = nextMaskEpoch();
     error = FT_Init_FreeType(&face->mLibrary);
     if (error != 0) return nullptr;
     error = RenderSettings::openFontFace(face->mLibrary, path, index, &face->mFace);
@@ -258,6 +266,7 @@ void FontFace::dropMasks() {
     mKept.clear();
     mSlots.clear();
     mMaskBytes = 0;
+    mMaskEpoch = nextMaskEpoch();
 }
 
 } // namespace Core
