@@ -106,10 +106,14 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     cellY.assign(shaped.layout.size(), 0.0);
     double widest = 0;
     double x = 0;
-    for (size_t k = 0; k < shaped.layout.size(); ++k) {
-        if (k % n == 0) x = 0;
+    for (size_t k = 0, row = 0, column = 0; k < shaped.layout.size(); ++k, ++column) {
+        if (column == n) {
+            column = 0;
+            ++row;
+        }
+        if (column == 0) x = 0;
         cellX[k] = x;
-        cellY[k] = double(k / n) * rowPitch;
+        cellY[k] = double(row) * rowPitch;
         x += margin + shaped.layout[k].cellWidth + 1;
         widest = std::max(widest, std::ceil(x));
     }
@@ -295,12 +299,13 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     auto untouched = [&](int x, int y, const FontFace::CoverageMask& mask) {
         const int top = std::max(0, y), bottom = std::min(fill.height(), y + mask.height);
         const int left = std::max(0, x), right = std::min(fill.width(), x + mask.width) - 1;
-        bool clear = true;
+        // Without a branch a row: the rows' answers are alike and cheap to merge.
+        int most = -1;
         for (int row = top; row < bottom; ++row) {
-            clear = clear && reached[size_t(row)] < left;
+            most = std::max(most, reached[size_t(row)]);
             reached[size_t(row)] = std::max(reached[size_t(row)], right);
         }
-        return clear;
+        return most < left;
     };
     bool anyInPlace = false;
     reached.assign(size_t(fill.height()), -1);

@@ -201,7 +201,7 @@ inline void storeWords(uint32_t* out, __m128i w) {
     _mm_storeu_si128(at, w);
 }
 template <bool over>
-void placeRow(uint32_t* out, const uint8_t* in, int i, int last) {
+inline __attribute__((always_inline)) void placeRow(uint32_t* out, const uint8_t* in, int i, int last) {
     const __m128i z = _mm_setzero_si128();
     for (; i + 16 <= last; i += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
@@ -234,14 +234,14 @@ void TextRaster::placeCoverage(TextImage& image, int x, int y, int width, int he
     const int first = std::max(0, -x), last = std::min(width, image.width() - x);
     const bool over = channel != 24;
 #if defined(__SSE2__)
-    for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
-        uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
-        const uint8_t* in = coverage + size_t(j) * size_t(width);
-        if (over) {
-            placeRow<true>(out, in, first, last);
-        } else {
-            placeRow<false>(out, in, first, last);
-        }
+    const int top = std::max(0, -y), bottom = std::min(height, image.height() - y);
+    const size_t pitch = size_t(image.width());
+    uint32_t* out = image.pixels() + (int64_t(y) + top) * int64_t(pitch) + x;
+    const uint8_t* in = coverage + size_t(top) * size_t(width);
+    if (over) {
+        for (int j = top; j < bottom; ++j, out += pitch, in += width) placeRow<true>(out, in, first, last);
+    } else {
+        for (int j = top; j < bottom; ++j, out += pitch, in += width) placeRow<false>(out, in, first, last);
     }
 #else
     const int shift = channel == 24 ? 24 : 16;
