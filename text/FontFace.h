@@ -147,6 +147,13 @@ private:
     hb_font_t* mFont = nullptr;
     hb_buffer_t* mBuffer = nullptr;
     std::unordered_map<uint32_t, std::unique_ptr<Glyph>> mGlyphs;
+    // The outlines found last, by the glyph id's low byte: a paragraph's
+    // letters come from a few dozen glyphs.
+    struct RecentGlyph {
+        uint32_t id = 0xFFFFFFFFu;
+        const Glyph* glyph = nullptr;
+    };
+    RecentGlyph mRecentGlyphs[256];
     // The kept masks in the order kept, found through an open-addressed
     // index of their keys' hashes (a lookup per atlas cell stays within
     // one or two cache lines of the index).
