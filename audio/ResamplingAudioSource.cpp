@@ -106,11 +106,13 @@ inline void positions4(double offset, double ratio, int i, Int4& whole, Float4& 
 }
 
 inline Float4 interpolate4(const float* in, const Int4& whole, const Float4& fraction) {
-    Float4 a, b;
-    for (int l = 0; l < 4; ++l) {
-        a[l] = in[whole[l]];
-        b[l] = in[whole[l] + 1];
-    }
+    // A position's two samples lie side by side: one 8-byte load takes both
+    // (as a double's bits), and two shuffles part the first from the second.
+    double pair[4];
+    for (int l = 0; l < 4; ++l) __builtin_memcpy(&pair[l], in + whole[l], sizeof(double));
+    const Float4 near = Float4(Double2{pair[0], pair[1]}), far = Float4(Double2{pair[2], pair[3]});
+    const Float4 a = __builtin_shufflevector(near, far, 0, 2, 4, 6);
+    const Float4 b = __builtin_shufflevector(near, far, 1, 3, 5, 7);
     return a + fraction * (b - a);
 }
 #endif
