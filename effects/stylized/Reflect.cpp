@@ -672,14 +672,15 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         auto margin = [&](int level) { return kReducedMargin * float(1 << (level - 1)) * slope; };
         // Not where the smear is long already at the floor: the reduced
         // sizes' filtered reads would reach across the floor line. A steep
-        // smear starts the half size at the longer length where the shorter
-        // one lies too near the floor.
+        // two-pass smear starts the half size at twice the length, up to the
+        // one-pass length, while the shorter one lies too near the floor.
         const int levels = b ? kReducedLevelsTwoPasses : kReducedLevels;
         auto awayFromFloor = [&](float length) {
             return distanceOfLength(std::floor(length - margin(1)) - 1, maxDist) >= kReducedMargin;
         };
         float firstLength = b ? kReducedFromTwoPasses : kReducedFrom;
-        if (!awayFromFloor(firstLength)) firstLength = kReducedFrom;
+        while (!awayFromFloor(firstLength) && firstLength < kReducedFrom)
+            firstLength = std::min(2 * firstLength, kReducedFrom);
         const bool reduced = !reference && buffers && slope > 0 && std::isfinite(slope) && awayFromFloor(firstLength);
         const float sinAcross = std::fabs(std::sin(2 * mAngle * kRadians));
         auto shownFrom = [&](int level) { return reduced && level <= levels ? firstLength * float(1 << (level - 1)) : kAll; };

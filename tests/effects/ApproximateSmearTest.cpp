@@ -86,9 +86,10 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
     // Amount 3 keeps every smear short, where the fewest taps average the
     // rounding of each; 30 smears the far end over most of the picture. The
     // half size starts where the smear reaches 80 preview pixels with one
-    // pass and 40 with two (each next size at twice that); at amount 50 the
-    // two passes' smear grows too steeply for 40 and starts it at 80; an
-    // offset of 60 makes the smear long at the floor already.
+    // pass and 24 with two (each next size at twice that); at amounts 20
+    // and 30 the two passes' smear grows too steeply for 24 and starts it
+    // at 48, at 50 at 80; an offset of 60 makes the smear long at the floor
+    // already.
     const Case kCases[] = {
         {2, 3, 20},  {2, 10, 0},           {2, 30, 20},           {1, 10, 20},
         {2, 20, 45}, {2, 15, 0, 0.8f, 10}, {1, 40, 0, 0.3f, -10}, {2, 30, 0, 0.5f, 60}, {2, 50, 0},
