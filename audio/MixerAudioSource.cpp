@@ -1,6 +1,7 @@
 #include "audio/MixerAudioSource.h"
 
 #include "audio/BufferingAudioSource.h"
+#include "audio/SampleLoops.h"
 
 #include <algorithm>
 #include <chrono>
@@ -131,9 +132,23 @@ void MixerAudioSource::pullSideBySide(const AudioSourceChannelInfo& info) {
         mInputCost[i] = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
         if (worker) BufferingAudioSource::clearPullDeadline();
     });
-    for (size_t i = 1; i < inputs; ++i)
+    // Summed in input order, as one addFrom after the other would, but in
+    // one pass over the block. A block still clear takes its first sounding
+    // input as a copy, as addFrom does.
+    size_t next = 1;
+    for (; next < inputs && info.buffer->hasBeenCleared(); ++next)
         for (int c = 0; c < info.buffer->getNumChannels(); ++c)
-            info.buffer->addFrom(c, info.startSample, *mInputBuffers[i], c, 0, n);
+            info.buffer->addFrom(c, info.startSample, *mInputBuffers[next], c, 0, n);
+    mSumSources.clear();
+    for (; next < inputs; ++next)
+        if (!mInputBuffers[next]->hasBeenCleared()) mSumSources.push_back(mInputBuffers[next].get());
+    if (mSumSources.empty()) return;
+    mSumPointers.resize(mSumSources.size());
+    for (int c = 0; c < info.buffer->getNumChannels(); ++c) {
+        for (size_t k = 0; k < mSumSources.size(); ++k) mSumPointers[k] = mSumSources[k]->getReadPointer(c);
+        SampleLoops::addEach(info.buffer->getWritePointer(c, info.startSample), mSumPointers.data(),
+                             int(mSumPointers.size()), n);
+    }
 }
 
 } // namespace Audio

@@ -44,6 +44,9 @@ private:
     std::vector<std::unique_ptr<AudioBuffer<float>>> mInputBuffers;
     std::vector<int64_t> mInputCost;
     std::vector<int> mOrder;
+    // The inputs a side-by-side block sums in one pass, and their channels' samples.
+    std::vector<const AudioBuffer<float>*> mSumSources;
+    std::vector<const float*> mSumPointers;
     AudioWorkerPool mPool;
     double mCurrentSampleRate = 0;
     int mBlockSize = 0;

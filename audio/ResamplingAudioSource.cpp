@@ -106,11 +106,13 @@ inline void positions4(double offset, double ratio, int i, Int4& whole, Float4& 
 }
 
 inline Float4 interpolate4(const float* in, const Int4& whole, const Float4& fraction) {
-    Float4 a, b;
-    for (int l = 0; l < 4; ++l) {
-        a[l] = in[whole[l]];
-        b[l] = in[whole[l] + 1];
-    }
+    // A position's two samples lie side by side: one 8-byte load takes both
+    // (as a double's bits), and two shuffles part the first from the second.
+    double pair[4];
+    for (int l = 0; l < 4; ++l) __builtin_memcpy(&pair[l], in + whole[l], sizeof(double));
+    const Float4 near = Float4(Double2{pair[0], pair[1]}), far = Float4(Double2{pair[2], pair[3]});
+    const Float4 a = __builtin_shufflevector(near, far, 0, 2, 4, 6);
+    const Float4 b = __builtin_shufflevector(near, far, 1, 3, 5, 7);
     return a + fraction * (b - a);
 }
 #endif
@@ -132,9 +134,54 @@ void ResamplingAudioSource::filterReference(const double* k, float* samples, int
     s = FilterState{x1, x2, y1, y2};
 }
 
+namespace {
+
+// The low-pass two samples a step, for one channel (V = double) or two side
+// by side (V = Double2): the second output of a step is written in terms of
+// the two outputs before the step, y[n+1] = f[n+1] - a1 f[n] + (a1 a1 - a2)
+// y[n-1] + a1 a2 y[n-2] (f the feed-forward sum), so a step waits on the one
+// before for a multiply and two additions where each sample waited on its
+// predecessor for a multiply and a subtraction. An odd last sample runs as
+// written.
+struct LowPassSteps {
+    double b0, b1, b2, a1, a2, a1a1a2, a1a2;
+
+    explicit LowPassSteps(const double* k)
+        : b0(k[0]), b1(k[1]), b2(k[2]), a1(k[4]), a2(k[5]), a1a1a2(k[4] * k[4] - k[5]), a1a2(k[4] * k[5]) {}
+
+    template <typename V, typename Load, typename Store>
+    void run(V& x1, V& x2, V& y1, V& y2, int count, Load load, Store store) const {
+        int i = 0;
+        for (; i + 1 < count; i += 2) {
+            const V x = load(i), xn = load(i + 1);
+            const V f = b0 * x + b1 * x1 + b2 * x2;
+            const V fn = b0 * xn + b1 * x + b2 * x1;
+            const V y = (f - a2 * y2) - a1 * y1;
+            const V yn = ((fn - a1 * f) + a1a2 * y2) + a1a1a2 * y1;
+            store(i, y);
+            store(i + 1, yn);
+            x2 = x;
+            x1 = xn;
+            y2 = y;
+            y1 = yn;
+        }
+        for (; i < count; ++i) {
+            const V x = load(i);
+            const V y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            store(i, y);
+        }
+    }
+};
+
+} // namespace
+
 void ResamplingAudioSource::filter(const double* k, float* const* channels, FilterState* states, int channelCount,
                                    int offset, int count) {
-    const double b0 = k[0], b1 = k[1], b2 = k[2], a1 = k[4], a2 = k[5];
+    const LowPassSteps steps(k);
     int c = 0;
 #ifdef ZK_AUDIO_VECTORS
     // Two channels in one register: their recursions run side by side.
@@ -144,17 +191,12 @@ void ResamplingAudioSource::filter(const double* k, float* const* channels, Filt
         float* __restrict p = channels[c] + offset;
         float* __restrict q = channels[c + 1] + offset;
         Double2 x1 = {s.x1, t.x1}, x2 = {s.x2, t.x2}, y1 = {s.y1, t.y1}, y2 = {s.y2, t.y2};
-        for (int i = 0; i < count; ++i) {
-            const Double2 x = {double(p[i]), double(q[i])};
-            const Double2 feed = (b0 * x + b1 * x1 + b2 * x2) - a2 * y2;
-            const Double2 y = feed - a1 * y1;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            p[i] = float(y[0]);
-            q[i] = float(y[1]);
-        }
+        steps.run(
+            x1, x2, y1, y2, count, [&](int i) { return Double2{double(p[i]), double(q[i])}; },
+            [&](int i, const Double2& y) {
+                p[i] = float(y[0]);
+                q[i] = float(y[1]);
+            });
         s = FilterState{x1[0], x2[0], y1[0], y2[0]};
         t = FilterState{x1[1], x2[1], y1[1], y2[1]};
     }
@@ -163,16 +205,8 @@ void ResamplingAudioSource::filter(const double* k, float* const* channels, Filt
         FilterState& s = states[c];
         float* p = channels[c] + offset;
         double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
-        for (int i = 0; i < count; ++i) {
-            const double x = p[i];
-            const double feed = (b0 * x + b1 * x1 + b2 * x2) - a2 * y2;
-            const double y = feed - a1 * y1;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            p[i] = float(y);
-        }
+        steps.run(
+            x1, x2, y1, y2, count, [&](int i) { return double(p[i]); }, [&](int i, double y) { p[i] = float(y); });
         s = FilterState{x1, x2, y1, y2};
     }
 }

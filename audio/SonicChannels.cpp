@@ -21,6 +21,10 @@ thread_local std::vector<short> tScratch;
 #if defined(__GNUC__) || defined(__clang__)
 typedef float Float4 __attribute__((vector_size(16)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef uint32_t UInt4 __attribute__((vector_size(16)));
+typedef int16_t Short4 __attribute__((vector_size(8)));
+// The frame lanes below put the left sample in a lane's low half.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit frames are laid out little-endian");
 
 // Four samples converted as toSample converts each.
 inline Int4 toSamples4(const float* p) {
@@ -53,20 +57,19 @@ int sonicWriteChannelsToStream(sonicStream stream, const float* left, const floa
     if (channels == 1) {
 #if defined(__GNUC__) || defined(__clang__)
         for (; i + 3 < numSamples; i += 4) {
-            const Int4 l = toSamples4(left + i);
-            for (int k = 0; k < 4; ++k) out[i + k] = short(l[k]);
+            const Short4 l = __builtin_convertvector(toSamples4(left + i), Short4);
+            std::memcpy(out + i, &l, sizeof l);
         }
 #endif
         for (; i < numSamples; ++i) out[i] = toSample(left[i]);
     } else {
         const float* r = right != nullptr ? right : left;
 #if defined(__GNUC__) || defined(__clang__)
+        // Every converted value fits 16 bits, so a 32-bit lane holds one
+        // frame: left in its low half, right in its high one.
         for (; i + 3 < numSamples; i += 4) {
-            const Int4 a = toSamples4(left + i), b = toSamples4(r + i);
-            for (int k = 0; k < 4; ++k) {
-                out[2 * (i + k)] = short(a[k]);
-                out[2 * (i + k) + 1] = short(b[k]);
-            }
+            const UInt4 frames = (UInt4(toSamples4(left + i)) & 0xffffu) | (UInt4(toSamples4(r + i)) << 16);
+            std::memcpy(out + 2 * i, &frames, sizeof frames);
         }
 #endif
         for (; i < numSamples; ++i) {
@@ -90,7 +93,9 @@ int sonicReadChannelsFromStream(sonicStream stream, float* left, float* right, i
     if (channels == 1) {
 #if defined(__GNUC__) || defined(__clang__)
         for (; i + 3 < got; i += 4) {
-            const Float4 l = Float4{float(in[i]), float(in[i + 1]), float(in[i + 2]), float(in[i + 3])} * scale;
+            Short4 v;
+            std::memcpy(&v, in + i, sizeof v);
+            const Float4 l = __builtin_convertvector(__builtin_convertvector(v, Int4), Float4) * scale;
             std::memcpy(left + i, &l, sizeof l);
         }
 #endif
@@ -98,10 +103,12 @@ int sonicReadChannelsFromStream(sonicStream stream, float* left, float* right, i
         if (right != nullptr) std::copy(left, left + got, right);
     } else {
 #if defined(__GNUC__) || defined(__clang__)
+        // Four frames as four 32-bit lanes: left is the sign-extended low half, right the high one.
         for (; right != nullptr && i + 3 < got; i += 4) {
-            const short* p = in + 2 * i;
-            const Float4 l = Float4{float(p[0]), float(p[2]), float(p[4]), float(p[6])} * scale;
-            const Float4 r = Float4{float(p[1]), float(p[3]), float(p[5]), float(p[7])} * scale;
+            UInt4 frames;
+            std::memcpy(&frames, in + 2 * i, sizeof frames);
+            const Float4 l = __builtin_convertvector(Int4(frames << 16) >> 16, Float4) * scale;
+            const Float4 r = __builtin_convertvector(Int4(frames) >> 16, Float4) * scale;
             std::memcpy(left + i, &l, sizeof l);
             std::memcpy(right + i, &r, sizeof r);
         }

@@ -10,6 +10,7 @@
 #include <hb-ot.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace ZKVideoEngine {
@@ -19,6 +20,12 @@ namespace {
 
 // OS/2 fsSelection bit 7: the typographic metrics are the ones to use.
 constexpr FT_UShort kUseTypoMetrics = 1u << 7;
+
+// Mask epochs of every face come from one count, so none repeats.
+uint64_t nextMaskEpoch() {
+    static std::atomic<uint64_t> count{0};
+    return count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::string orEmpty(const char* text) {
     return text != nullptr ? text : "";
@@ -53,6 +60,7 @@ FontFace* FontFace::open(const std::string& path, int index, int& error) {
     std::unique_ptr<FontFace> face(new FontFace());
     face->mPath = path;
     face->mIndex = index;
+    face->mMaskEpoch = nextMaskEpoch();
     error = FT_Init_FreeType(&face->mLibrary);
     if (error != 0) return nullptr;
     error = RenderSettings::openFontFace(face->mLibrary, path, index, &face->mFace);
@@ -137,21 +145,27 @@ void FontFace::shape(const char* text, size_t textLength, size_t start, size_t l
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(mBuffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(mBuffer, &count);
-    out.reserve(out.size() + count);
+    const size_t base = out.size();
+    out.resize(base + count);
+    ShapedGlyph* to = out.data() + base;
     for (unsigned i = 0; i < count; ++i) {
-        ShapedGlyph g;
-        g.glyphId = infos[i].codepoint;
-        g.cluster = infos[i].cluster;
-        g.xAdvance = positions[i].x_advance;
-        g.xOffset = positions[i].x_offset;
-        g.yOffset = positions[i].y_offset;
-        out.push_back(g);
+        to[i].glyphId = infos[i].codepoint;
+        to[i].cluster = infos[i].cluster;
+        to[i].xAdvance = positions[i].x_advance;
+        to[i].xOffset = positions[i].x_offset;
+        to[i].yOffset = positions[i].y_offset;
     }
 }
 
 const FontFace::Glyph& FontFace::glyph(uint32_t glyphId) {
+    RecentGlyph& recent = mRecentGlyphs[glyphId & 0xFFu];
+    if (recent.id == glyphId) return *recent.glyph;
     auto found = mGlyphs.find(glyphId);
-    if (found != mGlyphs.end()) return *found->second;
+    if (found != mGlyphs.end()) {
+        recent.id = glyphId;
+        recent.glyph = found->second.get();
+        return *found->second;
+    }
     std::unique_ptr<Glyph> g(new Glyph());
     const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
     if (FT_Load_Glyph(mFace, glyphId, flags) == 0 && mFace->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -170,6 +184,8 @@ const FontFace::Glyph& FontFace::glyph(uint32_t glyphId) {
         }
     }
     const Glyph& result = *g;
+    recent.id = glyphId;
+    recent.glyph = g.get();
     mGlyphs.emplace(glyphId, std::move(g));
     return result;
 }
@@ -258,6 +274,7 @@ void FontFace::dropMasks() {
     mKept.clear();
     mSlots.clear();
     mMaskBytes = 0;
+    mMaskEpoch = nextMaskEpoch();
 }
 
 } // namespace Core

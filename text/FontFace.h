@@ -126,6 +126,10 @@ public:
     const CoverageMask* keepMask(const std::string& key, CoverageMask&& mask);
     size_t maskBytes() const { return mMaskBytes; }
     void dropMasks();
+    // Names the masks kept now: it changes whenever kept masks are dropped,
+    // and no two faces share one, so a mask found while it was e (a pointer
+    // into what the face keeps) is still valid while it is e.
+    uint64_t maskEpoch() const { return mMaskEpoch; }
     static constexpr size_t kMaxMaskBytes = size_t(8) << 20;
 
 private:
@@ -143,6 +147,13 @@ private:
     hb_font_t* mFont = nullptr;
     hb_buffer_t* mBuffer = nullptr;
     std::unordered_map<uint32_t, std::unique_ptr<Glyph>> mGlyphs;
+    // The outlines found last, by the glyph id's low byte: a paragraph's
+    // letters come from a few dozen glyphs.
+    struct RecentGlyph {
+        uint32_t id = 0xFFFFFFFFu;
+        const Glyph* glyph = nullptr;
+    };
+    RecentGlyph mRecentGlyphs[256];
     // The kept masks in the order kept, found through an open-addressed
     // index of their keys' hashes (a lookup per atlas cell stays within
     // one or two cache lines of the index).
@@ -159,6 +170,7 @@ private:
     std::deque<KeptMask> mKept;
     std::vector<uint32_t> mSlots; // entry + 1, 0 when free; a power of two, at most half full
     size_t mMaskBytes = 0;
+    uint64_t mMaskEpoch = 0;
 };
 
 } // namespace Core

@@ -106,10 +106,14 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     cellY.assign(shaped.layout.size(), 0.0);
     double widest = 0;
     double x = 0;
-    for (size_t k = 0; k < shaped.layout.size(); ++k) {
-        if (k % n == 0) x = 0;
+    for (size_t k = 0, row = 0, column = 0; k < shaped.layout.size(); ++k, ++column) {
+        if (column == n) {
+            column = 0;
+            ++row;
+        }
+        if (column == 0) x = 0;
         cellX[k] = x;
-        cellY[k] = double(k / n) * rowPitch;
+        cellY[k] = double(row) * rowPitch;
         x += margin + shaped.layout[k].cellWidth + 1;
         widest = std::max(widest, std::ceil(x));
     }
@@ -136,12 +140,7 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     // drawn text by up to 1.75/255 on average), so copies of a character
     // share a mask only at the same phase; a rebuild of the same text finds
     // all of its masks.
-    struct Place {
-        double x, y;           // where the cell draws the outline
-        double wholeX, wholeY; // whole pixels taken off it
-        double atX, atY;       // what the mask is drawn at (exact in doubles)
-        bool inPlace;          // past any picture's side: drawn straight into the atlas
-    };
+    using Place = TextCellPlace;
     const double pad = std::ceil(double(strokeWidth)) + 2;
     auto placeOf = [&](size_t k) {
         const CharacterData& c = shaped.characters[shaped.sources[k]];
@@ -160,28 +159,29 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
                       std::fabs(p.wholeY) <= double(TextImage::kMaxSide));
         return p;
     };
-    std::string key;
-    TextRaster::Coverage drawn;
-    // The kept (or just drawn) mask of cell k; null when it has no room.
-    FontFace::CoverageMask made;
-    FontFace::StrokedOutline strokedScratch;
-    auto maskOf = [&](size_t k, const Place& p, bool stroke) -> const FontFace::CoverageMask* {
-        const CharacterData& c = shaped.characters[shaped.sources[k]];
-        const TextPath& outline = c.outline;
-        // The stroke width, the phase, the outline's scale and placement
-        // and its parts, byte for byte.
-        // Exact strokes (of each cell anew) are kept apart as -2 - width.
-        const bool exact = stroke && mStrokeEachCell;
-        const double width = exact ? -2.0 - double(strokeWidth) : stroke ? double(strokeWidth) : -1.0;
-        constexpr size_t kHead = 4 * sizeof(double) + sizeof(TextPath::Transform);
-        constexpr size_t kPart = sizeof(const void*) + 2 * sizeof(double);
-        key.resize(kHead + kPart * outline.parts.size());
-        char* at = &key[0];
+    // A mask's key: the width field (-1 for the fill), then the phase, the
+    // outline's scale and placement and its parts, byte for byte. Each
+    // cell's key after its width field is written once for both channels.
+    constexpr size_t kHead = 4 * sizeof(double) + sizeof(TextPath::Transform);
+    constexpr size_t kPart = sizeof(const void*) + 2 * sizeof(double);
+    TextPassScratch& scratch = shaped.scratch;
+    std::vector<Place>& places = scratch.places;
+    const size_t cells = shaped.layout.size();
+    places.resize(cells);
+    scratch.keys.clear();
+    scratch.keyEnds.resize(cells);
+    scratch.sameKey.resize(cells);
+    scratch.cellMasks.assign(cells, TextCellMasks());
+    for (size_t k = 0; k < cells; ++k) {
+        const Place& p = places[k] = placeOf(k);
+        const TextPath& outline = shaped.characters[shaped.sources[k]].outline;
+        const size_t start = scratch.keys.size();
+        scratch.keys.resize(start + kHead - sizeof(double) + kPart * outline.parts.size());
+        char* at = &scratch.keys[start];
         auto eat = [&at](const void* bytes, size_t n) {
             std::memcpy(at, bytes, n);
             at += n;
         };
-        eat(&width, sizeof(width));
         eat(&p.atX, sizeof(p.atX));
         eat(&p.atY, sizeof(p.atY));
         eat(&outline.scale, sizeof(outline.scale));
@@ -191,12 +191,58 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
             eat(&part.x, sizeof(part.x));
             eat(&part.y, sizeof(part.y));
         }
-        if (const FontFace::CoverageMask* kept = face->findMask(key)) return kept;
+        const uint32_t end = uint32_t(scratch.keys.size());
+        scratch.keyEnds[k] = end;
+        const uint32_t lastStart = k == 0 ? 0 : k - 1 < scratch.lastKeyEnds.size() ? scratch.lastKeyEnds[k - 1] : 0;
+        scratch.sameKey[k] = k < scratch.lastKeyEnds.size() && scratch.lastKeyEnds[k] - lastStart == end - start &&
+                             std::memcmp(scratch.lastKeys.data() + lastStart, scratch.keys.data() + start,
+                                         end - start) == 0;
+    }
+    auto keyStart = [&](size_t k) -> size_t { return k == 0 ? 0 : scratch.keyEnds[k - 1]; };
+    std::string key;
+    TextRaster::Coverage drawn;
+    // The kept (or just drawn) mask of cell k; null when it has no room.
+    FontFace::CoverageMask made;
+    FontFace::StrokedOutline strokedScratch;
+    // Exact strokes (of each cell anew) are kept apart as -2 - width.
+    const bool exact = mStrokeEachCell;
+    const double strokeField = exact ? -2.0 - double(strokeWidth) : double(strokeWidth);
+    auto maskOf = [&](size_t k, const Place& p, bool stroke) -> const FontFace::CoverageMask* {
+        // Found for the same key by the pass before, and still kept.
+        const uint64_t epoch = face->maskEpoch();
+        TextCellMasks& found = scratch.cellMasks[k];
+        if (scratch.sameKey[k] != 0) {
+            const TextCellMasks& last = scratch.lastCellMasks[k];
+            if (!stroke && last.fill != nullptr && last.fillEpoch == epoch) {
+                found.fill = last.fill;
+                found.fillEpoch = epoch;
+                return last.fill;
+            }
+            if (stroke && last.stroke != nullptr && last.strokeEpoch == epoch &&
+                scratch.lastStrokeField == strokeField) {
+                found.stroke = last.stroke;
+                found.strokeEpoch = epoch;
+                return last.stroke;
+            }
+        }
+        auto remember = [&](const FontFace::CoverageMask* mask) {
+            (stroke ? found.stroke : found.fill) = mask;
+            (stroke ? found.strokeEpoch : found.fillEpoch) = face->maskEpoch();
+            return mask;
+        };
+        const CharacterData& c = shaped.characters[shaped.sources[k]];
+        const TextPath& outline = c.outline;
+        const double width = stroke ? strokeField : -1.0;
+        const size_t start = keyStart(k);
+        key.resize(sizeof(double) + scratch.keyEnds[k] - start);
+        std::memcpy(&key[0], &width, sizeof(width));
+        std::memcpy(&key[sizeof(double)], scratch.keys.data() + start, scratch.keyEnds[k] - start);
+        if (const FontFace::CoverageMask* kept = face->findMask(key)) return remember(kept);
         const int wide = int(std::ceil(p.atX + std::max(c.x1, c.cellWidth) + margin + pad));
         const int tall = int(std::ceil(p.atY + std::max(c.y1, c.cellHeight) + margin + pad));
         if (!drawn.reset(wide, tall)) return nullptr;
         const auto where = TextPath::Transform::translation(p.atX, p.atY);
-        if (exact) {
+        if (stroke && exact) {
             raster.stroke(drawn, outline, where, strokeWidth);
         } else if (stroke) {
             // The character's stroke at this width, stroked once at the
@@ -233,8 +279,9 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
             std::memcpy(made.coverage.data() + size_t(j) * size_t(made.width),
                         drawn.pixels.data() + size_t(j + made.y) * size_t(wide) + size_t(made.x), size_t(made.width));
         }
+        // A mask too large to keep is the pass's own: not remembered.
         const FontFace::CoverageMask* kept = face->keepMask(key, std::move(made));
-        return kept != nullptr ? kept : &made;
+        return kept != nullptr ? remember(kept) : &made;
     };
     auto drawInPlace = [&](TextImage& image, size_t k, const Place& p, bool stroke) {
         const TextPath& outline = shaped.characters[shaped.sources[k]].outline;
@@ -248,21 +295,24 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     // For each atlas row, the rightmost column a mask of this channel
     // reached so far: a mask left of all of them lands on pixels no mask
     // touched (cells rarely overlap) and is written without reading them.
-    std::vector<int>& reached = shaped.scratch.reached;
+    std::vector<int>& reached = scratch.reached;
     auto untouched = [&](int x, int y, const FontFace::CoverageMask& mask) {
         const int top = std::max(0, y), bottom = std::min(fill.height(), y + mask.height);
         const int left = std::max(0, x), right = std::min(fill.width(), x + mask.width) - 1;
-        bool clear = true;
+        // Without a branch a row: the rows' answers are alike and cheap to merge.
+        int most = -1;
+        int* __restrict rows = reached.data();
         for (int row = top; row < bottom; ++row) {
-            clear = clear && reached[size_t(row)] < left;
-            reached[size_t(row)] = std::max(reached[size_t(row)], right);
+            const int was = rows[row];
+            most = was > most ? was : most;
+            rows[row] = was > right ? was : right;
         }
-        return clear;
+        return most < left;
     };
     bool anyInPlace = false;
     reached.assign(size_t(fill.height()), -1);
-    for (size_t k = 0; k < shaped.layout.size(); ++k) {
-        const Place p = placeOf(k);
+    for (size_t k = 0; k < cells; ++k) {
+        const Place& p = places[k];
         if (p.inPlace) {
             anyInPlace = true;
             reached.assign(size_t(fill.height()), fill.width());
@@ -280,8 +330,8 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
         // The stroke's coverage goes straight into the red channel of the
         // fill, as the stroke picture's alpha would.
         reached.assign(size_t(fill.height()), -1);
-        for (size_t k = 0; k < shaped.layout.size(); ++k) {
-            const Place p = placeOf(k);
+        for (size_t k = 0; k < cells; ++k) {
+            const Place& p = places[k];
             if (const FontFace::CoverageMask* mask = maskOf(k, p, true)) {
                 const int x = int(p.wholeX) + mask->x, y = int(p.wholeY) + mask->y;
                 if (untouched(x, y, *mask)) {
@@ -298,8 +348,8 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
             androidLogE("TextBuilder: no atlas of %.0f x %.0f pixels", widest, height);
             return -1;
         }
-        for (size_t k = 0; k < shaped.layout.size(); ++k) {
-            const Place p = placeOf(k);
+        for (size_t k = 0; k < cells; ++k) {
+            const Place& p = places[k];
             if (p.inPlace) {
                 drawInPlace(stroke, k, p, true);
             } else if (const FontFace::CoverageMask* mask = maskOf(k, p, true)) {
@@ -312,6 +362,11 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
         const uint32_t* s = stroke.pixels();
         for (size_t i = 0, count = size_t(fill.width()) * size_t(fill.height()); i < count; ++i) f[i] |= s[i] >> 8;
     }
+    // This pass's keys and masks are the next pass's to compare with.
+    scratch.keys.swap(scratch.lastKeys);
+    scratch.keyEnds.swap(scratch.lastKeyEnds);
+    scratch.cellMasks.swap(scratch.lastCellMasks);
+    scratch.lastStrokeField = strokeField;
     ImageDataS* atlas = imageData(fill);
     if (atlas == nullptr) return -1;
     if (atlasOut != nullptr) {

@@ -3,6 +3,7 @@
 // (line breaks included) and the layout records made from them. Shared by
 // the builder's layout, atlas and picture sources only.
 
+#include "text/FontFace.h"
 #include "text/TextBuilder.h"
 #include "text/TextPath.h"
 
@@ -10,6 +11,7 @@
 #include <hb.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ZKVideoEngine {
@@ -22,6 +24,21 @@ struct TextLayoutRun {
     hb_script_t script;
     hb_direction_t direction;
     FriBidiLevel level;
+};
+// Where the atlas pass draws one cell's character.
+struct TextCellPlace {
+    double x, y;           // where the cell draws the outline
+    double wholeX, wholeY; // whole pixels taken off it
+    double atX, atY;       // what the mask is drawn at (exact in doubles)
+    bool inPlace;          // past any picture's side: drawn straight into the atlas
+};
+// The masks a cell's character was found or drawn as, each with the face's
+// mask epoch it is valid in.
+struct TextCellMasks {
+    const FontFace::CoverageMask* fill = nullptr;
+    const FontFace::CoverageMask* stroke = nullptr;
+    uint64_t fillEpoch = 0;
+    uint64_t strokeEpoch = 0;
 };
 struct TextPassScratch {
     std::vector<FriBidiChar> chars;
@@ -38,6 +55,16 @@ struct TextPassScratch {
     std::vector<double> cellX;
     std::vector<double> cellY;
     std::vector<int> reached; // per atlas row, while masks are laid
+    std::vector<TextCellPlace> places;
+    // Each cell's mask key without its width field, one after another
+    // (ending at keyEnds[k]), and the masks found for it: a rebuild whose
+    // cell has the same key as the pass before takes them without the
+    // face's index. The pass before's are kept beside this pass's.
+    std::string keys, lastKeys;
+    std::vector<uint32_t> keyEnds, lastKeyEnds;
+    std::vector<TextCellMasks> cellMasks, lastCellMasks;
+    std::vector<uint8_t> sameKey; // cell k's key is the pass before's
+    double lastStrokeField = 0;   // the width field of lastCellMasks' strokes
 };
 
 struct TextBuilder::CharacterData {

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ZKVideoEngine {
 namespace Core {
 
@@ -181,11 +185,96 @@ inline void placeBlock(uint32_t* out, const uint8_t* in, int shift, bool over) {
 
 } // namespace
 
+#if defined(__SSE2__)
+// Four words of c << 24 (over: c << 16 ORed into out) from four coverage
+// bytes in the low lanes of b: bytes widen by interleaving with zeros,
+// which puts each byte at the top of its word (24) or in its third byte (16).
+template <bool over>
+inline __m128i widenLow(__m128i b) {
+    const __m128i z = _mm_setzero_si128();
+    return over ? _mm_unpacklo_epi16(z, _mm_unpacklo_epi8(b, z)) : _mm_unpacklo_epi16(z, _mm_unpacklo_epi8(z, b));
+}
+template <bool over>
+inline void storeWords(uint32_t* out, __m128i w) {
+    __m128i* at = reinterpret_cast<__m128i*>(out);
+    if (over) w = _mm_or_si128(w, _mm_loadu_si128(at));
+    _mm_storeu_si128(at, w);
+}
+// Sixteen, eight or four coverage bytes at in widened into words at out.
+template <bool over>
+inline __attribute__((always_inline)) void place16(uint32_t* out, const uint8_t* in) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i lo = over ? _mm_unpacklo_epi8(b, z) : _mm_unpacklo_epi8(z, b);
+    const __m128i hi = over ? _mm_unpackhi_epi8(b, z) : _mm_unpackhi_epi8(z, b);
+    storeWords<over>(out, _mm_unpacklo_epi16(z, lo));
+    storeWords<over>(out + 4, _mm_unpackhi_epi16(z, lo));
+    storeWords<over>(out + 8, _mm_unpacklo_epi16(z, hi));
+    storeWords<over>(out + 12, _mm_unpackhi_epi16(z, hi));
+}
+template <bool over>
+inline __attribute__((always_inline)) void place8(uint32_t* out, const uint8_t* in) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+    const __m128i lo = over ? _mm_unpacklo_epi8(b, z) : _mm_unpacklo_epi8(z, b);
+    storeWords<over>(out, _mm_unpacklo_epi16(z, lo));
+    storeWords<over>(out + 4, _mm_unpackhi_epi16(z, lo));
+}
+template <bool over>
+inline __attribute__((always_inline)) void place4(uint32_t* out, const uint8_t* in) {
+    int32_t four;
+    std::memcpy(&four, in, sizeof(four));
+    storeWords<over>(out, widenLow<over>(_mm_cvtsi32_si128(four)));
+}
+// Pixels [i, last) of a row. Stored words: a row's last block may overlap
+// the one before, its overlapped words stored again with the same value.
+// ORed words go block after block and then one by one: reading words just
+// stored by an overlapping block would wait for the store.
+template <bool over>
+inline __attribute__((always_inline)) void placeRow(uint32_t* out, const uint8_t* in, int i, int last) {
+    const int n = last - i;
+    if (over) {
+        for (; i + 16 <= last; i += 16) place16<over>(out + i, in + i);
+        if (i + 8 <= last) {
+            place8<over>(out + i, in + i);
+            i += 8;
+        }
+        if (i + 4 <= last) {
+            place4<over>(out + i, in + i);
+            i += 4;
+        }
+        for (; i < last; ++i) out[i] |= uint32_t(in[i]) << 16;
+    } else if (n >= 16) {
+        for (; i + 16 <= last; i += 16) place16<over>(out + i, in + i);
+        if (i < last) place16<over>(out + last - 16, in + last - 16);
+    } else if (n >= 8) {
+        place8<over>(out + i, in + i);
+        place8<over>(out + last - 8, in + last - 8);
+    } else if (n >= 4) {
+        place4<over>(out + i, in + i);
+        place4<over>(out + last - 4, in + last - 4);
+    } else {
+        for (; i < last; ++i) out[i] = uint32_t(in[i]) << 24;
+    }
+}
+#endif
+
 void TextRaster::placeCoverage(TextImage& image, int x, int y, int width, int height, const uint8_t* coverage,
                                int channel) {
     const int first = std::max(0, -x), last = std::min(width, image.width() - x);
-    const int shift = channel == 24 ? 24 : 16;
     const bool over = channel != 24;
+#if defined(__SSE2__)
+    const int top = std::max(0, -y), bottom = std::min(height, image.height() - y);
+    const size_t pitch = size_t(image.width());
+    uint32_t* out = image.pixels() + (int64_t(y) + top) * int64_t(pitch) + x;
+    const uint8_t* in = coverage + size_t(top) * size_t(width);
+    if (over) {
+        for (int j = top; j < bottom; ++j, out += pitch, in += width) placeRow<true>(out, in, first, last);
+    } else {
+        for (int j = top; j < bottom; ++j, out += pitch, in += width) placeRow<false>(out, in, first, last);
+    }
+#else
+    const int shift = channel == 24 ? 24 : 16;
     for (int j = std::max(0, -y); j < height && y + j < image.height(); ++j) {
         uint32_t* out = image.pixels() + size_t(y + j) * size_t(image.width()) + x;
         const uint8_t* in = coverage + size_t(j) * size_t(width);
@@ -201,6 +290,7 @@ void TextRaster::placeCoverage(TextImage& image, int x, int y, int width, int he
         }
         for (; i < last; ++i) out[i] = (over ? out[i] : 0u) | (uint32_t(in[i]) << shift);
     }
+#endif
 }
 
 TextRaster::TextRaster(FT_Library library) : mLibrary(library) {

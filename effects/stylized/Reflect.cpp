@@ -659,8 +659,8 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         };
         filterOf(a, !reference);
         if (b) filterOf(b, !reference);
-        // Reduced sizes, coarsest first: level l (1 half, 2 quarter) shows
-        // smears from kReducedLength[l - 1] preview pixels on. Each level's
+        // Reduced sizes, coarsest first: level l (1 half, 2 quarter, ...)
+        // shows smears from 2^(l - 1) times the first length on. Each level's
         // passes draw a little nearer the floor than it is shown (the margin,
         // in length, for the filtered read from the finer level and its own
         // nearest reads), and show the next coarser level from where that
@@ -671,11 +671,19 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         const float slope = smearSlope(maxDist);
         auto margin = [&](int level) { return kReducedMargin * float(1 << (level - 1)) * slope; };
         // Not where the smear is long already at the floor: the reduced
-        // sizes' filtered reads would reach across the floor line.
-        const bool reduced = !reference && buffers && slope > 0 && std::isfinite(slope) &&
-                             distanceOfLength(std::floor(kReducedLength[0] - margin(1)) - 1, maxDist) >= kReducedMargin;
+        // sizes' filtered reads would reach across the floor line. A steep
+        // two-pass smear starts the half size at twice the length, up to the
+        // one-pass length, while the shorter one lies too near the floor.
+        const int levels = b ? kReducedLevelsTwoPasses : kReducedLevels;
+        auto awayFromFloor = [&](float length) {
+            return distanceOfLength(std::floor(length - margin(1)) - 1, maxDist) >= kReducedMargin;
+        };
+        float firstLength = b ? kReducedFromTwoPasses : kReducedFrom;
+        while (!awayFromFloor(firstLength) && firstLength < kReducedFrom)
+            firstLength = std::min(2 * firstLength, kReducedFrom);
+        const bool reduced = !reference && buffers && slope > 0 && std::isfinite(slope) && awayFromFloor(firstLength);
         const float sinAcross = std::fabs(std::sin(2 * mAngle * kRadians));
-        auto shownFrom = [&](int level) { return reduced && level <= kReducedLevels ? kReducedLength[level - 1] : kAll; };
+        auto shownFrom = [&](int level) { return reduced && level <= levels ? firstLength * float(1 << (level - 1)) : kAll; };
         auto firstTo = [&](int level) {
             // The first pass of `level` for the pixels the next level does not show.
             const float next = shownFrom(level + 1);
@@ -722,7 +730,7 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         };
         GLRenderDestination* shown = nullptr;
         GLRenderDestination* own = getDestination();
-        for (int level = reduced ? kReducedLevels : 0; level >= 1; --level) {
+        for (int level = reduced ? levels : 0; level >= 1; --level) {
             const int divisor = 1 << level;
             const Vec2i size((own->width() + divisor - 1) / divisor, (own->height() + divisor - 1) / divisor);
             const uint32_t next = shown ? shown->grabTextureForRead(false) : 0;
@@ -732,7 +740,7 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
             if (b) {
                 drawStrip(a, 0, 1, Band{-kAll, firstTo(level), kAll}, below, distanceTo(firstTo(level)));
             } else {
-                const bool coarsest = level == kReducedLevels;
+                const bool coarsest = level == levels;
                 drawStrip(a, next, 1, Band{coarsest ? -kAll : bandFrom, kAll, shownFrom(level + 1)},
                           coarsest ? below : distanceFrom(bandFrom), kEnd);
             }

@@ -34,10 +34,15 @@ public:
 
     // The largest side the layer may be grown to.
     static constexpr float kMaxAreaSide = 16384;
-    // Smears of this many preview pixels and more blur at half, then at
-    // quarter size.
+    // Smears of kReducedFrom preview pixels and more blur at half size,
+    // twice as long at quarter size, over kReducedLevels sizes. With the
+    // second pass, which smears along the floor as far and so averages away
+    // what a reduced size drops across, from kReducedFromTwoPasses on and
+    // over kReducedLevelsTwoPasses sizes (down to a 32nd).
     static constexpr int kReducedLevels = 2;
-    static constexpr float kReducedLength[kReducedLevels] = {80, 160};
+    static constexpr float kReducedFrom = 80;
+    static constexpr int kReducedLevelsTwoPasses = 5;
+    static constexpr float kReducedFromTwoPasses = 24;
     // How much nearer the floor, preview pixels, the half size is drawn
     // than it is shown (twice that for the quarter size).
     static constexpr float kReducedMargin = 8;
@@ -52,6 +57,9 @@ public:
     void drawSelf(GLTexture texture, const TimeUnit& time) override;
     bool hasAnimation() override { return mAnimated; }
     bool willExtendLayerSize(LayerSizeExtendData& data, long frame) override;
+    // With the blur on, the draw clears its own destination to the blur's
+    // transparent white itself before drawing into it.
+    bool writesEveryPixel() const override { return mSourceTexture.id != 0 && parent() && mHasQuad && blurOn(); }
 
     void setFloorPosition(const Vec2& p) { mFloor = p; }
     void setAngle(float v) { mAngle = v; }
@@ -128,8 +136,8 @@ private:
     PassQuad mFullScreen{PassQuad::Fan};
     GLRenderDestination* mBlurA = nullptr;
     GLRenderDestination* mBlurB = nullptr;
-    GLRenderDestination* mReducedFirst[kReducedLevels] = {};
-    GLRenderDestination* mReducedSecond[kReducedLevels] = {};
+    GLRenderDestination* mReducedFirst[kReducedLevelsTwoPasses] = {};
+    GLRenderDestination* mReducedSecond[kReducedLevelsTwoPasses] = {};
 };
 
 } // namespace Core

@@ -82,6 +82,55 @@ TEST(MixerAudioSource, PassesOneInputAndSumsTwo) {
     EXPECT_EQ(out.getReadPointer(1)[63], 0.75f);
 }
 
+// Pulled side by side, the inputs are summed in one pass over the block; it
+// must give, to the bit, what adding them one after the other in input order
+// gives, over blocks of any length and place, with silent inputs (the first
+// one too, so that the block starts clear) between sounding ones.
+TEST(MixerAudioSource, SideBySideSumIsTheSumInInputOrder) {
+    // Input k's sample s of channel c; values of many magnitudes, so that another order rounds otherwise.
+    auto value = [](int k, int64_t s, int c) { return float(std::sin(double(s * (k + 2) + c)) * std::pow(10.0, k % 5 - 2)); };
+    struct PatternSource : ConstantSource {
+        PatternSource(int k, bool silent, float (*f)(int, int64_t, int)) : ConstantSource(0.f), k(k), silent(silent), f(f) {}
+        void getNextAudioBlock(const AudioSourceChannelInfo& info) override {
+            if (silent) {
+                info.clearActiveBufferRegion();
+            } else {
+                for (int c = 0; c < info.buffer->getNumChannels(); ++c) {
+                    float* p = info.buffer->getWritePointer(c, info.startSample);
+                    for (int i = 0; i < info.numSamples; ++i) p[i] = f(k, at + i, c);
+                }
+            }
+            at += info.numSamples;
+        }
+        int k;
+        bool silent;
+        float (*f)(int, int64_t, int);
+        int64_t at = 0;
+    };
+    const bool kSilent[] = {true, false, true, false, false, false, true, false, false, false};
+    const int kInputs = 10;
+    MixerAudioSource mixer(1);
+    mixer.prepareToPlay(1024, 44100);
+    for (int k = 0; k < kInputs; ++k) mixer.addInputSource(new PatternSource(k, kSilent[k], +value), true);
+    AudioBuffer<float> out(2, 1100);
+    int64_t at = 0;
+    // Back to back, so that the later blocks are shared with the worker.
+    for (int n : {1024, 333, 17, 1, 1024, 1023}) {
+        SCOPED_TRACE(n);
+        const int start = n < 1024 ? 7 : 0;
+        mixer.getNextAudioBlock(AudioSourceChannelInfo(&out, start, n));
+        for (int c = 0; c < 2; ++c) {
+            for (int i = 0; i < n; ++i) {
+                float expected = 0.f;
+                for (int k = 0; k < kInputs; ++k)
+                    if (!kSilent[k]) expected += value(k, at + i, c);
+                ASSERT_EQ(out.getReadPointer(c)[start + i], expected) << c << " " << i;
+            }
+        }
+        at += n;
+    }
+}
+
 TEST(AudioTransportSource, RampsGainStopsAndEnds) {
     ConstantSource source(1.f, 44100);
     AudioTransportSource transport;

@@ -35,6 +35,15 @@ Pixels draw(const Image& picture, int ratio, const std::string& record, bool who
     return scene.drawFrame(0);
 }
 
+// The lower half of a frame (its rows are stored bottom first).
+Pixels lowerHalf(const Pixels& frame) {
+    Pixels half;
+    half.width = frame.width;
+    half.height = frame.height / 2;
+    half.rgba.assign(frame.rgba.begin(), frame.rgba.begin() + static_cast<size_t>(half.width) * half.height * 4);
+    return half;
+}
+
 class ApproximateSmearTest : public GLTest {};
 
 TEST_F(ApproximateSmearTest, CheaperFormsStayNearTheReferenceForms) {
@@ -76,12 +85,14 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
     };
     // Amount 3 keeps every smear short, where the fewest taps average the
     // rounding of each; 30 smears the far end over most of the picture. The
-    // half size starts where the smear reaches 80 preview pixels, the
-    // quarter size at 160; an offset of 60 makes the smear long at the floor
+    // half size starts where the smear reaches 80 preview pixels with one
+    // pass and 24 with two (each next size at twice that); at amounts 20
+    // and 30 the two passes' smear grows too steeply for 24 and starts it
+    // at 48, at 50 at 80; an offset of 60 makes the smear long at the floor
     // already.
     const Case kCases[] = {
         {2, 3, 20},  {2, 10, 0},           {2, 30, 20},           {1, 10, 20},
-        {2, 20, 45}, {2, 15, 0, 0.8f, 10}, {1, 40, 0, 0.3f, -10}, {2, 30, 0, 0.5f, 60},
+        {2, 20, 45}, {2, 15, 0, 0.8f, 10}, {1, 40, 0, 0.3f, -10}, {2, 30, 0, 0.5f, 60}, {2, 50, 0},
         // The picture over its reflection, and the reflection alone.
         {2, 10, 20, 0.5f, 0, 2}, {1, 10, 0, 0.5f, 0, 2}, {2, 10, 0, 0.5f, 0, 3}, {1, 10, 20, 0.5f, 0, 3},
     };
@@ -100,9 +111,13 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
                 EXPECT_NE(scene.addEffect(scene.layer(picture), record(amount)), nullptr);
                 return scene.drawFrame(0);
             };
-            const Image exact = imageOf(frame(true, c.amount));
-            const Closeness near = closeness(frame(false, c.amount), exact);
+            const Pixels exactPixels = frame(true, c.amount), drawn = frame(false, c.amount);
+            const Image exact = imageOf(exactPixels);
+            const Closeness near = closeness(drawn, exact);
             EXPECT_TRUE(near.holds()) << near;
+            // And the lower half alone, where the reflection is.
+            const Closeness nearBelow = closeness(lowerHalf(drawn), imageOf(lowerHalf(exactPixels)));
+            EXPECT_TRUE(nearBelow.holds()) << nearBelow;
             // The reference did blur: far from the sharp reflection.
             const Closeness sharp = closeness(frame(true, 0), exact);
             EXPECT_FALSE(sharp.holds()) << sharp;
