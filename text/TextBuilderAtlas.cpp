@@ -301,9 +301,11 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
         const int left = std::max(0, x), right = std::min(fill.width(), x + mask.width) - 1;
         // Without a branch a row: the rows' answers are alike and cheap to merge.
         int most = -1;
+        int* __restrict rows = reached.data();
         for (int row = top; row < bottom; ++row) {
-            most = std::max(most, reached[size_t(row)]);
-            reached[size_t(row)] = std::max(reached[size_t(row)], right);
+            const int was = rows[row];
+            most = was > most ? was : most;
+            rows[row] = was > right ? was : right;
         }
         return most < left;
     };

@@ -200,32 +200,62 @@ inline void storeWords(uint32_t* out, __m128i w) {
     if (over) w = _mm_or_si128(w, _mm_loadu_si128(at));
     _mm_storeu_si128(at, w);
 }
+// Sixteen, eight or four coverage bytes at in widened into words at out.
+template <bool over>
+inline __attribute__((always_inline)) void place16(uint32_t* out, const uint8_t* in) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i lo = over ? _mm_unpacklo_epi8(b, z) : _mm_unpacklo_epi8(z, b);
+    const __m128i hi = over ? _mm_unpackhi_epi8(b, z) : _mm_unpackhi_epi8(z, b);
+    storeWords<over>(out, _mm_unpacklo_epi16(z, lo));
+    storeWords<over>(out + 4, _mm_unpackhi_epi16(z, lo));
+    storeWords<over>(out + 8, _mm_unpacklo_epi16(z, hi));
+    storeWords<over>(out + 12, _mm_unpackhi_epi16(z, hi));
+}
+template <bool over>
+inline __attribute__((always_inline)) void place8(uint32_t* out, const uint8_t* in) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+    const __m128i lo = over ? _mm_unpacklo_epi8(b, z) : _mm_unpacklo_epi8(z, b);
+    storeWords<over>(out, _mm_unpacklo_epi16(z, lo));
+    storeWords<over>(out + 4, _mm_unpackhi_epi16(z, lo));
+}
+template <bool over>
+inline __attribute__((always_inline)) void place4(uint32_t* out, const uint8_t* in) {
+    int32_t four;
+    std::memcpy(&four, in, sizeof(four));
+    storeWords<over>(out, widenLow<over>(_mm_cvtsi32_si128(four)));
+}
+// Pixels [i, last) of a row. Stored words: a row's last block may overlap
+// the one before, its overlapped words stored again with the same value.
+// ORed words go block after block and then one by one: reading words just
+// stored by an overlapping block would wait for the store.
 template <bool over>
 inline __attribute__((always_inline)) void placeRow(uint32_t* out, const uint8_t* in, int i, int last) {
-    const __m128i z = _mm_setzero_si128();
-    for (; i + 16 <= last; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i lo = over ? _mm_unpacklo_epi8(b, z) : _mm_unpacklo_epi8(z, b);
-        const __m128i hi = over ? _mm_unpackhi_epi8(b, z) : _mm_unpackhi_epi8(z, b);
-        storeWords<over>(out + i, _mm_unpacklo_epi16(z, lo));
-        storeWords<over>(out + i + 4, _mm_unpackhi_epi16(z, lo));
-        storeWords<over>(out + i + 8, _mm_unpacklo_epi16(z, hi));
-        storeWords<over>(out + i + 12, _mm_unpackhi_epi16(z, hi));
+    const int n = last - i;
+    if (over) {
+        for (; i + 16 <= last; i += 16) place16<over>(out + i, in + i);
+        if (i + 8 <= last) {
+            place8<over>(out + i, in + i);
+            i += 8;
+        }
+        if (i + 4 <= last) {
+            place4<over>(out + i, in + i);
+            i += 4;
+        }
+        for (; i < last; ++i) out[i] |= uint32_t(in[i]) << 16;
+    } else if (n >= 16) {
+        for (; i + 16 <= last; i += 16) place16<over>(out + i, in + i);
+        if (i < last) place16<over>(out + last - 16, in + last - 16);
+    } else if (n >= 8) {
+        place8<over>(out + i, in + i);
+        place8<over>(out + last - 8, in + last - 8);
+    } else if (n >= 4) {
+        place4<over>(out + i, in + i);
+        place4<over>(out + last - 4, in + last - 4);
+    } else {
+        for (; i < last; ++i) out[i] = uint32_t(in[i]) << 24;
     }
-    if (i + 8 <= last) {
-        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i lo = over ? _mm_unpacklo_epi8(b, z) : _mm_unpacklo_epi8(z, b);
-        storeWords<over>(out + i, _mm_unpacklo_epi16(z, lo));
-        storeWords<over>(out + i + 4, _mm_unpackhi_epi16(z, lo));
-        i += 8;
-    }
-    if (i + 4 <= last) {
-        int32_t four;
-        std::memcpy(&four, in + i, sizeof(four));
-        storeWords<over>(out + i, widenLow<over>(_mm_cvtsi32_si128(four)));
-        i += 4;
-    }
-    for (; i < last; ++i) out[i] = over ? out[i] | (uint32_t(in[i]) << 16) : uint32_t(in[i]) << 24;
 }
 #endif
 

@@ -38,11 +38,11 @@ public:
     // twice as long at quarter size, over kReducedLevels sizes. With the
     // second pass, which smears along the floor as far and so averages away
     // what a reduced size drops across, from kReducedFromTwoPasses on and
-    // over kReducedLevelsTwoPasses sizes (down to a sixteenth).
+    // over kReducedLevelsTwoPasses sizes (down to a 32nd).
     static constexpr int kReducedLevels = 2;
     static constexpr float kReducedFrom = 80;
-    static constexpr int kReducedLevelsTwoPasses = 4;
-    static constexpr float kReducedFromTwoPasses = 40;
+    static constexpr int kReducedLevelsTwoPasses = 5;
+    static constexpr float kReducedFromTwoPasses = 24;
     // How much nearer the floor, preview pixels, the half size is drawn
     // than it is shown (twice that for the quarter size).
     static constexpr float kReducedMargin = 8;
@@ -138,6 +138,7 @@ private:
     GLRenderDestination* mBlurB = nullptr;
     GLRenderDestination* mReducedFirst[kReducedLevelsTwoPasses] = {};
     GLRenderDestination* mReducedSecond[kReducedLevelsTwoPasses] = {};
+    GLRenderDestination* mReducedReflection = nullptr;
 };
 
 } // namespace Core
