@@ -108,6 +108,13 @@ bool ZKCompositeImpl::setCurrentFrame(long frame) {
     return mComp->setCurrentCompTime(TimeUnit(static_cast<int64_t>(frame), mComp->frameRate()));
 }
 
+double ZKCompositeImpl::shownTime() {
+    if (mFrameTimeNoted.load(std::memory_order_acquire)) return mFrameTime.load(std::memory_order_relaxed);
+    const bool root = mManager != nullptr && static_cast<ZKCompositeImpl*>(mManager) == this;
+    if (!root || mComp == nullptr || !(mComp->frameRate() > 0)) return 0;
+    return static_cast<double>(mManager->currentFrame()) / mComp->frameRate();
+}
+
 long ZKCompositeImpl::currentFrame() {
     return mComp ? static_cast<long>(mComp->currentLocalTime().frame(false)) : 0;
 }

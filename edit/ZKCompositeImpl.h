@@ -15,6 +15,7 @@
 
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <cfloat>
 #include <map>
 #include <mutex>
@@ -126,6 +127,17 @@ public:
     bool needRescale();
     void unprepare();
 
+    // Any thread: the local time of the last frame that looked at one of
+    // the composite's tracks (the frame rewrites the composition's own
+    // time); before any frame has, the edit's current frame as the host set
+    // it for the root, the start for a sub-composite.
+    double shownTime();
+    // GL thread, from a track's visibility step.
+    void noteFrameTime(double seconds) {
+        mFrameTime.store(seconds, std::memory_order_relaxed);
+        mFrameTimeNoted.store(true, std::memory_order_release);
+    }
+
     const ZKAudioExtraData& audioExtraData() const { return mAudioExtraData; }
     void setAudioExtraData(const ZKAudioExtraData& data);
 
@@ -196,6 +208,8 @@ private:
     // Every texture this composite made for the transitions, wherever it is
     // in the rotation (the composition's two included, once taken over).
     std::vector<unsigned> mOwnedTextures;
+    std::atomic<double> mFrameTime{0};
+    std::atomic<bool> mFrameTimeNoted{false};
 };
 
 } // namespace ZKEdit

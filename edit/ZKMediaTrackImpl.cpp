@@ -101,8 +101,11 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl*
 
 ZKMediaTrackImpl::~ZKMediaTrackImpl() {
     dropAudio();
-    delete mSpeedCurve;
-    mSpeedCurve = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mSpeedMutex);
+        delete mSpeedCurve;
+        mSpeedCurve = nullptr;
+    }
     RenderManager* r = renderer();
     if (mHasPending) {
         // Never shown: its source goes now, before its delegate.
@@ -304,17 +307,23 @@ bool ZKMediaTrackImpl::setSpeed(double s) {
         return false;
     }
     const double inPoint = trackDisplayTime();
-    if (mSpeedCurve != nullptr) {
-        delete mSpeedCurve;
+    Path* dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mSpeedMutex);
+        dropped = mSpeedCurve;
         mSpeedCurve = nullptr;
-        if (mSpeedMode == 2) mCurveRatio = 1.0;
+        if (dropped != nullptr && mSpeedMode == 2) mCurveRatio = 1.0;
+    }
+    if (dropped != nullptr) {
         // The curve's remapper goes at the next frame; a freeze set with the
         // curve takes its place instead of the curve's lingering on.
+        delete dropped;
         mRemapPending = true;
     }
     mSpeedMode |= 1;
     mSpeed = s;
-    setStretch(1.0 / s);
+    // The frame reads the stretch: it changes with the new times at the next one.
+    setStretchAtNextFrame(1.0 / s);
     retimeForSpeed(inPoint);
     updateAudio();
     return true;
@@ -327,7 +336,7 @@ bool ZKMediaTrackImpl::setSpeedInternal(double s, bool retime) {
     }
     const double inPoint = trackDisplayTime();
     mSpeed = s;
-    setStretch(1.0 / s);
+    setStretchAtNextFrame(1.0 / s);
     if (retime) retimeForSpeed(inPoint);
     if (mMediaAudio != nullptr && std::fabs(mMediaAudio->audioTrack()->speed() - float(s)) > 1e-6f) updateAudio();
     return true;
@@ -354,12 +363,17 @@ bool ZKMediaTrackImpl::setSpeedByCurve(const ZKVESegmentPath& curve, double rati
         return false;
     }
     const double inPoint = trackDisplayTime();
-    delete mSpeedCurve;
-    mSpeedCurve = path;
-    mCurveRatio = ratio;
+    Path* dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mSpeedMutex);
+        dropped = mSpeedCurve;
+        mSpeedCurve = path;
+        mCurveRatio = ratio;
+    }
+    delete dropped;
     mSpeedMode = (mSpeedMode & 4) | 2;
     mSpeed = raw / m;
-    setStretch(1.0 / mSpeed);
+    setStretchAtNextFrame(1.0 / mSpeed);
     retimeForSpeed(inPoint);
     updateAudio();
     mRemapPending = true;
@@ -367,6 +381,7 @@ bool ZKMediaTrackImpl::setSpeedByCurve(const ZKVESegmentPath& curve, double rati
 }
 
 ZKVESegmentPath ZKMediaTrackImpl::speedCurvePath() const {
+    std::lock_guard<std::mutex> lock(mSpeedMutex);
     return mSpeedCurve ? ZKUtilTools::ConvertVePathToZKPath(*mSpeedCurve) : ZKVESegmentPath();
 }
 
@@ -390,10 +405,10 @@ void ZKMediaTrackImpl::cancelFreeze() {
 }
 
 void ZKMediaTrackImpl::updateSpeedCurveData() {
-    if (!mRemapPending) return;
-    mRemapPending = false;
+    if (!mRemapPending.exchange(false)) return;
     // The layer keeps its own copy of what it is given.
     TimeRemapper remapper(frameRateForRemap());
+    std::lock_guard<std::mutex> lock(mSpeedMutex);
     if (mSpeedCurve != nullptr) {
         const double duration = mShownPackage ? mShownPackage->resourceData()->duration : 0;
         remapper.updateTimeStretchCurve(*mSpeedCurve, mCurveRatio, trackDuration() * mSpeed,
@@ -539,7 +554,7 @@ void ZKMediaTrackImpl::removeFromGroup() {
 void ZKMediaTrackImpl::updateTimeLine() {
     ZKRenderTrackImpl::updateTimeLine();
     placeNestedAudio();
-    if (mSpeedCurve != nullptr) mRemapPending = true;
+    if (hasSpeedCurve()) mRemapPending = true;
     updateAudio();
 }
 
@@ -593,11 +608,12 @@ void ZKMediaTrackImpl::setCropData(int width, int height, const ZKVEAffine& tran
     mCropSet = true;
 }
 
-void ZKMediaTrackImpl::cropValues(uint32_t& width, uint32_t& height, Affine& transform) const {
+void ZKMediaTrackImpl::cropValues(uint32_t& width, uint32_t& height, Affine& transform, bool* shown) const {
     std::lock_guard<std::mutex> lock(mCropMutex);
     width = mCropWidth.load();
     height = mCropHeight.load();
     transform = mCropTransform;
+    if (shown) *shown = mCropShown;
 }
 
 ZKVEAffine ZKMediaTrackImpl::cropTransform() {
@@ -614,6 +630,12 @@ void ZKMediaTrackImpl::deleteCrop() {
     dropCropObjects();
 }
 
+void ZKMediaTrackImpl::setCropSource(AVSource* source) {
+    mCropSource = source;
+    std::lock_guard<std::mutex> lock(mCropMutex);
+    mCropShown = source != nullptr;
+}
+
 void ZKMediaTrackImpl::dropCropObjects() {
     delete mCropPass;
     mCropPass = nullptr;
@@ -622,7 +644,7 @@ void ZKMediaTrackImpl::dropCropObjects() {
     if (mCropSource) {
         if (mSource == mCropSource) RenderAVLayer::removeSource();
         if (RenderManager* r = renderer()) r->removeSource(mCropSource->key(), true);
-        mCropSource = nullptr;
+        setCropSource(nullptr);
     }
 }
 
@@ -648,7 +670,7 @@ void ZKMediaTrackImpl::crop() {
         if (mCropSource) {
             if (mSource == mCropSource) RenderAVLayer::removeSource();
             r->removeSource(mCropSource->key(), true);
-            mCropSource = nullptr;
+            setCropSource(nullptr);
         }
         if (mSource != mMediaSource) setSourceID(mMediaSource->key(), true);
         return;
@@ -683,12 +705,12 @@ void ZKMediaTrackImpl::crop() {
     if (mCropSource) {
         if (mSource == mCropSource) RenderAVLayer::removeSource();
         r->removeSource(mCropSource->key(), true);
-        mCropSource = nullptr;
+        setCropSource(nullptr);
     }
     std::string id = r->createTextureSource(GLTexture(mCropDestination->grabTextureForRead(false), false),
                                             ColorFormat(2), static_cast<int>(cropWidth),
                                             static_cast<int>(cropHeight), Unique::GenerateID());
-    mCropSource = id.empty() ? nullptr : r->source(id);
+    setCropSource(id.empty() ? nullptr : r->source(id));
 }
 
 // ---- mask ----

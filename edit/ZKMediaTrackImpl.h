@@ -13,7 +13,8 @@
 // puts the mask update off while it is held. The resource mutex guards the
 // pending resource and the media source pointer as the host reads it; the
 // frame's own package and sources are the GL thread's. Neither lock is
-// taken inside the other.
+// taken inside the other. The speed mutex guards the speed curve and its
+// ratio; the track's timing mutex may be taken inside it, never around it.
 
 #include "core/Affine.h"
 #include "edit/ZKRenderTrackImpl.h"
@@ -115,20 +116,29 @@ public:
     // A constant speed: the in-point, raw offset and raw duration stay, the
     // timeline shows raw duration / s. Refused (logged, nothing changed)
     // unless s is a positive finite number.
+    // The speed getters answer at once; the layer takes its stretch with the
+    // new times at the next frame.
     bool setSpeed(double s);
     double speed() const { return mSpeed; }
-    // speed = s and the layer's stretch 1 / s, leaving the curve, its ratio
-    // and the speed mode alone; with retime the in-point stays and the
-    // timeline shows raw duration / s. Refused as setSpeed refuses.
+    // speed = s and (at the next frame) the layer's stretch 1 / s, leaving
+    // the curve, its ratio and the speed mode alone; with retime the in-point
+    // stays and the timeline shows raw duration / s. Refused as setSpeed
+    // refuses.
     bool setSpeedInternal(double s, bool retime);
     // A speed that follows the curve (y: the speed along the content, with
     // speeds above 1 scaled by ratio); the average speed becomes the track's.
     // Refused (logged, nothing changed) for an empty curve, a track without
     // content, or a curve under which the content plays in no time.
     bool setSpeedByCurve(const ZKVESegmentPath& curve, double ratio);
-    bool hasSpeedCurve() const { return mSpeedCurve != nullptr; }
+    bool hasSpeedCurve() const {
+        std::lock_guard<std::mutex> lock(mSpeedMutex);
+        return mSpeedCurve != nullptr;
+    }
     ZKVESegmentPath speedCurvePath() const;
-    double speedCurveRatio() const { return mCurveRatio; }
+    double speedCurveRatio() const {
+        std::lock_guard<std::mutex> lock(mSpeedMutex);
+        return mCurveRatio;
+    }
     // Shows one source instant (t timeline seconds into the content) for the
     // whole track, silencing its sound; refused for t < 0 or without content.
     bool setFreezeTime(double t);
@@ -191,14 +201,18 @@ private:
     bool mHasPending = false;  // under mResourceMutex
     ZKMediaAudio* mMediaAudio = nullptr;
     ZKVideoSequenceDelegate* mSequenceDelegate = nullptr;
-    double mSpeed = 1.0;
-    double mCurveRatio = 1.0;
-    ZKVideoEngine::Core::Path* mSpeedCurve = nullptr;
-    bool mRemapPending = false;
-    // 1 constant speed, 2 speed curve, 4 freeze.
+    // Set by the host, read by the frame's effect timing as well.
+    std::atomic<double> mSpeed{1.0};
+    // The curve and its ratio, replaced by the host while the frame builds
+    // its remapper from them. Taken before the timing mutex.
+    mutable std::mutex mSpeedMutex;
+    double mCurveRatio = 1.0;                          // under mSpeedMutex
+    ZKVideoEngine::Core::Path* mSpeedCurve = nullptr;  // under mSpeedMutex
+    std::atomic<bool> mRemapPending{false};
+    // 1 constant speed, 2 speed curve, 4 freeze. The host's.
     int mSpeedMode = 1;
     // Source seconds; -1: none.
-    double mFreezeTime = -1.0;
+    std::atomic<double> mFreezeTime{-1.0};
     bool mPlayback = false;
     std::atomic<bool> mCropSet{false};
     ZKVideoEngine::Core::AEBlendPass* mCropPass = nullptr;
@@ -209,8 +223,15 @@ private:
     std::atomic<uint32_t> mCropWidth{0};
     std::atomic<uint32_t> mCropHeight{0};
     ZKVideoEngine::Core::Affine mCropTransform;
-    // One coherent reading of the crop's size and transform.
-    void cropValues(uint32_t& width, uint32_t& height, ZKVideoEngine::Core::Affine& transform) const;
+    // A crop source drawn from the crop exists (the frame's), under the crop
+    // mutex for the host's record writer.
+    bool mCropShown = false;
+    // One coherent reading of the crop's size and transform, and whether a
+    // crop is shown.
+    void cropValues(uint32_t& width, uint32_t& height, ZKVideoEngine::Core::Affine& transform,
+                    bool* shown = nullptr) const;
+    // GL thread: the crop source, with the shown flag the host reads.
+    void setCropSource(ZKVideoEngine::Core::AVSource* source);
     std::mutex mMaskMutex;
     ZKVEShape* mMaskShape = nullptr;
     ZKVEAffine mMaskTransform;  // under mMaskMutex

@@ -78,9 +78,9 @@ void ZKMediaTrackImpl::toJson(ZKJsonWriter& writer) {
     }
     writer.Key("speed");
     writer.Double(mSpeed);
-    if (mSpeedCurve != nullptr) {
+    if (hasSpeedCurve()) {
         writer.Key("speed_r");
-        writer.Double(mCurveRatio);
+        writer.Double(speedCurveRatio());
         writer.Key("speed_c");
         ZKUtilTools::ZKSegmentPathToJson(speedCurvePath(), writer);
     }
@@ -92,12 +92,14 @@ void ZKMediaTrackImpl::toJson(ZKJsonWriter& writer) {
         writer.Key("tran");
         transitionEffect()->toJson(writer);
     }
-    // Only a crop that has been drawn once is kept, as it is then known to be usable.
-    if (mCropSource != nullptr) {
-        uint32_t cropWidth = 0;
-        uint32_t cropHeight = 0;
-        Affine crop;
-        cropValues(cropWidth, cropHeight, crop);
+    // Only a crop that has been drawn once is kept, as it is then known to be
+    // usable. The crop source is the frame's: its flag is read with the values.
+    uint32_t cropWidth = 0;
+    uint32_t cropHeight = 0;
+    Affine crop;
+    bool cropShown = false;
+    cropValues(cropWidth, cropHeight, crop, &cropShown);
+    if (cropShown) {
         writer.Key("crop");
         writer.StartObject();
         writer.Key("width");

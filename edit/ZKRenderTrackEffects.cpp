@@ -414,7 +414,11 @@ void ZKRenderTrackImpl::unprepare() {
 bool ZKRenderTrackImpl::visibleAtCurrentTime() {
     // The frame asks this first of every enabled layer: times set since the
     // last frame are taken over before it decides.
-    if (mParentComp) mFrameTime.store(mParentComp->currentLocalTime().seconds(), std::memory_order_relaxed);
+    if (mParentComp) {
+        const double now = mParentComp->currentLocalTime().seconds();
+        mFrameTime.store(now, std::memory_order_relaxed);
+        if (mComposite) mComposite->noteFrameTime(now);
+    }
     mFrameSeen.store(true, std::memory_order_release);
     takeTimingChange();
     if (!RenderAVLayer::visibleAtCurrentTime()) return false;

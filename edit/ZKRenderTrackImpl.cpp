@@ -233,18 +233,30 @@ void ZKRenderTrackImpl::takeTimingChange() {
     TimeUnit start;
     TimeUnit inPoint;
     TimeUnit duration;
+    double stretch = 1.0;
     {
         std::lock_guard<std::mutex> lock(mTimingMutex);
         start = mShownStart;
         inPoint = mShownInPoint;
         duration = mShownDuration;
+        stretch = mShownStretch;
     }
+    if (stretch != RenderAVLayer::stretch()) RenderAVLayer::setStretch(stretch);
     // The base setters: the overrides would store again what a host may
     // have replaced since.
     RenderAVLayer::setLayerStartTime(start);
     RenderAVLayer::setLayerInPoint(inPoint);
     RenderAVLayer::setLayerDuration(duration);
     updateTimeLine();
+}
+
+void ZKRenderTrackImpl::setStretchAtNextFrame(double stretch) {
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        mShownStretch = stretch;
+    }
+    mTimingChanged.store(true, std::memory_order_release);
+    if (!mFrameSeen.load(std::memory_order_acquire)) takeTimingChange();
 }
 
 void ZKRenderTrackImpl::retimeForSpeed(double inPoint) {
@@ -279,11 +291,11 @@ bool ZKRenderTrackImpl::visibleAtTime(double time) { return storedTimesCover(tim
 
 // RenderLayer::visibleAt over the stored times, for callers on any thread.
 bool ZKRenderTrackImpl::storedTimesCover(double t) {
-    if (static_cast<float>(std::fabs(stretch())) <= 1e-6f) return false;
     double a;
     double b;
     {
         std::lock_guard<std::mutex> lock(mTimingMutex);
+        if (static_cast<float>(std::fabs(mShownStretch)) <= 1e-6f) return false;
         a = mShownInPoint.seconds();
         b = a + mShownDuration.seconds();
     }
@@ -402,12 +414,13 @@ void ZKRenderTrackImpl::fitToComposite(bool fill, int margin) {
 
 // Not visibleAtCurrentTime(): that is the frame's step (it takes the layer
 // back from an animation). The stored times at the time of the last frame
-// that looked at the track (the frame rewrites the composition's own time),
-// or at the composition's time before any frame has.
+// that looked at the track, or, before any frame has, at the composite's
+// shown time: the composition's own time is the frame's to rewrite.
 bool ZKRenderTrackImpl::visibleForHitTest() {
     if (!mParentComp) return false;
-    const double now = mFrameSeen.load(std::memory_order_acquire) ? mFrameTime.load(std::memory_order_relaxed)
-                                                                    : mParentComp->currentLocalTime().seconds();
+    double now = 0;
+    if (mFrameSeen.load(std::memory_order_acquire)) now = mFrameTime.load(std::memory_order_relaxed);
+    else if (mComposite) now = mComposite->shownTime();
     return storedTimesCover(now);
 }
 

@@ -12,8 +12,8 @@
 //
 // Threads: GL thread, except the keyframe calls, which the keyframe mutex
 // serialises against the per-frame evaluation, and the timing calls: their
-// values are stored at once under the timing mutex (the getters answer
-// them) and reach the layer at the next frame.
+// values (and a media track's stretch) are stored at once under the timing
+// mutex (the getters answer them) and reach the layer at the next frame.
 
 #include "core/Vec2.h"
 #include "edit/ZKJsonWriter.h"
@@ -219,11 +219,14 @@ protected:
         std::lock_guard<std::mutex> lock(mKeyframeMutex);
         mTransformDirty = true;
     }
+    // Any thread: the layer's stretch, stored with the times and taken over
+    // with them at the next frame (at once by a track no frame has seen).
+    void setStretchAtNextFrame(double stretch);
     // Caller's thread, after a timing setter stored its values: what must
     // follow the new times at once (a media track's sound). Nothing here.
     virtual void timingStored() {}
     // Any thread: the stored times cover the time of the last frame that
-    // looked at the track.
+    // looked at the track (before any has, the composite's shown time).
     bool visibleForHitTest();
     TimeUnit timeAt(double seconds) const;
     double parentFps() const;
@@ -331,6 +334,7 @@ private:
     TimeUnit mShownStart;
     TimeUnit mShownInPoint;
     TimeUnit mShownDuration;
+    double mShownStretch = 1.0;
     std::atomic<bool> mTimingChanged{false};
     std::atomic<bool> mFrameSeen{false};
     // The parent's local time at the last frame that looked at the track.

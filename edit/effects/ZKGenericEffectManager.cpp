@@ -97,10 +97,11 @@ size_t ZKGenericEffectManager::numGenericEffects() {
 }
 
 ZKVETrackEffect* ZKGenericEffectManager::addEffect(const ZKVEResource*, int genericKind, double duration, int index) {
-    ZKGenericEffectImpl* effect = addGenericEffect(static_cast<ZKVEGenericEffectType>(genericKind), index);
+    ZKGenericEffectImpl* effect = ZKGenericEffectImpl::create(mTrack, static_cast<ZKVEGenericEffectType>(genericKind));
     if (!effect) return nullptr;
+    // Timed before the list holds it: from then on the frame reads its times.
     effect->setDuration(duration);
-    return static_cast<ZKVEGenericEffect*>(effect);
+    return static_cast<ZKVEGenericEffect*>(insert(effect, index));
 }
 
 ZKVETrackEffect* ZKGenericEffectManager::addEffectByCopy(ZKVETrackEffect* effect, int index) {

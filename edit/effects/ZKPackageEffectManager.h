@@ -30,10 +30,8 @@ public:
     // ---- ZKTrackEffectManager ----
     ZKVETrackEffect* addEffect(const ZKVEResource* resource, int, double duration, int index) override {
         if (!resource) return nullptr;
-        Effect* effect = addPackageEffect(*resource, index);
-        if (!effect) return nullptr;
-        effect->setDuration(duration);
-        return static_cast<Interface*>(effect);
+        Effect* effect = addPackageEffect(*resource, index, &duration);
+        return effect ? static_cast<Interface*>(effect) : nullptr;
     }
     ZKVETrackEffect* addEffectByCopy(ZKVETrackEffect* effect, int index) override {
         Effect* copy = addCopy(dynamic_cast<Effect*>(effect), index);
@@ -68,9 +66,12 @@ protected:
 
     // Index rule as every effect list: 0 first, 0 < i < count before the
     // entry at i, otherwise appended. Null when the effect has no package.
-    Effect* addPackageEffect(const ZKVEResource& resource, int index) {
+    // A duration given is set before the list holds the effect: from then on
+    // the frame reads its times.
+    Effect* addPackageEffect(const ZKVEResource& resource, int index, const double* duration = nullptr) {
         Effect* effect = makeEffect();
         effect->setResource(resource, nullptr);
+        if (duration) effect->setDuration(*duration);
         return mEffects.insert(effect, index);
     }
     Effect* addCopy(Effect* other, int index) { return other ? mEffects.insert(copyEffect(other), index) : nullptr; }

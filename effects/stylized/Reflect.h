@@ -138,6 +138,7 @@ private:
     GLRenderDestination* mBlurB = nullptr;
     GLRenderDestination* mReducedFirst[kReducedLevelsTwoPasses] = {};
     GLRenderDestination* mReducedSecond[kReducedLevelsTwoPasses] = {};
+    GLRenderDestination* mReducedReflection = nullptr;
 };
 
 } // namespace Core

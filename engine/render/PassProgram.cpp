@@ -7,7 +7,18 @@
 namespace ZKVideoEngine {
 namespace Core {
 
+namespace {
+
+// GL objects are the GL thread's: a count per thread.
+thread_local unsigned tFailedUses = 0;
+
+} // namespace
+
 PassProgram::PassProgram(std::function<ShaderSource()> source) : mSource(std::move(source)) {}
+
+unsigned PassProgram::failedUses() {
+    return tFailedUses;
+}
 
 PassProgram::~PassProgram() {
     delete mShader;
@@ -23,7 +34,9 @@ bool PassProgram::use() {
         mStale = false;
     }
     mShader->useProgram();
-    return mShader->isBuilt();
+    if (mShader->isBuilt()) return true;
+    ++tFailedUses;
+    return false;
 }
 
 void PassProgram::release() {

@@ -35,6 +35,9 @@ public:
     // Deletes the program; the next use builds it again.
     void release();
     GLShader* shader() const { return mShader; }
+    // How many uses on this thread found their program unbuilt, each of which
+    // drew nothing: a pass compares it around its draw.
+    static unsigned failedUses();
 
 private:
     std::function<ShaderSource()> mSource;

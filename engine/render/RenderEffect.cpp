@@ -61,7 +61,8 @@ bool RenderEffect::isValid() {
 void RenderEffect::generateSourceTime(const TimeUnit&, std::map<std::string, std::vector<double>>&) {}
 
 bool RenderEffect::clearsOwnDestination() const {
-    return !writesEveryPixel() || (mManager && mManager->wholeFrameDrawing());
+    // A program that failed last frame fails again until rebuilt: cleared first.
+    return !writesEveryPixel() || programFailed() || (mManager && mManager->wholeFrameDrawing());
 }
 
 } // namespace Core

@@ -83,19 +83,30 @@ void RenderPass::draw(GLTexture texture, const TimeUnit& time) {
     // into its own destination without one has nowhere to push it.
     GLFrameBufferManager* frameBuffers = mParent ? mParent->frameBufferManager() : nullptr;
     bool pushed = false;
+    bool cleared = false;
     if (mUseNewDestination && frameBuffers) {
         if (!mDestination) mDestination = new GLRenderDestination(width(true), height(true), -1, true, -1);
         frameBuffers->pushDestination(mDestination);
         pushed = true;
         if (clearsOwnDestination()) {
-            OpenGLSuite* gl = Driver::GL();
-            gl->glClearColor(0, 0, 0, 0);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
+            clearBoundDestination();
+            cleared = true;
         }
     }
+    const unsigned failedBefore = PassProgram::failedUses();
     drawSelf(texture, time);
+    // A program that did not build drew nothing: an uncleared destination
+    // would still show the frame before.
+    mProgramFailed = PassProgram::failedUses() != failedBefore;
+    if (pushed && !cleared && mProgramFailed) clearBoundDestination();
     if (pushed) frameBuffers->popDestination(false);
     mSourceTexture = GLTexture();
+}
+
+void RenderPass::clearBoundDestination() {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glClearColor(0, 0, 0, 0);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
 }
 
 bool RenderPass::hasAnimation() {

@@ -113,8 +113,11 @@ protected:
     // textureUnits - 1 (at least unit 0), unit 0 active.
     static void endDraw(size_t textureUnits);
     // Whether draw clears the own destination before drawSelf; asked with
-    // the input set (getSourceTexture).
+    // the input set (getSourceTexture). A draw one of whose programs did not
+    // build is cleared after drawSelf instead.
     virtual bool clearsOwnDestination() const { return true; }
+    // A program of the last draw did not build (so it drew nothing).
+    bool programFailed() const { return mProgramFailed; }
 
     int mWidth;
     int mHeight;
@@ -125,6 +128,9 @@ protected:
 
 private:
     int scaledSize(int size) const;
+    void clearBoundDestination();
+
+    bool mProgramFailed = false;
 };
 
 } // namespace Core

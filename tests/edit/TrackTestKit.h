@@ -227,8 +227,13 @@ public:
         mTracks.erase(std::remove(mTracks.begin(), mTracks.end(), track), mTracks.end());
     }
 
-    // Sets the edit's time (so hit tests and visibility follow it) without drawing.
-    void setTime(double seconds) { renderer()->setCurrentCompTime(TimeUnit(seconds, 30.0)); }
+    // Sets the edit's time (so hit tests and visibility follow it) without
+    // drawing: the host's current frame, and the composition's clock as the
+    // edit's own frame would set it.
+    void setTime(double seconds) {
+        root()->setCurrentTime(seconds);
+        renderer()->setCurrentCompTime(TimeUnit(seconds, 30.0));
+    }
 
     // One frame of the root composition at the time; pixels addressed top-left.
     zktest::Pixels draw(double seconds) {

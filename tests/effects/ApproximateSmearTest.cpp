@@ -82,6 +82,7 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
         float falloff = 0.5f;
         int offset = 0;
         int blend = 1;
+        int skew = 0;
     };
     // Amount 3 keeps every smear short, where the fewest taps average the
     // rounding of each; 30 smears the far end over most of the picture. The
@@ -95,12 +96,14 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
         {2, 20, 45}, {2, 15, 0, 0.8f, 10}, {1, 40, 0, 0.3f, -10}, {2, 30, 0, 0.5f, 60}, {2, 50, 0},
         // The picture over its reflection, and the reflection alone.
         {2, 10, 20, 0.5f, 0, 2}, {1, 10, 0, 0.5f, 0, 2}, {2, 10, 0, 0.5f, 0, 3}, {1, 10, 20, 0.5f, 0, 3},
+        // A sheared reflection, leaning either way.
+        {2, 10, 20, 0.5f, 0, 1, 30}, {2, 10, -30, 0.5f, 0, 1, -40},
     };
     const Image picture = edgesAlphaNoisePicture(384, 256, kNoise);
     for (const Case& c : kCases) {
         auto record = [&](int amount) {
             return "{\"name\":\"VIDEOCOPILOT VCReflect\",\"data\":[0,256," + std::to_string(c.angle) +
-                   ",100,0.5,0,1,1,1,1,100," + std::to_string(c.type) + "," + std::to_string(amount) + "," +
+                   ",100,0.5," + std::to_string(c.skew) + ",1,1,1,1,100," + std::to_string(c.type) + "," + std::to_string(amount) + "," +
                    std::to_string(c.offset) + "," + std::to_string(c.falloff) + "," + std::to_string(c.blend) + "]}";
         };
         for (int ratio : {100, 50}) {

@@ -8,6 +8,7 @@
 #include "../EditFixtures.h"
 #include "../TrackTestKit.h"
 
+#include "edit/ZKJsonWriter.h"
 #include "edit/ZKMediaTrackImpl.h"
 #include "edit/ZKVEResource.h"
 #include "edit/effects/VeAnimationComp.h"
@@ -19,6 +20,8 @@
 #include "support/ScratchTemplate.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
 
 #include <atomic>
 #include <functional>
@@ -458,4 +461,123 @@ TEST_F(EffectChainThreads, AnimationsRemovedFromAHostThreadWhileFramesDraw) {
     EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
     EXPECT_EQ(plain.track->numAnimations(), 1u);
     EXPECT_TRUE(e.near(p, 2, 2, {0, 0, 0, 0}, kTol));
+}
+
+// Speeds set from a host thread while frames draw: setSpeed used to write
+// the layer's stretch on the caller's thread as the frame read it. Over
+// 0.1 s of content one track ends at speed 1 (shown at the frame's 2/30 s),
+// the other at speed 4 (over after 0.025 s); each went through the other's.
+TEST_F(EffectChainThreads, SpeedsFromAHostThreadWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    auto* shown = new ZKMediaTrackImpl(e.root(), red.resource(), 0.1);
+    auto* hidden = new ZKMediaTrackImpl(e.root(), red.resource(), 0.1);
+    ChainTrack first(e, shown, 20);
+    ChainTrack second(e, hidden, 50);
+    ASSERT_TRUE(first.made() && second.made());
+    ASSERT_TRUE(first.setPackages(1) && second.setPackages(1));
+    std::atomic<int> refused{0};
+    zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>& frames) {
+        for (int i = 0; i < 24 || frames.load(std::memory_order_relaxed) < 4; ++i) {
+            const bool last = i % 2 == 1;
+            if (!shown->setSpeed(last ? 1 : 4) || !hidden->setSpeed(last ? 4 : 1)) ++refused;
+            hidden->trackHitTest(50, 24);
+            std::this_thread::yield();
+        }
+        if (!shown->setSpeed(1) || !hidden->setSpeed(4)) ++refused;
+    });
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_DOUBLE_EQ(hidden->speed(), 4);
+    EXPECT_DOUBLE_EQ(hidden->trackDuration(), 0.025);
+    EXPECT_DOUBLE_EQ(hidden->stretch(), 0.25);
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    EXPECT_TRUE(e.near(p, 50, 24, {0, 0, 0, 0}, kTol));
+
+    // The getters answer a new speed at once; the layer takes its stretch at
+    // the next frame.
+    ASSERT_TRUE(hidden->setSpeed(2));
+    EXPECT_DOUBLE_EQ(hidden->trackDuration(), 0.05);
+    EXPECT_TRUE(hidden->visibleAtTime(0.04));
+    EXPECT_DOUBLE_EQ(hidden->stretch(), 0.25);
+    e.draw(1.0 / 30);
+    EXPECT_DOUBLE_EQ(hidden->stretch(), 0.5);
+}
+
+// Hit tests from a host thread of tracks no frame has looked at (their
+// layers are switched off) while frames draw: such a hit test used to read
+// the composition's time, which the frame rewrites. They answer at the time
+// of the frames the edit's other tracks were drawn at.
+TEST_F(EffectChainThreads, HitTestsOfTracksNoFrameHasSeenWhileFramesDraw) {
+    TrackEdit e;
+    RedTexture red;
+    ChainTrack drawn(e, new ZKMediaTrackImpl(e.root(), red.resource(), 10), 20);
+    ASSERT_TRUE(drawn.made() && drawn.setPackages(1));
+    PlainTrack* now = e.show(plainTrack(e));
+    PlainTrack* later = e.show(plainTrack(e));
+    for (PlainTrack* t : {now, later}) {
+        t->setTrackPosition(50, 24);
+        t->setEnabled(false);
+    }
+    later->moveToTime(5);
+    std::atomic<int> wrong{0};
+    zktest::Pixels p = drawWhile(e, [&](const std::atomic<long>& frames) {
+        while (frames.load(std::memory_order_relaxed) < 12) {
+            if (!now->trackHitTest(50, 24) || later->trackHitTest(50, 24)) ++wrong;
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    EXPECT_TRUE(e.near(p, 50, 24, {0, 0, 0, 0}, kTol));
+}
+
+// Records written from a host thread while the frame crops the picture to
+// 8 x 8 every other frame: the writer used to read the crop source, which the
+// frame makes and lets go. A crop is written once a frame has drawn it.
+TEST_F(EffectChainThreads, RecordsWrittenFromAHostThreadWhileFramesCrop) {
+    TrackEdit e;
+    RedTexture red;
+    auto* track = new ZKMediaTrackImpl(e.root(), red.resource(), 10);
+    ChainTrack media(e, track, 20);
+    ASSERT_TRUE(media.made());
+    ASSERT_TRUE(media.setPackages(1));
+    // The record's crop, or null.
+    auto record = [&]() {
+        rapidjson::StringBuffer out;
+        ZKEdit::ZKJsonWriter writer(out);
+        track->toJson(writer);
+        rapidjson::Document doc;
+        doc.Parse(out.GetString());
+        return doc;
+    };
+    std::atomic<int> unreadable{0};
+    const ZKVEAffine plain{1, 0, 0, 1, 0, 0};
+    zktest::Pixels p = drawWhile(
+        e,
+        [&](const std::atomic<long>& frames) {
+            while (frames.load(std::memory_order_relaxed) < 12) {
+                if (!record().IsObject()) ++unreadable;
+                std::this_thread::yield();
+            }
+        },
+        [&](long frame) { track->setCropData(frame % 2 == 0 ? 8 : 0, frame % 2 == 0 ? 8 : 0, plain); });
+    EXPECT_EQ(unreadable.load(), 0);
+    // Whole again, with no crop in the record.
+    track->setCropData(0, 0, plain);
+    e.draw(0);
+    auto crop = [](const rapidjson::Document& doc) -> const rapidjson::Value* {
+        if (!doc.IsObject() || !doc.HasMember("media") || !doc["media"].IsObject()) return nullptr;
+        const rapidjson::Value& media = doc["media"];
+        return media.HasMember("crop") ? &media["crop"] : nullptr;
+    };
+    EXPECT_EQ(crop(record()), nullptr);
+    // Set, the crop waits for the frame that draws it.
+    track->setCropData(8, 8, plain);
+    EXPECT_EQ(crop(record()), nullptr);
+    p = e.draw(0);
+    const rapidjson::Document doc = record();
+    ASSERT_NE(crop(doc), nullptr);
+    EXPECT_EQ((*crop(doc))["width"].GetInt(), 8);
+    EXPECT_TRUE(e.near(p, 20, 24, expectedLast(), kTol));
+    EXPECT_TRUE(e.near(p, 14, 18, {0, 0, 0, 0}, kTol));
 }
