@@ -273,6 +273,7 @@ ShaderSource Reflect::programSource(Program program) {
     case Program::FastSource: return {kQuadVertex, withDirection(kSourceHead, kSourceBody, true, "")};
     case Program::Blur: return {kBlurVertex, kBlurFragment};
     case Program::FastBlur: return {kBlurVertex, kFastBlurFragment};
+    case Program::SourceCopy: return {kQuadVertex, kShowFragment};
     case Program::Show: break;
     }
     return {kBlurVertex, kShowFragment};
@@ -657,8 +658,10 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
     // With reduced sizes only the full-size blur reads the full-size
     // reflection: its pixels whose smear is shorter than `fullTo`, whose
     // taps reach as far again from the floor (and as far once more where a
-    // tap past the view's edge reads the edge). That band alone is cleared
-    // and drawn; the reduced sizes read a half-size reflection instead.
+    // tap past the view's edge reads the edge). That band alone is drawn
+    // (the clear stays whole: llvmpipe clears a scissored area slower than
+    // all of it); the reduced sizes read a half-size reflection instead.
+    if (a) clearWhiteTransparent();
     bool scissored = false;
     if (a && reduced) {
         const float fullTo = twoPasses ? firstTo(0) : shownFrom(1);
@@ -679,7 +682,6 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         gl->glScissor(left, bottom, std::max(0, right - left), std::max(0, top - bottom));
         scissored = true;
     }
-    if (a) clearWhiteTransparent();
     reflectionPass();
     if (scissored) gl->glDisable(GL_SCISSOR_TEST);
     GLRenderDestination* reflection = a;
@@ -808,7 +810,16 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
     }
     if (mBlendStyle != static_cast<int>(BlendStyle::ReflectionOnly)) {
         const bool over = mBlendStyle == static_cast<int>(BlendStyle::Over);
-        drawProgram(whole ? mSource : mFastSource, {{"texture", texture.id}},
+        // Where no pixel of the picture lies past the floor line (the quad's
+        // corners are on its side, so is all between) nothing is discarded:
+        // a plain copy draws the same pixels, cheaper on llvmpipe.
+        const float side = (mAngle - 90) * kRadians;
+        const Vec2 toPicture(std::cos(side), std::sin(side));
+        float nearest = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < 4; ++i)
+            nearest = std::min(nearest, (Vec2(mSourceQuad[4 * i], mSourceQuad[4 * i + 1]) - floorPoint).dot(toPicture));
+        const bool copies = !whole && (over || nearest >= -0.05f);
+        drawProgram(whole ? mSource : copies ? mSourceCopy : mFastSource, {{"texture", texture.id}},
                     [&](GLShader& shader) {
                         placing(shader, -90);
                         shader.setUniform1f("full", over ? 1.0f : 0.0f);

@@ -131,14 +131,21 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
 // The reflection and picture passes take their direction from the floor as
 // a uniform instead of working it out per pixel; without a blur they draw
 // what the whole-frame form draws, for every blend style and on both sides
-// of an oblique floor, but for a rare fade that rounds the other way.
+// of an oblique floor, but for a rare fade that rounds the other way. A
+// floor through the picture's corner leaves the whole picture on its side,
+// where the picture is copied without the side test.
 TEST_F(ApproximateSmearTest, ReflectionPassesDrawTheWholeFrameFormsPixels) {
     const Image picture = edgesAlphaNoisePicture(192, 128, kNoise);
+    struct Floor {
+        int x, y, angle;
+    };
+    const Floor kFloors[] = {{20, 100, 0}, {20, 100, 30}, {20, 100, -60}, {0, 128, 0}, {0, 128, 30}};
     for (int blend : {1, 2, 3}) {
-        for (int angle : {0, 30, -60}) {
+        for (const Floor& f : kFloors) {
             for (int ratio : {100, 50}) {
-                const std::string record = "{\"name\":\"VIDEOCOPILOT VCReflect\",\"data\":[20,100," +
-                                           std::to_string(angle) + ",80,0.3,10,1,0.8,0.6,1,90,1,0,0,0.5," +
+                const std::string record = "{\"name\":\"VIDEOCOPILOT VCReflect\",\"data\":[" + std::to_string(f.x) +
+                                           "," + std::to_string(f.y) + "," + std::to_string(f.angle) +
+                                           ",80,0.3,10,1,0.8,0.6,1,90,1,0,0,0.5," +
                                            std::to_string(blend) + "]}";
                 SCOPED_TRACE(record + ", ratio " + std::to_string(ratio));
                 auto frame = [&](bool whole) {
