@@ -273,6 +273,7 @@ ShaderSource Reflect::programSource(Program program) {
     case Program::FastSource: return {kQuadVertex, withDirection(kSourceHead, kSourceBody, true, "")};
     case Program::Blur: return {kBlurVertex, kBlurFragment};
     case Program::FastBlur: return {kBlurVertex, kFastBlurFragment};
+    case Program::SourceCopy: return {kQuadVertex, kShowFragment};
     case Program::Show: break;
     }
     return {kBlurVertex, kShowFragment};
@@ -311,6 +312,7 @@ Reflect::~Reflect() {
     delete mBlurB;
     for (GLRenderDestination* d : mReducedFirst) delete d;
     for (GLRenderDestination* d : mReducedSecond) delete d;
+    delete mReducedReflection;
 }
 
 void Reflect::loadFromJson(const rapidjson::Value& value, Config* config) {
@@ -598,17 +600,99 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         shader.setUniform2f("floorPoint", floorPoint);
         shader.setUniform2f("sourceSize", sourceSize);
     };
+    const float kAll = 1e30f;
+    const bool reference = whole;
+    const bool twoPasses = mBlurType == static_cast<int>(BlurType::Two);
+    const float r = (mAngle + 90) * kRadians, along = mAngle * kRadians;
+    // Reduced sizes, coarsest first: level l (1 half, 2 quarter, ...)
+    // shows smears from 2^(l - 1) times the first length on. Each level's
+    // passes draw a little nearer the floor than it is shown (the margin,
+    // in length, for the filtered read from the finer level and its own
+    // nearest reads), and show the next coarser level from where that
+    // one is shown. The second pass smears along (cos angle, sin angle),
+    // across the lines of equal length unless the angle is a multiple of
+    // 90 degrees: a level's first pass draws as far beyond the next
+    // level's start as the second pass's taps reach from there.
+    const float slope = smearSlope(maxDist);
+    auto margin = [&](int level) { return kReducedMargin * float(1 << (level - 1)) * slope; };
+    // Not where the smear is long already at the floor: the reduced
+    // sizes' filtered reads would reach across the floor line. A steep
+    // two-pass smear starts the half size at twice the length, up to the
+    // one-pass length, while the shorter one lies too near the floor.
+    const int levels = twoPasses ? kReducedLevelsTwoPasses : kReducedLevels;
+    auto awayFromFloor = [&](float length) {
+        return distanceOfLength(std::floor(length - margin(1)) - 1, maxDist) >= kReducedMargin;
+    };
+    float firstLength = twoPasses ? kReducedFromTwoPasses : kReducedFrom;
+    while (!awayFromFloor(firstLength) && firstLength < kReducedFrom)
+        firstLength = std::min(2 * firstLength, kReducedFrom);
+    const bool reduced = blur && !reference && buffers && slope > 0 && std::isfinite(slope) && awayFromFloor(firstLength);
+    const float sinAcross = std::fabs(std::sin(2 * mAngle * kRadians));
+    auto shownFrom = [&](int level) { return reduced && level <= levels ? firstLength * float(1 << (level - 1)) : kAll; };
+    auto firstTo = [&](int level) {
+        // The first pass of `level` for the pixels the next level does not show.
+        const float next = shownFrom(level + 1);
+        return next >= kAll ? kAll : std::ceil(next + margin(level + 1) + sinAcross * next * slope) + 1;
+    };
+    // Each pass of the cheaper form draws a strip along the floor a few
+    // pixels wider than its band, the rest of the view left cleared.
+    const Vec2 floorPos(floorPoint.x - box[0] - box[2] / 2, box[3] / 2 - (floorPoint.y - box[1]));
+    const Vec2 normal(std::cos(r), -std::sin(r));
+    const float kPad = 2;
+    const float below = -0.1f - kPad;
+    const float kEnd = std::numeric_limits<float>::infinity();
+    auto distanceTo = [&](float length) { return length >= kAll ? kEnd : distanceOfLength(length, maxDist) + kPad; };
+    auto distanceFrom = [&](float length) { return length > 0 ? distanceOfLength(length, maxDist) - kPad : below; };
+    auto reflectionPass = [&] {
+        drawProgram(whole ? mReflection : mFastReflection, {{"texture", texture.id}},
+                    [&](GLShader& shader) {
+                        placing(shader, 90);
+                        shader.setUniform4f("tintColor", mTint);
+                        shader.setUniform1f("opacity", mAlpha / 100);
+                        shader.setUniform1f("reach", mDistance / 100);
+                        shader.setUniform1f("maxDist", maxDist);
+                        shader.setUniform1f("falloff", mFalloff);
+                    },
+                    [&](GLShader& shader) { drawFan(mReflectedQuad, shader); });
+    };
+    // With reduced sizes only the full-size blur reads the full-size
+    // reflection: its pixels whose smear is shorter than `fullTo`, whose
+    // taps reach as far again from the floor (and as far once more where a
+    // tap past the view's edge reads the edge). That band alone is drawn
+    // (the clear stays whole: llvmpipe clears a scissored area slower than
+    // all of it); the reduced sizes read a half-size reflection instead.
     if (a) clearWhiteTransparent();
-    drawProgram(whole ? mReflection : mFastReflection, {{"texture", texture.id}},
-                [&](GLShader& shader) {
-                    placing(shader, 90);
-                    shader.setUniform4f("tintColor", mTint);
-                    shader.setUniform1f("opacity", mAlpha / 100);
-                    shader.setUniform1f("reach", mDistance / 100);
-                    shader.setUniform1f("maxDist", maxDist);
-                    shader.setUniform1f("falloff", mFalloff);
-                },
-                [&](GLShader& shader) { drawFan(mReflectedQuad, shader); });
+    bool scissored = false;
+    if (a && reduced) {
+        const float fullTo = twoPasses ? firstTo(0) : shownFrom(1);
+        const float reach = distanceOfLength(fullTo, maxDist) + kPad + 3 + 2 * fullTo;
+        float fan[8 * 4];
+        const int n = stripFan(box[2], box[3], floorPos, normal, -kEnd, reach, fan);
+        float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+        for (int i = 0; i < n; ++i) {
+            x0 = std::min(x0, fan[4 * i]), x1 = std::max(x1, fan[4 * i]);
+            y0 = std::min(y0, fan[4 * i + 1]), y1 = std::max(y1, fan[4 * i + 1]);
+        }
+        auto pixel = [](float clip, int size) { return (clip + 1) / 2 * float(size); };
+        const int left = std::max(0, int(std::floor(pixel(x0, a->width()))) - 1);
+        const int bottom = std::max(0, int(std::floor(pixel(y0, a->height()))) - 1);
+        const int right = std::min(a->width(), int(std::ceil(pixel(x1, a->width()))) + 1);
+        const int top = std::min(a->height(), int(std::ceil(pixel(y1, a->height()))) + 1);
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(left, bottom, std::max(0, right - left), std::max(0, top - bottom));
+        scissored = true;
+    }
+    reflectionPass();
+    if (scissored) gl->glDisable(GL_SCISSOR_TEST);
+    GLRenderDestination* reflection = a;
+    if (a && reduced) {
+        buffers->popDestination(false);
+        GLRenderDestination* own = getDestination();
+        reflection = pushSized(buffers, mReducedReflection,
+                               Vec2i((own->width() + 1) / 2, (own->height() + 1) / 2));
+        clearWhiteTransparent();
+        reflectionPass();
+    }
     if (a) {
         buffers->popDestination(false);
         clearWhiteTransparent();
@@ -620,10 +704,7 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         struct Band {
             float from, to, half;
         };
-        const float kAll = 1e30f;
-        const bool reference = whole;
         PassProgram& program = reference ? mBlur : mFastBlur;
-        const float r = (mAngle + 90) * kRadians, along = mAngle * kRadians;
         auto blurUniforms = [&](float style, const Band& band) {
             return [&, style, band](GLShader& shader) {
                 shader.setUniform2f("viewSize", box[2], box[3]);
@@ -659,45 +740,7 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
         };
         filterOf(a, !reference);
         if (b) filterOf(b, !reference);
-        // Reduced sizes, coarsest first: level l (1 half, 2 quarter, ...)
-        // shows smears from 2^(l - 1) times the first length on. Each level's
-        // passes draw a little nearer the floor than it is shown (the margin,
-        // in length, for the filtered read from the finer level and its own
-        // nearest reads), and show the next coarser level from where that
-        // one is shown. The second pass smears along (cos angle, sin angle),
-        // across the lines of equal length unless the angle is a multiple of
-        // 90 degrees: a level's first pass draws as far beyond the next
-        // level's start as the second pass's taps reach from there.
-        const float slope = smearSlope(maxDist);
-        auto margin = [&](int level) { return kReducedMargin * float(1 << (level - 1)) * slope; };
-        // Not where the smear is long already at the floor: the reduced
-        // sizes' filtered reads would reach across the floor line. A steep
-        // two-pass smear starts the half size at twice the length, up to the
-        // one-pass length, while the shorter one lies too near the floor.
-        const int levels = b ? kReducedLevelsTwoPasses : kReducedLevels;
-        auto awayFromFloor = [&](float length) {
-            return distanceOfLength(std::floor(length - margin(1)) - 1, maxDist) >= kReducedMargin;
-        };
-        float firstLength = b ? kReducedFromTwoPasses : kReducedFrom;
-        while (!awayFromFloor(firstLength) && firstLength < kReducedFrom)
-            firstLength = std::min(2 * firstLength, kReducedFrom);
-        const bool reduced = !reference && buffers && slope > 0 && std::isfinite(slope) && awayFromFloor(firstLength);
-        const float sinAcross = std::fabs(std::sin(2 * mAngle * kRadians));
-        auto shownFrom = [&](int level) { return reduced && level <= levels ? firstLength * float(1 << (level - 1)) : kAll; };
-        auto firstTo = [&](int level) {
-            // The first pass of `level` for the pixels the next level does not show.
-            const float next = shownFrom(level + 1);
-            return next >= kAll ? kAll : std::ceil(next + margin(level + 1) + sinAcross * next * slope) + 1;
-        };
-        // Each pass of the cheaper form draws a strip along the floor a few
-        // pixels wider than its band, the rest of the view left cleared.
-        const Vec2 floorPos(floorPoint.x - box[0] - box[2] / 2, box[3] / 2 - (floorPoint.y - box[1]));
-        const Vec2 normal(std::cos(r), -std::sin(r));
-        const float kPad = 2;
-        const float below = -0.1f - kPad;
-        const float kEnd = std::numeric_limits<float>::infinity();
-        auto distanceTo = [&](float length) { return length >= kAll ? kEnd : distanceOfLength(length, maxDist) + kPad; };
-        auto distanceFrom = [&](float length) { return length > 0 ? distanceOfLength(length, maxDist) - kPad : below; };
+        if (reflection != a) filterOf(reflection, true);
         auto drawFanOf = [&](PassProgram& fanProgram, const PassTextures& textures, const SetUniforms& uniforms,
                              float from, float to) {
             float fan[8 * 4];
@@ -738,10 +781,10 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
             GLRenderDestination* first = pushSized(buffers, mReducedFirst[level - 1], size);
             clearWhiteTransparent();
             if (b) {
-                drawStrip(a, 0, 1, Band{-kAll, firstTo(level), kAll}, below, distanceTo(firstTo(level)));
+                drawStrip(reflection, 0, 1, Band{-kAll, firstTo(level), kAll}, below, distanceTo(firstTo(level)));
             } else {
                 const bool coarsest = level == levels;
-                drawStrip(a, next, 1, Band{coarsest ? -kAll : bandFrom, kAll, shownFrom(level + 1)},
+                drawStrip(reflection, next, 1, Band{coarsest ? -kAll : bandFrom, kAll, shownFrom(level + 1)},
                           coarsest ? below : distanceFrom(bandFrom), kEnd);
             }
             buffers->popDestination(false);
@@ -767,7 +810,16 @@ void Reflect::drawSelf(GLTexture texture, const TimeUnit&) {
     }
     if (mBlendStyle != static_cast<int>(BlendStyle::ReflectionOnly)) {
         const bool over = mBlendStyle == static_cast<int>(BlendStyle::Over);
-        drawProgram(whole ? mSource : mFastSource, {{"texture", texture.id}},
+        // Where no pixel of the picture lies past the floor line (the quad's
+        // corners are on its side, so is all between) nothing is discarded:
+        // a plain copy draws the same pixels, cheaper on llvmpipe.
+        const float side = (mAngle - 90) * kRadians;
+        const Vec2 toPicture(std::cos(side), std::sin(side));
+        float nearest = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < 4; ++i)
+            nearest = std::min(nearest, (Vec2(mSourceQuad[4 * i], mSourceQuad[4 * i + 1]) - floorPoint).dot(toPicture));
+        const bool copies = !whole && (over || nearest >= -0.05f);
+        drawProgram(whole ? mSource : copies ? mSourceCopy : mFastSource, {{"texture", texture.id}},
                     [&](GLShader& shader) {
                         placing(shader, -90);
                         shader.setUniform1f("full", over ? 1.0f : 0.0f);

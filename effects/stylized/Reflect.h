@@ -122,7 +122,7 @@ private:
     AreaProjection mProjection;
 
     // Read whenever a program is (re)built.
-    enum class Program { Reflection, Blur, FastBlur, Show, Source, FastReflection, FastSource };
+    enum class Program { Reflection, Blur, FastBlur, Show, Source, FastReflection, FastSource, SourceCopy };
     static ShaderSource programSource(Program program);
 
     PassProgram mReflection{[] { return programSource(Program::Reflection); }};
@@ -132,12 +132,14 @@ private:
     PassProgram mSource{[] { return programSource(Program::Source); }};
     PassProgram mFastReflection{[] { return programSource(Program::FastReflection); }};
     PassProgram mFastSource{[] { return programSource(Program::FastSource); }};
+    PassProgram mSourceCopy{[] { return programSource(Program::SourceCopy); }};
     uint32_t mQuadBuffer = 0;
     PassQuad mFullScreen{PassQuad::Fan};
     GLRenderDestination* mBlurA = nullptr;
     GLRenderDestination* mBlurB = nullptr;
     GLRenderDestination* mReducedFirst[kReducedLevelsTwoPasses] = {};
     GLRenderDestination* mReducedSecond[kReducedLevelsTwoPasses] = {};
+    GLRenderDestination* mReducedReflection = nullptr;
 };
 
 } // namespace Core

@@ -82,6 +82,7 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
         float falloff = 0.5f;
         int offset = 0;
         int blend = 1;
+        int skew = 0;
     };
     // Amount 3 keeps every smear short, where the fewest taps average the
     // rounding of each; 30 smears the far end over most of the picture. The
@@ -95,12 +96,14 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
         {2, 20, 45}, {2, 15, 0, 0.8f, 10}, {1, 40, 0, 0.3f, -10}, {2, 30, 0, 0.5f, 60}, {2, 50, 0},
         // The picture over its reflection, and the reflection alone.
         {2, 10, 20, 0.5f, 0, 2}, {1, 10, 0, 0.5f, 0, 2}, {2, 10, 0, 0.5f, 0, 3}, {1, 10, 20, 0.5f, 0, 3},
+        // A sheared reflection, leaning either way.
+        {2, 10, 20, 0.5f, 0, 1, 30}, {2, 10, -30, 0.5f, 0, 1, -40},
     };
     const Image picture = edgesAlphaNoisePicture(384, 256, kNoise);
     for (const Case& c : kCases) {
         auto record = [&](int amount) {
             return "{\"name\":\"VIDEOCOPILOT VCReflect\",\"data\":[0,256," + std::to_string(c.angle) +
-                   ",100,0.5,0,1,1,1,1,100," + std::to_string(c.type) + "," + std::to_string(amount) + "," +
+                   ",100,0.5," + std::to_string(c.skew) + ",1,1,1,1,100," + std::to_string(c.type) + "," + std::to_string(amount) + "," +
                    std::to_string(c.offset) + "," + std::to_string(c.falloff) + "," + std::to_string(c.blend) + "]}";
         };
         for (int ratio : {100, 50}) {
@@ -128,14 +131,21 @@ TEST_F(ApproximateSmearTest, ReflectionBlurStaysNearTheReferenceForm) {
 // The reflection and picture passes take their direction from the floor as
 // a uniform instead of working it out per pixel; without a blur they draw
 // what the whole-frame form draws, for every blend style and on both sides
-// of an oblique floor, but for a rare fade that rounds the other way.
+// of an oblique floor, but for a rare fade that rounds the other way. A
+// floor through the picture's corner leaves the whole picture on its side,
+// where the picture is copied without the side test.
 TEST_F(ApproximateSmearTest, ReflectionPassesDrawTheWholeFrameFormsPixels) {
     const Image picture = edgesAlphaNoisePicture(192, 128, kNoise);
+    struct Floor {
+        int x, y, angle;
+    };
+    const Floor kFloors[] = {{20, 100, 0}, {20, 100, 30}, {20, 100, -60}, {0, 128, 0}, {0, 128, 30}};
     for (int blend : {1, 2, 3}) {
-        for (int angle : {0, 30, -60}) {
+        for (const Floor& f : kFloors) {
             for (int ratio : {100, 50}) {
-                const std::string record = "{\"name\":\"VIDEOCOPILOT VCReflect\",\"data\":[20,100," +
-                                           std::to_string(angle) + ",80,0.3,10,1,0.8,0.6,1,90,1,0,0,0.5," +
+                const std::string record = "{\"name\":\"VIDEOCOPILOT VCReflect\",\"data\":[" + std::to_string(f.x) +
+                                           "," + std::to_string(f.y) + "," + std::to_string(f.angle) +
+                                           ",80,0.3,10,1,0.8,0.6,1,90,1,0,0,0.5," +
                                            std::to_string(blend) + "]}";
                 SCOPED_TRACE(record + ", ratio " + std::to_string(ratio));
                 auto frame = [&](bool whole) {
