@@ -12,8 +12,46 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ZKVideoEngine {
 namespace Core {
+
+namespace {
+
+// The rightmost column rows [top, bottom) reached so far, each row's
+// reach raised to at least right. Columns fit 16 bits (a picture side is
+// at most 16384 pixels), eight rows to a vector.
+int reachRows(int16_t* rows, int top, int bottom, int right) {
+    int most = -1;
+    int row = top;
+#if defined(__SSE2__)
+    if (bottom - top >= 8) {
+        const __m128i reach = _mm_set1_epi16(int16_t(right));
+        __m128i most8 = _mm_set1_epi16(-1);
+        for (; row + 8 <= bottom; row += 8) {
+            __m128i* at = reinterpret_cast<__m128i*>(rows + row);
+            const __m128i was = _mm_loadu_si128(at);
+            most8 = _mm_max_epi16(most8, was);
+            _mm_storeu_si128(at, _mm_max_epi16(was, reach));
+        }
+        most8 = _mm_max_epi16(most8, _mm_srli_si128(most8, 8));
+        most8 = _mm_max_epi16(most8, _mm_srli_si128(most8, 4));
+        most8 = _mm_max_epi16(most8, _mm_srli_si128(most8, 2));
+        most = int16_t(_mm_cvtsi128_si32(most8));
+    }
+#endif
+    for (; row < bottom; ++row) {
+        const int was = rows[row];
+        most = was > most ? was : most;
+        rows[row] = int16_t(was > right ? was : right);
+    }
+    return most;
+}
+
+} // namespace
 
 TextBuilder::ImageDataS* TextBuilder::imageData(TextImage& image) const {
     if (image.empty()) return nullptr;
@@ -168,15 +206,21 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     std::vector<Place>& places = scratch.places;
     const size_t cells = shaped.layout.size();
     places.resize(cells);
-    scratch.keys.clear();
+    size_t keyBytes = 0;
+    for (size_t k = 0; k < cells; ++k) {
+        keyBytes += kHead - sizeof(double) + kPart * shaped.characters[shaped.sources[k]].outline.parts.size();
+    }
+    // Sized once: growing it cell by cell fills each key's room twice.
+    scratch.keys.resize(keyBytes);
+    size_t keyAt = 0;
     scratch.keyEnds.resize(cells);
     scratch.sameKey.resize(cells);
     scratch.cellMasks.assign(cells, TextCellMasks());
     for (size_t k = 0; k < cells; ++k) {
         const Place& p = places[k] = placeOf(k);
         const TextPath& outline = shaped.characters[shaped.sources[k]].outline;
-        const size_t start = scratch.keys.size();
-        scratch.keys.resize(start + kHead - sizeof(double) + kPart * outline.parts.size());
+        const size_t start = keyAt;
+        keyAt += kHead - sizeof(double) + kPart * outline.parts.size();
         char* at = &scratch.keys[start];
         auto eat = [&at](const void* bytes, size_t n) {
             std::memcpy(at, bytes, n);
@@ -191,7 +235,7 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
             eat(&part.x, sizeof(part.x));
             eat(&part.y, sizeof(part.y));
         }
-        const uint32_t end = uint32_t(scratch.keys.size());
+        const uint32_t end = uint32_t(keyAt);
         scratch.keyEnds[k] = end;
         const uint32_t lastStart = k == 0 ? 0 : k - 1 < scratch.lastKeyEnds.size() ? scratch.lastKeyEnds[k - 1] : 0;
         scratch.sameKey[k] = k < scratch.lastKeyEnds.size() && scratch.lastKeyEnds[k] - lastStart == end - start &&
@@ -295,19 +339,11 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     // For each atlas row, the rightmost column a mask of this channel
     // reached so far: a mask left of all of them lands on pixels no mask
     // touched (cells rarely overlap) and is written without reading them.
-    std::vector<int>& reached = scratch.reached;
+    std::vector<int16_t>& reached = scratch.reached;
     auto untouched = [&](int x, int y, const FontFace::CoverageMask& mask) {
         const int top = std::max(0, y), bottom = std::min(fill.height(), y + mask.height);
         const int left = std::max(0, x), right = std::min(fill.width(), x + mask.width) - 1;
-        // Without a branch a row: the rows' answers are alike and cheap to merge.
-        int most = -1;
-        int* __restrict rows = reached.data();
-        for (int row = top; row < bottom; ++row) {
-            const int was = rows[row];
-            most = was > most ? was : most;
-            rows[row] = was > right ? was : right;
-        }
-        return most < left;
+        return reachRows(reached.data(), top, bottom, right) < left;
     };
     bool anyInPlace = false;
     reached.assign(size_t(fill.height()), -1);

@@ -54,7 +54,7 @@ struct TextPassScratch {
     std::vector<std::vector<TextPath::Part>> parts;
     std::vector<double> cellX;
     std::vector<double> cellY;
-    std::vector<int> reached; // per atlas row, while masks are laid
+    std::vector<int16_t> reached; // per atlas row, while masks are laid
     std::vector<TextCellPlace> places;
     // Each cell's mask key without its width field, one after another
     // (ending at keyEnds[k]), and the masks found for it: a rebuild whose

@@ -257,6 +257,13 @@ TEST(TextAtlas, KeptCoverageMasksDrawTheSameAtlas) {
         ImagePtr again(b->cacheTextureAndLayout(layout));
         ASSERT_TRUE(again);
         EXPECT_EQ(digestOf(*again), digestOf(*cold));
+        // A face opened anew holds its outlines where the old one's were, so
+        // the cells' keys repeat: the masks found for them before went with
+        // the old face and must not be taken.
+        b->setFontFromFile(kDejaVuSans, "", "");
+        ImagePtr reopened(b->cacheTextureAndLayout(layout));
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(digestOf(*reopened), digestOf(*cold));
     }
 }
 
