@@ -65,6 +65,19 @@ ZKMediaTrackImpl::ZKMediaTrackImpl(ZKCompositeImpl* composite, ZKMediaTrackImpl*
     setResource(from ? ZKVEResource(*from) : ZKVEResource(), source->trackDuration(), nullptr);
     showAtOnce();
     if (source->mPlayback) setPlayback(true);
+    // setResource placed the content at offset 0 for the source's shown
+    // duration: the speed setters retime from the source's raw times instead
+    // (a curve's average speed is taken over the raw duration).
+    takeTimesOf(*source);
+    if (source->hasSpeedCurve()) {
+        setSpeedByCurve(source->speedCurvePath(), source->speedCurveRatio());
+    } else {
+        setSpeed(source->speed());
+    }
+    if (source->hasFreeze()) setFreezeTime(std::max(0.0, source->freezeTime()));
+    // The retimed start follows the in-point; a source placed by its start
+    // may keep another one.
+    takeTimesOf(*source);
     copyTransition(*source);
     ZKRenderTrackImpl::setLoop(source->loop());
     applyLoopToSource();

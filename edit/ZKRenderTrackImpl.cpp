@@ -277,6 +277,34 @@ void ZKRenderTrackImpl::retimeForSpeed(double inPoint) {
     mRawDuration = raw;
 }
 
+void ZKRenderTrackImpl::takeTimesOf(ZKRenderTrackImpl& source) {
+    double storedStart = 0;
+    double rawOffset = 0;
+    double rawDuration = 0;
+    double start = 0;
+    double inPoint = 0;
+    double duration = 0;
+    {
+        std::lock_guard<std::mutex> lock(source.mTimingMutex);
+        storedStart = source.mStoredStart;
+        rawOffset = source.mRawOffset;
+        rawDuration = source.mRawDuration;
+        start = source.mShownStart.seconds();
+        inPoint = source.mShownInPoint.seconds();
+        duration = source.mShownDuration.seconds();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mTimingMutex);
+        mStoredStart = storedStart;
+        mRawOffset = rawOffset;
+        mRawDuration = rawDuration;
+        mShownStart = timeAt(start);
+        mShownInPoint = timeAt(inPoint);
+        mShownDuration = timeAt(duration);
+    }
+    timingChanged();
+}
+
 double ZKRenderTrackImpl::trackStartTime() {
     std::lock_guard<std::mutex> lock(mTimingMutex);
     return mShownStart.seconds();

@@ -248,6 +248,9 @@ protected:
         std::lock_guard<std::mutex> lock(mTimingMutex);
         return mRawDuration;
     }
+    // A copy's times become exactly its source's, raw and shown; for a copy
+    // whose content and speed setters have retimed it from other values.
+    void takeTimesOf(ZKRenderTrackImpl& source);
     // The layer's present size becomes the one trackWidth() and
     // trackHeight() answer; called where the layer's source or size changes.
     void publishTrackSize();

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 using namespace tracktest;
 using edittest::fixture;
 using zktest::Rgba8;
@@ -304,4 +307,90 @@ TEST_F(MediaTrack, TransformAndKeyframedOpacityReachThePicture) {
     p = e.draw(1.0 + 1.0 / 30);
     EXPECT_TRUE(e.near(p, 32, 24, {255, 0, 0, 255}, kTol));
     zktest::deleteTexture(tex);
+}
+
+// A copy keeps its source's speed, curve and freeze and shows the same
+// source frame; it used to come back at speed 1, without curve or freeze,
+// and at offset 0. The content (10 fps) is white only for its first frame of
+// every second, so one pixel says which frame a time shows.
+TEST_F(MediaTrack, ACopyKeepsSpeedCurveFreezeAndTimesAndShowsTheSameFrame) {
+    struct Case {
+        const char* what;
+        void (*retime)(ZKMediaTrackImpl&);
+        double time;  // a time showing a white frame; < 0: found along the curve
+    };
+    const Case kCases[] = {
+        // Source 0.5 + (T - 1) * 2: 1.033 s; at speed 1 or offset 0 a dark frame.
+        {"speed 2", [](ZKMediaTrackImpl& t) { ASSERT_TRUE(t.setSpeed(2)); }, 38.0 / 30},
+        {"speed curve",
+         [](ZKMediaTrackImpl& t) {
+             ZKVESegmentPath ramp;
+             ramp.moveTo(0, 1);
+             ramp.lineTo(1, 3);
+             ASSERT_TRUE(t.setSpeedByCurve(ramp, 0.5));
+         },
+         -1},
+        // Frozen at source 3.04 s; unfrozen, 1.2 s shows source 0.9 s (dark).
+        {"frozen at speed 2",
+         [](ZKMediaTrackImpl& t) {
+             ASSERT_TRUE(t.setSpeed(2));
+             ASSERT_TRUE(t.setFreezeTime(1.52));
+         },
+         1.2},
+    };
+    struct Row {
+        const char* what;
+        double (*get)(ZKMediaTrackImpl&);
+    };
+    const Row kRows[] = {
+        {"start", [](ZKMediaTrackImpl& t) { return t.trackStartTime(); }},
+        {"in-point", [](ZKMediaTrackImpl& t) { return t.trackDisplayTime(); }},
+        {"offset", [](ZKMediaTrackImpl& t) { return t.trackOffsetTime(); }},
+        {"duration", [](ZKMediaTrackImpl& t) { return t.trackDuration(); }},
+        {"speed", [](ZKMediaTrackImpl& t) { return t.speed(); }},
+        {"curve", [](ZKMediaTrackImpl& t) { return t.hasSpeedCurve() ? 1.0 : 0.0; }},
+        {"curve ratio", [](ZKMediaTrackImpl& t) { return t.speedCurveRatio(); }},
+        {"freeze", [](ZKMediaTrackImpl& t) { return t.freezeTime(); }},
+    };
+    const Rgba8 white{255, 255, 255, 255};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TrackEdit e;
+        auto* source = e.show(new ZKMediaTrackImpl(e.root(), ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE,
+                                                                          fixture("flashbeeps.mov")), 0));
+        ASSERT_TRUE(source->isValid());
+        source->setTrackPosition(16, 24);
+        // Source seconds 0.5 onwards from an in-point of 1 s.
+        source->setOffsetTime(0.5);
+        source->moveToTime(1);
+        c.retime(*source);
+        if (HasFatalFailure()) return;
+        std::unique_ptr<ZKRenderTrackImpl> made(source->clone());
+        auto* copy = e.show(dynamic_cast<ZKMediaTrackImpl*>(made.release()));
+        ASSERT_NE(copy, nullptr);
+        copy->setTrackPosition(48, 24);
+        for (const Row& row : kRows) {
+            SCOPED_TRACE(row.what);
+            EXPECT_NEAR(row.get(*copy), row.get(*source), 1e-9);
+        }
+        // The stretch and the curve's remapper reach the layers with a frame they show.
+        e.draw(1);
+        double time = c.time;
+        if (time < 0) {
+            // A white frame under the curve where the curve's average speed
+            // alone would show a dark one.
+            for (long f = 31; f < 300 && time < 0; ++f) {
+                const double at = f / 30.0;
+                const double curved = source->parentTimeToSourceTime(TimeUnit(at, 30.0)).seconds();
+                const double even = 0.5 + (at - 1) * source->speed();
+                const double fc = curved - std::floor(curved);
+                const double fe = even - std::floor(even);
+                if (fc > 0.02 && fc < 0.08 && fe > 0.3 && fe < 0.7) time = at;
+            }
+            ASSERT_GT(time, 0);
+        }
+        const zktest::Pixels p = e.draw(time);
+        EXPECT_TRUE(e.near(p, 16, 24, white, 8)) << "the source at " << time;
+        EXPECT_TRUE(e.near(p, 48, 24, white, 8)) << "the copy at " << time;
+    }
 }
