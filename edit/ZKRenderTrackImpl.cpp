@@ -119,8 +119,18 @@ RenderManager* ZKRenderTrackImpl::renderer() const {
 
 ZKVEComposite* ZKRenderTrackImpl::composite() { return mComposite; }
 
+void ZKRenderTrackImpl::setParentComp(RenderComp* comp) {
+    RenderAVLayer::setParentComp(comp);
+    if (comp) mLastComp.store(comp, std::memory_order_release);
+}
+
+RenderComp* ZKRenderTrackImpl::shownComp() const {
+    RenderComp* comp = mLastComp.load(std::memory_order_acquire);
+    return comp ? comp : (mComposite ? mComposite->renderComp() : nullptr);
+}
+
 double ZKRenderTrackImpl::parentFps() const {
-    RenderComp* comp = mParentComp ? mParentComp : mComposite->renderComp();
+    RenderComp* comp = shownComp();
     double fps = comp ? comp->frameRate() : 0;
     return fps > 0 ? fps : 30.0;
 }
@@ -417,7 +427,8 @@ void ZKRenderTrackImpl::fitToComposite(bool fill, int margin) {
 // that looked at the track, or, before any frame has, at the composite's
 // shown time: the composition's own time is the frame's to rewrite.
 bool ZKRenderTrackImpl::visibleForHitTest() {
-    if (!mParentComp) return false;
+    // A track never put into a composition is not shown.
+    if (!mLastComp.load(std::memory_order_acquire)) return false;
     double now = 0;
     if (mFrameSeen.load(std::memory_order_acquire)) now = mFrameTime.load(std::memory_order_relaxed);
     else if (mComposite) now = mComposite->shownTime();

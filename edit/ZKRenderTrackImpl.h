@@ -64,6 +64,11 @@ public:
     void setLayerDuration(const TimeUnit& time) override;
     bool visibleAtCurrentTime() override;
     void generateSourceTime(const TimeUnit& time, SourceTimes& times) override;
+    // Also kept for host threads: the frame cuts the link and restores it.
+    void setParentComp(ZKVideoEngine::Core::RenderComp* comp) override;
+    // Any thread: the composition the track was last put into, else its
+    // composite's (the layer's own link is the frame's).
+    ZKVideoEngine::Core::RenderComp* shownComp() const;
 
     // ---- track ----
     // 1 here; a media track's speed.
@@ -339,6 +344,8 @@ private:
     std::atomic<bool> mFrameSeen{false};
     // The parent's local time at the last frame that looked at the track.
     std::atomic<double> mFrameTime{0};
+    // The last composition the layer was put into; never cleared.
+    std::atomic<ZKVideoEngine::Core::RenderComp*> mLastComp{nullptr};
 };
 
 } // namespace ZKEdit

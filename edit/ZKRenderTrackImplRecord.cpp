@@ -59,7 +59,7 @@ bool ZKRenderTrackImpl::documentRescale(float& sx, float& sy) {
     const int h0 = manager->documentHeight();
     // A document whose options carry no size has nothing to rescale from.
     if (w0 <= 0 || h0 <= 0) return false;
-    RenderComp* parent = mParentComp ? mParentComp : mComposite->renderComp();
+    RenderComp* parent = shownComp();
     const int pw = parent ? parent->width(false) : mComposite->width();
     const int ph = parent ? parent->height(false) : mComposite->height();
     if (pw == w0 && ph == h0) return false;

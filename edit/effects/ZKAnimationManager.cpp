@@ -18,11 +18,7 @@ namespace ZKEdit {
 namespace {
 
 // The composition the track is drawn into, or its composite's before it is.
-RenderComp* parentCompOf(ZKRenderTrackImpl* track) {
-    if (RenderComp* comp = track->parentComp()) return comp;
-    ZKCompositeImpl* composite = track->compositeImpl();
-    return composite ? composite->renderComp() : nullptr;
-}
+RenderComp* parentCompOf(ZKRenderTrackImpl* track) { return track->shownComp(); }
 
 } // namespace
 

@@ -53,7 +53,7 @@ public:
     // t in content seconds: the source times of the newest render's
     // composition, when the kind draws it at t.
     void generateSourceTime(double t, std::map<std::string, std::vector<double>>& times) {
-        ZKVideoEngine::Core::RenderComp* parent = mTrack->parentComp();
+        ZKVideoEngine::Core::RenderComp* parent = mTrack->shownComp();
         const double fps = parent ? parent->frameRate() : 30.0;
         std::lock_guard<std::mutex> lock(mRenderMutex);
         if (!addsSourceTimesAt(t)) return;
