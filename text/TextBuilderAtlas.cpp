@@ -31,12 +31,22 @@ int reachRows(int16_t* rows, int top, int bottom, int right) {
     if (bottom - top >= 8) {
         const __m128i reach = _mm_set1_epi16(int16_t(right));
         __m128i most8 = _mm_set1_epi16(-1);
-        for (; row + 8 <= bottom; row += 8) {
+        for (; row + 16 <= bottom; row += 8) {
             __m128i* at = reinterpret_cast<__m128i*>(rows + row);
             const __m128i was = _mm_loadu_si128(at);
             most8 = _mm_max_epi16(most8, was);
             _mm_storeu_si128(at, _mm_max_epi16(was, reach));
         }
+        // The last 8 to 15 rows as two blocks, the second ending at bottom:
+        // both are read before either is raised, so rows they share count
+        // as they were, and are raised alike.
+        __m128i* first = reinterpret_cast<__m128i*>(rows + row);
+        __m128i* last = reinterpret_cast<__m128i*>(rows + bottom - 8);
+        const __m128i wasFirst = _mm_loadu_si128(first), wasLast = _mm_loadu_si128(last);
+        most8 = _mm_max_epi16(most8, _mm_max_epi16(wasFirst, wasLast));
+        _mm_storeu_si128(first, _mm_max_epi16(wasFirst, reach));
+        _mm_storeu_si128(last, _mm_max_epi16(wasLast, reach));
+        row = bottom;
         most8 = _mm_max_epi16(most8, _mm_srli_si128(most8, 8));
         most8 = _mm_max_epi16(most8, _mm_srli_si128(most8, 4));
         most8 = _mm_max_epi16(most8, _mm_srli_si128(most8, 2));
@@ -142,7 +152,7 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
     std::vector<double>& cellY = shaped.scratch.cellY;
     cellX.assign(shaped.layout.size(), 0.0);
     cellY.assign(shaped.layout.size(), 0.0);
-    double widest = 0;
+    double farthest = 0;
     double x = 0;
     for (size_t k = 0, row = 0, column = 0; k < shaped.layout.size(); ++k, ++column) {
         if (column == n) {
@@ -153,8 +163,10 @@ int TextBuilder::cacheTextureAndLayout(FontFace* face, ImageDataS** atlasOut, st
         cellX[k] = x;
         cellY[k] = double(row) * rowPitch;
         x += margin + shaped.layout[k].cellWidth + 1;
-        widest = std::max(widest, std::ceil(x));
+        farthest = std::max(farthest, x);
     }
+    // The ceiling of the farthest end is the farthest ceiling.
+    double widest = std::ceil(farthest);
     double height = double(rows) * std::ceil(rowPitch);
     const double side = double(std::min(mMaxAtlasSide, TextImage::kMaxSide));
     if (widest > side || height > side || widest * height > double(TextImage::kMaxPixels)) {

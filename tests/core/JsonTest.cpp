@@ -98,7 +98,7 @@ TEST(Json, ParseRefusesMalformedAndTooDeepTexts) {
         Json::ParseError error = Json::ParseError::None;
         EXPECT_EQ(Json::parse(c.text, doc, Json::kMaxDepth, &error), c.parses);
         EXPECT_EQ(error, c.error);
-        if (!c.parses) EXPECT_TRUE(doc.IsNull());
+        if (!c.parses) { EXPECT_TRUE(doc.IsNull()); }
     }
     rapidjson::Document doc;
     EXPECT_FALSE(Json::parse(nullptr, 0, doc));

@@ -73,7 +73,7 @@ TEST(ZKVEResource, ProbesOfFixtureFiles) {
         EXPECT_EQ(r.height(), c.height);
         EXPECT_NEAR(r.duration(), c.duration, 1e-3);
         EXPECT_EQ(r.description(), c.description);
-        if (c.kind == ZKVE_MEDIA_FILE_PACKAGE) EXPECT_EQ(r.packageUUid(), std::string("uuid-") + c.description);
+        if (c.kind == ZKVE_MEDIA_FILE_PACKAGE) { EXPECT_EQ(r.packageUUid(), std::string("uuid-") + c.description); }
     }
     const ZKVEResource tone(ZKVE_RESOURCE_AUDIO_FILE, fixture("tone.wav"));
     EXPECT_EQ(tone.sampleRate(), 8000);

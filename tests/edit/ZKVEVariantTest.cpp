@@ -102,9 +102,9 @@ TEST(ZKVEVariant, JsonTextFormRoundTrips) {
             continue;
         }
         EXPECT_EQ(back.type(), c.typeBack);
-        if (c.typeBack == c.v.type()) EXPECT_TRUE(back == c.v);
-        if (c.v.isInteger()) EXPECT_EQ(back.getInt64(), static_cast<int64_t>(c.v.getUInt64()));
-        if (c.v.isFloat() || c.v.isDouble()) EXPECT_FLOAT_EQ(back.getFloat(), c.v.getFloat());
+        if (c.typeBack == c.v.type()) { EXPECT_TRUE(back == c.v); }
+        if (c.v.isInteger()) { EXPECT_EQ(back.getInt64(), static_cast<int64_t>(c.v.getUInt64())); }
+        if (c.v.isFloat() || c.v.isDouble()) { EXPECT_FLOAT_EQ(back.getFloat(), c.v.getFloat()); }
     }
     // A double comes back as the float nearest to it.
     const ZKVEVariant tenth = readBack(ZKVEVariant(0.1).toJsonString());

@@ -146,9 +146,9 @@ TEST_F(DisplacementMapTest, UnknownModesAndEmptyGridsAreLoggedAndDrawSanely) {
             scene.addEffect(scene.layer(picture), record("VE_Displacement_Map", c.params)));
         ASSERT_NE(effect, nullptr);
         Pixels out = drawChecked(scene, 0);
-        if (c.log) EXPECT_TRUE(log.contains(c.log));
+        if (c.log) { EXPECT_TRUE(log.contains(c.log)); }
         EXPECT_EQ(effect->drewCopy(), c.unchanged);
-        if (c.unchanged) EXPECT_TRUE(imageNear(out, picture, kTolerance));
+        if (c.unchanged) { EXPECT_TRUE(imageNear(out, picture, kTolerance)); }
         // The clamped grids still make a grey map, opaque everywhere.
         for (size_t i = 0; c.grey && i < out.rgba.size(); i += 4) {
             ASSERT_EQ(out.rgba[i], out.rgba[i + 1]) << i;

@@ -221,7 +221,7 @@ TEST_F(FillEffectTest, BadSettingsAreLoggedAndDrawSanely) {
         auto* fill = dynamic_cast<VEFill*>(scene.addEffect(layer, record("VE_Fill", c.params)));
         ASSERT_NE(fill, nullptr);
         Pixels out = drawChecked(scene, 0);
-        if (c.log) EXPECT_TRUE(log.contains(c.log)) << c.log;
+        if (c.log) { EXPECT_TRUE(log.contains(c.log)) << c.log; }
         EXPECT_LE(fill->stopCount(), size_t(VEFill::kMaxStops));
         EXPECT_TRUE(rgbaNear(out.at(8, 7), c.centre, kTolerance));
         // Logged once, not once a frame.

@@ -126,7 +126,7 @@ TEST_F(RadialBlurTest, ThePassesDrawOnlyDensePathsTheyKeepNear) {
             ASSERT_EQ(pass.size(), size_t(3 * CCRadialBlur::passTapCount(int(c.type), int(p))));
             for (size_t i = 0; i < pass.size(); i += 3) {
                 EXPECT_GT(pass[i + 2], 0);
-                if (c.type >= 5) EXPECT_NEAR(pass[i] * pass[i] + pass[i + 1] * pass[i + 1], 1, 1e-5);
+                if (c.type >= 5) { EXPECT_NEAR(pass[i] * pass[i] + pass[i + 1] * pass[i + 1], 1, 1e-5); }
                 else EXPECT_EQ(pass[i + 1], 0);
             }
         }

@@ -138,7 +138,7 @@ TEST_F(Shapes3DTest, TheDrumSortsItsMeshOnlyWhenTheViewChanges) {
         Pixels third = scene->draw(2);
         ASSERT_NE(drumEffect(), nullptr);
         EXPECT_EQ(drumEffect()->meshUploads(), c.uploads);
-        if (c.uploads == 1) EXPECT_EQ(third.rgba, first.rgba);
+        if (c.uploads == 1) { EXPECT_EQ(third.rgba, first.rgba); }
     }
 }
 

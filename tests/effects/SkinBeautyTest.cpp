@@ -123,7 +123,7 @@ TEST_F(SkinBeautyTest, SkinIsSmoothedAndEverythingWhitened) {
         Pixels out = drawChecked(scene, 0);
         EXPECT_TRUE(imageNear(out, want, kTolerance));
         // The blue side is never blurred.
-        if (c.whiten < 1) EXPECT_TRUE(rgbaNear(out.at(20, 12), Rgba8{51, 77, 230, 255}, kTolerance));
+        if (c.whiten < 1) { EXPECT_TRUE(rgbaNear(out.at(20, 12), Rgba8{51, 77, 230, 255}, kTolerance)); }
     }
 }
 

@@ -218,7 +218,7 @@ TEST(PictureHeaderSize, HugeClaimsAreRefusedBeforeDecoding) {
         zktest::LogRecorder log;
         int w = 0, h = 0;
         EXPECT_EQ(ImageLoader::instance()->getImageInfo(path, w, h), c.sizeTold);
-        if (c.sizeTold) EXPECT_GE(std::max(w, h), 16384);
+        if (c.sizeTold) { EXPECT_GE(std::max(w, h), 16384); }
         std::vector<unsigned char> copy(c.bytes.begin(), c.bytes.end());
         const bool named = std::string(c.name).find(".wbmp") != std::string::npos; // told by its name alone
         EXPECT_EQ(ImageLoader::instance()->getImageInfo(reinterpret_cast<const char*>(copy.data()), copy.size(), w, h),

@@ -237,7 +237,7 @@ TEST_F(ReplaceSourceManager2Test, PowerTextByKeyAndByLayer) {
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->changed, c.changed);
         EXPECT_EQ(data->fontSize, c.fontSize);
-        if (c.changed & UserTextData::kAdapt) EXPECT_EQ(data->adapt, c.adapt);
+        if (c.changed & UserTextData::kAdapt) { EXPECT_EQ(data->adapt, c.adapt); }
     }
 }
 
@@ -413,8 +413,8 @@ TEST_F(ReplaceSourceManager2Test, KeyedTextEntries) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->mainFile() == own, c.replaced);
         EXPECT_EQ(shown == caption, !c.replaced);
-        if (c.logged) EXPECT_TRUE(log.contains(c.logged));
-        if (c.replaced) EXPECT_EQ(shown->key(), f.scene.key("caption")) << "the slot's id stays";
+        if (c.logged) { EXPECT_TRUE(log.contains(c.logged)); }
+        if (c.replaced) { EXPECT_EQ(shown->key(), f.scene.key("caption")) << "the slot's id stays"; }
         if (c.replaced && std::string(c.entry).find("position") != std::string::npos) {
             EXPECT_FLOAT_EQ(f.scene.layer("caption_l")->getPosition(0).x, 7.f);
             EXPECT_FLOAT_EQ(f.scene.layer("caption_l")->getPosition(0).y, 8.f);

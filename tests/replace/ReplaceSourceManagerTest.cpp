@@ -134,7 +134,7 @@ TEST_F(ReplaceSourceManagerTest, TextItemSizes) {
                                                          R"("power_text":)" + std::string(c.powerText) + "}]");
         UserTextData* data = scene.source("title")->getUserTextData();
         EXPECT_EQ(data->fontSizeChanged(), c.sizeChanged);
-        if (c.sizeChanged) EXPECT_EQ(data->fontSize, c.size);
+        if (c.sizeChanged) { EXPECT_EQ(data->fontSize, c.size); }
     }
 }
 

@@ -403,7 +403,7 @@ TEST(TextAnimatorGroup, HostileDescriptions) {
         rapidjson::Document doc = parse(c.json);
         TextAnimatorGroup group(doc);
         EXPECT_EQ(group.isValid(), c.valid);
-        if (c.log) EXPECT_TRUE(log.contains(c.log));
+        if (c.log) { EXPECT_TRUE(log.contains(c.log)); }
         // Zero text size and zero length are guarded: evaluating stays finite.
         group.setDuration(5);
         group.prepareForTime(1.5);

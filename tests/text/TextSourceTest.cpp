@@ -335,7 +335,7 @@ TEST_F(TextSourceTest, HostileAnimatorsStillDrawTheText) {
         for (size_t i = 3; i < px.rgba.size(); i += 4) covered += px.rgba[i] > 200;
         // At least the stem of the "i", which every case leaves in place.
         EXPECT_GT(covered, 5);
-        if (c.log) EXPECT_TRUE(log.contains(c.log));
+        if (c.log) { EXPECT_TRUE(log.contains(c.log)); }
     }
     // A group without a whole text size scales by 1 (logged) instead of
     // dividing by zero.

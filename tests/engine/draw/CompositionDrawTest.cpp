@@ -68,7 +68,7 @@ TEST_F(CompositionDrawTest, LayersOfOneKindShareTheirPrograms) {
         Pixels p = scene.drawFrame(0);
         EXPECT_TRUE(pixelNear(scene.at(p, 1, 1), Rgba8{255, 0, 0, 255}, kTolerance));
         EXPECT_TRUE(pixelNear(scene.at(p, 5, 1), Rgba8{0, 0, 255, 255}, kTolerance));
-        if (count > 8) EXPECT_TRUE(pixelNear(scene.at(p, 29, 29), Rgba8{0, 0, 255, 255}, kTolerance));
+        if (count > 8) { EXPECT_TRUE(pixelNear(scene.at(p, 29, 29), Rgba8{0, 0, 255, 255}, kTolerance)); }
         programs.push_back(GLProgramCache::programCount(context));
     }
     EXPECT_EQ(programs[0], programs[1]);

@@ -376,7 +376,7 @@ TEST_F(CompositePass, EdgeBandOfARotatedQuadFadesOnlyTheOutline) {
             }
         EXPECT_EQ(wrongInside, 0);
         EXPECT_EQ(wrongOutside, 0);
-        if (c.softEdge) EXPECT_GT(soft, 4 * quad / 2);
+        if (c.softEdge) { EXPECT_GT(soft, 4 * quad / 2); }
         else EXPECT_EQ(soft, 0);
     }
     zktest::deleteTexture(white);
