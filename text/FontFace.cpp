@@ -61,6 +61,8 @@ FontFace* FontFace::open(const std::string& path, int index, int& error) {
     face->mPath = path;
     face->mIndex = index;
     face->mMaskEpoch = nextMaskEpoch();
+    static std::atomic<uint64_t> faces{0};
+    face->mSerial = faces.fetch_add(1, std::memory_order_relaxed) + 1;
     error = FT_Init_FreeType(&face->mLibrary);
     if (error != 0) return nullptr;
     error = RenderSettings::openFontFace(face->mLibrary, path, index, &face->mFace);
@@ -140,7 +142,8 @@ void FontFace::shape(const char* text, size_t textLength, size_t start, size_t l
                        static_cast<int>(length));
     hb_buffer_set_script(mBuffer, script);
     hb_buffer_set_direction(mBuffer, direction);
-    hb_buffer_set_language(mBuffer, hb_language_get_default());
+    hb_buffer_set_language(mBuffer, shapingLanguage());
+    ++mShapedRuns;
     hb_shape(mFont, mBuffer, kFeatures, sizeof(kFeatures) / sizeof(kFeatures[0]));
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(mBuffer, &count);

@@ -90,8 +90,18 @@ public:
     // the given script and direction. Kerning and optional Latin ligatures
     // are off (every character keeps a cell of its own); contextual forms,
     // required ligatures and mark placement stay on. Appends to out.
+    // Besides its arguments, shaping reads only what serial() names (the
+    // face, its fixed features, its scale of one unit per font unit: no
+    // pixel size enters it) and shapingLanguage().
     void shape(const char* text, size_t textLength, size_t start, size_t length, hb_script_t script,
                hb_direction_t direction, std::vector<ShapedGlyph>& out);
+    // Names this face among all faces opened in the process (a face opened
+    // later at the same address has another one).
+    uint64_t serial() const { return mSerial; }
+    // The language runs are shaped in (the process's default).
+    static hb_language_t shapingLanguage() { return hb_language_get_default(); }
+    // Runs this face has shaped.
+    uint64_t shapedRuns() const { return mShapedRuns; }
 
     // The cached outline of a glyph; an empty outline for a glyph that does
     // not load. The reference stays valid while the face lives.
@@ -171,6 +181,8 @@ private:
     std::vector<uint32_t> mSlots; // entry + 1, 0 when free; a power of two, at most half full
     size_t mMaskBytes = 0;
     uint64_t mMaskEpoch = 0;
+    uint64_t mSerial = 0;
+    uint64_t mShapedRuns = 0;
 };
 
 } // namespace Core

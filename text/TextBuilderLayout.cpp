@@ -142,6 +142,54 @@ void bidiRuns(const unsigned char* text, size_t size, size_t start, size_t end, 
     }
 }
 
+// Shapes the text line by line into s.glyphs and s.clusters: each line's
+// runs in visual order, each run's clusters as HarfBuzz gives them, up to
+// maxCount characters (line ends are not counted).
+void shapeText(FontFace* face, const char* text, size_t length, unsigned maxCount, TextPassScratch& s) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::vector<FontFace::ShapedGlyph>& glyphs = s.glyphs;
+    std::vector<TextShapedCluster>& clusters = s.clusters;
+    std::vector<uint32_t>& starts = s.starts;
+    glyphs.clear();
+    clusters.clear();
+    unsigned counted = 0;
+    bool full = false;
+    size_t lineStart = 0;
+    while (lineStart <= length && !full) {
+        // "\n", "\r" and "\r\n" each end a line.
+        const size_t lineEnd = std::min(std::strcspn(text + lineStart, "\r\n") + lineStart, length);
+        const char* newline = lineEnd < length ? text + lineEnd : nullptr;
+        const size_t endBytes = newline != nullptr && newline[0] == '\r' && newline[1] == '\n' ? 2 : 1;
+        bidiRuns(bytes, length, lineStart, lineEnd, s);
+        for (const Run& run : s.runs) {
+            if (full) break;
+            const size_t first = glyphs.size();
+            face->shape(text, length, run.start, run.end - run.start, run.script, run.direction, glyphs);
+            // Cluster starts in text order give each cluster its byte count.
+            starts.clear();
+            for (size_t g = first; g < glyphs.size(); ++g) starts.push_back(glyphs[g].cluster);
+            std::sort(starts.begin(), starts.end());
+            starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+            for (size_t g = first; g < glyphs.size();) {
+                if (counted >= maxCount) {
+                    full = true;
+                    break;
+                }
+                ++counted;
+                const uint32_t cluster = glyphs[g].cluster;
+                const auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
+                TextShapedCluster c{cluster, uint32_t((next != starts.end() ? *next : run.end) - cluster),
+                                    uint32_t(g), 0, false};
+                for (; g < glyphs.size() && glyphs[g].cluster == cluster; ++g) ++c.glyphCount;
+                clusters.push_back(c);
+            }
+        }
+        if (newline == nullptr || full) break;
+        clusters.push_back(TextShapedCluster{uint32_t(lineEnd), uint32_t(endBytes), uint32_t(glyphs.size()), 0, true});
+        lineStart = lineEnd + endBytes;
+    }
+}
+
 } // namespace
 
 int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace, float lineSpace, Shaped& shaped) {
@@ -176,109 +224,85 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
     const char* text = mContent.c_str();
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     const size_t length = std::strlen(text);
-    for (size_t i = 0; i < length;) {
-        uint32_t cp = 0;
-        const size_t n = utf8Length(bytes, length, i, cp);
-        if (n == 0) {
-            androidLogE("TextBuilder: text is not valid UTF-8 (%zu bytes)", length);
-            return 255;
+    TextPassScratch& scratch = shaped.scratch;
+    TextShapingKey& key = scratch.shapedKey;
+    const hb_language_t language = FontFace::shapingLanguage();
+    // A pass over what the last one shaped (only the size, spacing, box or
+    // stroke changed) lays the kept shaping out afresh.
+    const bool kept = key.valid && key.face == face->serial() && key.language == language &&
+                      key.maxCount == mMaxCount && key.text == mContent;
+    if (!kept) {
+        key.valid = false;
+        for (size_t i = 0; i < length;) {
+            uint32_t cp = 0;
+            const size_t n = utf8Length(bytes, length, i, cp);
+            if (n == 0) {
+                androidLogE("TextBuilder: text is not valid UTF-8 (%zu bytes)", length);
+                return 255;
+            }
+            i += n;
         }
-        i += n;
+        shapeText(face, text, length, mMaxCount, scratch);
+        key.text = mContent;
+        key.face = face->serial();
+        key.language = language;
+        key.maxCount = mMaxCount;
+        key.valid = true;
     }
 
-    TextPassScratch& scratch = shaped.scratch;
     // The parts vectors of the pass before keep their memory for this one.
     for (CharacterData& c : shaped.characters) {
         c.outline.parts.clear();
         scratch.parts.push_back(std::move(c.outline.parts));
     }
     shaped.characters.clear();
-    std::vector<FontFace::ShapedGlyph>& glyphs = scratch.glyphs;
-    std::vector<Run>& runs = scratch.runs;
-    std::vector<uint32_t>& starts = scratch.starts;
-    unsigned counted = 0;
-    bool full = false;
-    auto addCharacter = [&](CharacterData&& c) {
-        const bool control = c.lineBreak;
-        if (!control) {
-            if (counted >= mMaxCount) {
-                full = true;
-                return;
-            }
-            ++counted;
+    const FontFace::ShapedGlyph* glyphs = scratch.glyphs.data();
+    for (const TextShapedCluster& k : scratch.clusters) {
+        CharacterData c;
+        c.text = text + k.offset;
+        c.byteCount = k.byteCount;
+        c.characterSpace = spacePixels;
+        if (k.lineBreak) {
+            c.lineBreak = true;
+            shaped.characters.push_back(std::move(c));
+            continue;
+        }
+        if (!scratch.parts.empty()) {
+            c.outline.parts = std::move(scratch.parts.back());
+            scratch.parts.pop_back();
+        }
+        c.multiByte = bytes[k.offset] >= 0x80;
+        c.outline.scale = scale;
+        int32_t pen = 0;
+        for (const FontFace::ShapedGlyph* g = glyphs + k.firstGlyph; g != glyphs + k.firstGlyph + k.glyphCount; ++g) {
+            // Written in place: a part built aside and copied in stalls on its own stores.
+            c.outline.parts.emplace_back();
+            TextPath::Part& part = c.outline.parts.back();
+            part.glyph = &face->glyph(g->glyphId);
+            part.x = (pen + g->xOffset) * scale;
+            part.y = -g->yOffset * scale;
+            pen += g->xAdvance;
+        }
+        const double advance = pen * scale;
+        double bx0, by0, bx1, by1;
+        c.outline.unplacedBox(bx0, by0, bx1, by1);
+        if (vertical && c.multiByte) {
+            // Upright in the column: turned a quarter back, the picture turns it again.
+            c.cellWidth = double(m.ascent) + double(m.yMax);
+            c.cellHeight = std::max({advance, bx1, bx1 - bx0});
+            c.outline.placement = TextPath::Transform::translation(m.ascent, c.cellHeight)
+                                      .then(TextPath::Transform::quarterTurn(-1));
+        } else {
+            c.outline.placement = TextPath::Transform();
+            c.outline.placement.tx = std::max(-bx0, 0.0);
+            c.outline.placement.ty = std::max(double(m.ascent), -by0);
+        }
+        c.outline.placedBox(c.x0, c.y0, c.x1, c.y1);
+        if (!(vertical && c.multiByte)) {
+            c.cellWidth = std::max(c.x1, advance);
+            c.cellHeight = double(m.ascent) + double(m.yMax);
         }
         shaped.characters.push_back(std::move(c));
-    };
-
-    size_t lineStart = 0;
-    while (lineStart <= length && !full) {
-        // "\n", "\r" and "\r\n" each end a line.
-        const size_t lineEnd = std::min(std::strcspn(text + lineStart, "\r\n") + lineStart, length);
-        const char* newline = lineEnd < length ? text + lineEnd : nullptr;
-        const size_t endBytes = newline != nullptr && newline[0] == '\r' && newline[1] == '\n' ? 2 : 1;
-        bidiRuns(bytes, length, lineStart, lineEnd, scratch);
-        for (const Run& run : runs) {
-            if (full) break;
-            glyphs.clear();
-            face->shape(text, length, run.start, run.end - run.start, run.script, run.direction, glyphs);
-            // Cluster starts in text order give each cluster its byte count.
-            starts.clear();
-            for (const FontFace::ShapedGlyph& g : glyphs) starts.push_back(g.cluster);
-            std::sort(starts.begin(), starts.end());
-            starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-            for (size_t g = 0; g < glyphs.size() && !full;) {
-                const uint32_t cluster = glyphs[g].cluster;
-                CharacterData c;
-                if (!scratch.parts.empty()) {
-                    c.outline.parts = std::move(scratch.parts.back());
-                    scratch.parts.pop_back();
-                }
-                c.text = text + cluster;
-                const auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
-                c.byteCount = uint32_t((next != starts.end() ? *next : run.end) - cluster);
-                c.multiByte = bytes[cluster] >= 0x80;
-                c.characterSpace = spacePixels;
-                c.outline.scale = scale;
-                int32_t pen = 0;
-                for (; g < glyphs.size() && glyphs[g].cluster == cluster; ++g) {
-                    // Written in place: a part built aside and copied in stalls on its own stores.
-                    c.outline.parts.emplace_back();
-                    TextPath::Part& part = c.outline.parts.back();
-                    part.glyph = &face->glyph(glyphs[g].glyphId);
-                    part.x = (pen + glyphs[g].xOffset) * scale;
-                    part.y = -glyphs[g].yOffset * scale;
-                    pen += glyphs[g].xAdvance;
-                }
-                const double advance = pen * scale;
-                double bx0, by0, bx1, by1;
-                c.outline.unplacedBox(bx0, by0, bx1, by1);
-                if (vertical && c.multiByte) {
-                    // Upright in the column: turned a quarter back, the picture turns it again.
-                    c.cellWidth = double(m.ascent) + double(m.yMax);
-                    c.cellHeight = std::max({advance, bx1, bx1 - bx0});
-                    c.outline.placement = TextPath::Transform::translation(m.ascent, c.cellHeight)
-                                              .then(TextPath::Transform::quarterTurn(-1));
-                } else {
-                    c.outline.placement = TextPath::Transform();
-                    c.outline.placement.tx = std::max(-bx0, 0.0);
-                    c.outline.placement.ty = std::max(double(m.ascent), -by0);
-                }
-                c.outline.placedBox(c.x0, c.y0, c.x1, c.y1);
-                if (!(vertical && c.multiByte)) {
-                    c.cellWidth = std::max(c.x1, advance);
-                    c.cellHeight = double(m.ascent) + double(m.yMax);
-                }
-                addCharacter(std::move(c));
-            }
-        }
-        if (newline == nullptr || full) break;
-        CharacterData lineBreak;
-        lineBreak.text = newline;
-        lineBreak.byteCount = uint32_t(endBytes);
-        lineBreak.lineBreak = true;
-        lineBreak.characterSpace = spacePixels;
-        addCharacter(std::move(lineBreak));
-        lineStart = lineEnd + endBytes;
     }
 
     if (shaped.characters.empty()) {

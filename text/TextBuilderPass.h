@@ -40,6 +40,28 @@ struct TextCellMasks {
     uint64_t fillEpoch = 0;
     uint64_t strokeEpoch = 0;
 };
+// One character of the shaping a pass keeps: a cluster of glyphs
+// [firstGlyph, firstGlyph + glyphCount) of the pass's shaped glyphs, or a
+// line end (no glyphs).
+struct TextShapedCluster {
+    uint32_t offset;    // its first byte in the text
+    uint32_t byteCount; // of the whole cluster, or of the line end
+    uint32_t firstGlyph;
+    uint32_t glyphCount;
+    bool lineBreak;
+};
+// Everything the kept shaping came from that can change between passes.
+// Not in it, as shaping does not read them: the size (the face shapes in
+// font units), letter and line spacing, the box, the stroke and vertical
+// text (runs are shaped horizontally either way); the bidi paragraph
+// direction comes from the text itself (FriBidi's automatic direction).
+struct TextShapingKey {
+    bool valid = false;
+    std::string text;
+    uint64_t face = 0; // FontFace::serial()
+    hb_language_t language = nullptr;
+    unsigned maxCount = 0; // shaping stops at the character after the last one counted
+};
 struct TextPassScratch {
     std::vector<FriBidiChar> chars;
     std::vector<size_t> offsets;
@@ -48,7 +70,12 @@ struct TextPassScratch {
     std::vector<FriBidiLevel> levels;
     std::vector<hb_script_t> scripts;
     std::vector<TextLayoutRun> runs;
+    // The shaping of the last pass, kept while its key matches: the glyphs
+    // of all its runs one after another, and its characters in text order
+    // of lines, visual order within a line.
+    TextShapingKey shapedKey;
     std::vector<FontFace::ShapedGlyph> glyphs;
+    std::vector<TextShapedCluster> clusters;
     std::vector<uint32_t> starts;
     // The outline parts of the characters of the pass before.
     std::vector<std::vector<TextPath::Part>> parts;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 using namespace ZKVideoEngine::Core;
 using namespace zktest;
@@ -295,6 +297,127 @@ TEST(TextAtlas, KeptCoverageMasksStayBounded) {
     ImagePtr fresh(b->cacheTextureAndLayout(layout));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(digestOf(*kept), digestOf(*fresh));
+}
+
+namespace {
+
+// A layout record as bytes, with its text as an offset into the builder's
+// content (two builders' contents lie apart).
+std::string recordBytes(const TextBuilder::LayoutData& d, const TextBuilder& b) {
+    TextBuilder::LayoutData copy = d;
+    const ptrdiff_t offset = d.text - b.content().data();
+    copy.text = nullptr;
+    std::string bytes(reinterpret_cast<const char*>(&offset), sizeof(offset));
+    const auto put = [&bytes](const void* field, size_t n) { bytes.append(static_cast<const char*>(field), n); };
+    put(&copy.atlasRect, sizeof(Rect));
+    put(&copy.glyphBox, sizeof(Rect));
+    put(&copy.placedRect, sizeof(Rect));
+    put(&copy.layoutRect, sizeof(Rect));
+    put(&copy.cellWidth, sizeof(double));
+    put(&copy.cellHeight, sizeof(double));
+    put(&copy.line, sizeof(copy.line));
+    put(&copy.ascent, sizeof(float));
+    put(&copy.descent, sizeof(float));
+    put(&copy.lineGap, sizeof(float));
+    put(&copy.capHeight, sizeof(float));
+    put(&copy.characterSpace, sizeof(double));
+    put(&copy.byteCount, sizeof(copy.byteCount));
+    put(&copy.trackingBase, sizeof(Vec2));
+    put(&copy.lineSpacingBase, sizeof(Vec2));
+    put(&copy.multiByteCharacter, sizeof(bool));
+    return bytes;
+}
+
+} // namespace
+
+// A builder keeps the shaping of its last build while the text, face and
+// character limit stay: a second build after any one change draws the same
+// atlas and records, byte for byte, as a new builder given the changed
+// settings, and shapes again only when shaping reads what changed.
+TEST(TextAtlas, RebuildAfterOneChangeIsTheFreshBuild) {
+    const std::string kText = "Hello, \xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 123 (ok)\nЖук \xE1\xBD\x95\xCE\xB4\xCF\x89\xCF\x81 caf\x65\xCC\x81";
+    struct Case {
+        const char* name;
+        std::function<void(TextBuilder&)> change;
+        bool reshapes;
+    };
+    const Case kCases[] = {
+        {"nothing", [](TextBuilder&) {}, false},
+        {"text", [&](TextBuilder& b) { b.setContent(kText + " more"); }, true},
+        // Same length, one byte apart.
+        {"one letter", [&](TextBuilder& b) { b.setContent("Jello" + kText.substr(5)); }, true},
+        // A strong right-to-left letter first turns the paragraph right to left.
+        {"paragraph direction", [&](TextBuilder& b) { b.setContent("\xD8\xB9 " + kText); }, true},
+        {"another font", [](TextBuilder& b) { b.setFontFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "", ""); }, true},
+        // The same file opened anew is another face: its outlines lie elsewhere.
+        {"font reopened", [](TextBuilder& b) { b.setFontFromFile(kDejaVuSans, "", ""); }, true},
+        {"size", [](TextBuilder& b) { b.setFontSize(23.5f); }, false},
+        {"vertical", [](TextBuilder& b) { b.setTextDirection(TextBuilder::kVertical); }, false},
+        {"letter spacing", [](TextBuilder& b) { b.setCharacterSpace(150); }, false},
+        {"line spacing", [](TextBuilder& b) { b.setLineSpace(47); }, false},
+        {"box", [](TextBuilder& b) { b.setTextBox(3, 5, 140, 400); }, false},
+        {"alignment", [](TextBuilder& b) { b.setAlignment(TextBuilder::kAlignCenter); }, false},
+        {"stroke width", [](TextBuilder& b) { b.setStrokeWidth(2.5f); }, false},
+        {"character limit", [](TextBuilder& b) { b.setMaxCount(9); }, true},
+        // Shrinking passes until the text fits, each at its own size.
+        {"adapting", [](TextBuilder& b) { b.setTextBox(0, 0, 200, 60); b.setAdaptive(true, false); }, false},
+    };
+    const auto base = [&] {
+        auto b = builderFrom(R"({"size":30})");
+        b->setContent(kText);
+        b->setTextType(TextBuilder::kBoxText);
+        b->setTextBox(0, 0, 320, 300);
+        return b;
+    };
+    const auto build = [](TextBuilder& b, Layout& layout) {
+        ImagePtr atlas(b.cacheTextureAndLayout(layout));
+        if (atlas) b.layoutWithAnim(layout, {});
+        return atlas;
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto kept = base();
+        Layout first;
+        ASSERT_TRUE(build(*kept, first));
+        const uint64_t face = kept->fontFace()->serial();
+        const uint64_t runs = kept->fontFace()->shapedRuns();
+        EXPECT_GT(runs, 0u);
+        c.change(*kept);
+        Layout again;
+        ImagePtr rebuilt = build(*kept, again);
+        ASSERT_TRUE(rebuilt);
+        EXPECT_EQ(kept->fontFace()->serial() != face || kept->fontFace()->shapedRuns() != runs, c.reshapes);
+
+        auto fresh = base();
+        c.change(*fresh);
+        Layout expected;
+        ImagePtr drawn = build(*fresh, expected);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(kept->lastFontMetrics().size, fresh->lastFontMetrics().size);
+        EXPECT_EQ(digestOf(*rebuilt), digestOf(*drawn));
+        ASSERT_EQ(again.size(), expected.size());
+        for (size_t k = 0; k < again.size(); ++k) {
+            EXPECT_EQ(recordBytes(again[k], *kept), recordBytes(expected[k], *fresh)) << k;
+        }
+    }
+}
+
+// Text that cannot be shaped is refused again after a build of good text,
+// and the good text after it is shaped anew.
+TEST(TextAtlas, RebuildOfRefusedTextShapesAnew) {
+    auto b = builderFrom(R"({"default":"abc","size":30})");
+    Layout layout;
+    ImagePtr good(b->cacheTextureAndLayout(layout));
+    ASSERT_TRUE(good);
+    b->setContent("ab\xFF");
+    ImagePtr refused(b->cacheTextureAndLayout(layout));
+    EXPECT_FALSE(refused);
+    const uint64_t runs = b->fontFace()->shapedRuns();
+    b->setContent("abc");
+    ImagePtr again(b->cacheTextureAndLayout(layout));
+    ASSERT_TRUE(again);
+    EXPECT_GT(b->fontFace()->shapedRuns(), runs);
+    EXPECT_EQ(digestOf(*again), digestOf(*good));
 }
 
 // A character with many stacked marks is taller than its row, so its ink
