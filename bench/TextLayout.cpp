@@ -69,6 +69,12 @@ struct Shaper {
     }
 };
 
+// Both hold the whole paragraph; a limit that differs from the last build's
+// makes the builder shape the text anew.
+void shapeAnew(TextBuilder& builder) {
+    builder.setMaxCount(builder.maxCount() == 500 ? 0xFFFFFFFFu : 500);
+}
+
 double nanosOf(zkbench::Clock::time_point start) {
     return std::chrono::duration<double, std::nano>(zkbench::Clock::now() - start).count();
 }
@@ -81,8 +87,9 @@ void BM_Shape(benchmark::State& state) {
 }
 
 // Arguments: the stroke width (0: fill coverage only), 1 to build on a
-// cold cache (the face's coverage masks dropped before each build; 0 keeps
-// them from the build before, as rebuilding the same text does), and 1 to
+// cold cache (the face's coverage masks dropped and the text shaped anew
+// before each build; 0 keeps both from the build before, as rebuilding the
+// same text does), and 1 to
 // stroke every cell anew (the exact form) instead of moving each
 // character's kept stroke.
 void BM_TextAtlas(benchmark::State& state) {
@@ -100,7 +107,10 @@ void BM_TextAtlas(benchmark::State& state) {
     double shapeNanos = 0;
     size_t records = 0;
     for (auto _ : state) {
-        if (cold) builder.dropCoverageMasks();
+        if (cold) {
+            builder.dropCoverageMasks();
+            shapeAnew(builder);
+        }
         zkbench::Clock::time_point start = zkbench::Clock::now();
         std::vector<TextBuilder::LayoutData> layout;
         TextBuilder::ImageDataS* atlas = builder.cacheTextureAndLayout(layout);
@@ -117,7 +127,9 @@ void BM_TextAtlas(benchmark::State& state) {
     if (shapeNanos > 0) state.counters["vs_shape"] = atlasNanos / shapeNanos;
 }
 
+// Argument: 1 to shape the text anew each time, 0 to lay out the kept shaping.
 void BM_TextLayoutOnly(benchmark::State& state) {
+    const bool shape = state.range(0) != 0;
     const std::string text = paragraph();
     Shaper shaper;
     TextBuilder builder(text, TextBuilder::kFontCacheKeep);
@@ -135,6 +147,7 @@ void BM_TextLayoutOnly(benchmark::State& state) {
     double shapeNanos = 0;
     int result = 0;
     for (auto _ : state) {
+        if (shape) shapeAnew(builder);
         zkbench::Clock::time_point start = zkbench::Clock::now();
         result = builder.cacheTextureAndLayout(builder.fontFace(), nullptr, layout, 20, 0, 0, 0);
         layoutNanos += nanosOf(start);
@@ -152,5 +165,5 @@ void BM_TextLayoutOnly(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Shape)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TextLayoutOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextLayoutOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextAtlas)->Args({0, 1, 0})->Args({2, 1, 0})->Args({2, 1, 1})->Args({0, 0, 0})->Args({2, 0, 0})->Unit(benchmark::kMicrosecond);

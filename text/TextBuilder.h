@@ -317,7 +317,10 @@ private:
     int mMaxAtlasSide = kDefaultMaxAtlasSide;
     bool mStrokeEachCell = false;
     // The atlas pass's records and buffers, kept so that a rebuild reuses
-    // their memory instead of allocating it again.
+    // their memory instead of allocating it again, and its shaping, which a
+    // rebuild of the same text with the same face and character limit lays
+    // out again instead of shaping anew (a box, size, spacing or stroke
+    // change).
     std::unique_ptr<Shaped> mPass;
 };
 
