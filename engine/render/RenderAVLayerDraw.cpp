@@ -447,8 +447,13 @@ void RenderAVLayer::endOfDrawStyle(GLRenderDestination* layerPicture, GLTexture 
             }
         }
         frameBuffers->pushDestination(ping[k]);
-        if (whole || !style->writesEveryPixel()) clearBound();
+        // A program that failed last frame fails again until rebuilt: cleared first.
+        const bool cleared = whole || !style->writesEveryPixel() || style->programFailed();
+        if (cleared) clearBound();
         style->draw(input, time);
+        // A program that did not build drew nothing: the uncleared destination
+        // would still show the frame before.
+        if (!cleared && style->programFailed()) clearBound();
         style->setInputFilter(nullptr);
         frameBuffers->popDestination(false);
         input = GLTexture(ping[k]->grabTextureForRead(false), false);

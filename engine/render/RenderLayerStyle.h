@@ -29,6 +29,9 @@ public:
     // off, so that the layer need not clear the destination first. Asked
     // after setLayerTexture.
     virtual bool writesEveryPixel() const { return false; }
+    // A program of the last draw did not build: the layer clears what the
+    // style left undrawn.
+    using RenderPass::programFailed;
 
     // What a style does to each pixel of its input when that is a function
     // of the pixel alone, for the next style to do as it reads its input
