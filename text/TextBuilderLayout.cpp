@@ -178,10 +178,16 @@ void shapeText(FontFace* face, const char* text, size_t length, unsigned maxCoun
                 ++counted;
                 const uint32_t cluster = glyphs[g].cluster;
                 const auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
-                TextShapedCluster c{cluster, uint32_t((next != starts.end() ? *next : run.end) - cluster),
-                                    uint32_t(g), 0, false};
-                for (; g < glyphs.size() && glyphs[g].cluster == cluster; ++g) ++c.glyphCount;
-                clusters.push_back(c);
+                // Written in place: a record built aside and copied in stalls on its own stores.
+                clusters.emplace_back();
+                TextShapedCluster& c = clusters.back();
+                c.offset = cluster;
+                c.byteCount = uint32_t((next != starts.end() ? *next : run.end) - cluster);
+                c.firstGlyph = uint32_t(g);
+                c.lineBreak = false;
+                uint32_t count = 0;
+                for (; g < glyphs.size() && glyphs[g].cluster == cluster; ++g) ++count;
+                c.glyphCount = count;
             }
         }
         if (newline == nullptr || full) break;
@@ -262,46 +268,46 @@ int TextBuilder::shapeAndLayout(FontFace* face, float size, float characterSpace
         c.text = text + k.offset;
         c.byteCount = k.byteCount;
         c.characterSpace = spacePixels;
-        if (k.lineBreak) {
-            c.lineBreak = true;
-            shaped.characters.push_back(std::move(c));
-            continue;
+        c.lineBreak = k.lineBreak;
+        if (!k.lineBreak) {
+            if (!scratch.parts.empty()) {
+                c.outline.parts = std::move(scratch.parts.back());
+                scratch.parts.pop_back();
+            }
+            c.multiByte = bytes[k.offset] >= 0x80;
+            c.outline.scale = scale;
+            int32_t pen = 0;
+            const FontFace::ShapedGlyph* last = glyphs + k.firstGlyph + k.glyphCount;
+            for (const FontFace::ShapedGlyph* g = glyphs + k.firstGlyph; g != last; ++g) {
+                // Written in place: a part built aside and copied in stalls on its own stores.
+                c.outline.parts.emplace_back();
+                TextPath::Part& part = c.outline.parts.back();
+                part.glyph = &face->glyph(g->glyphId);
+                part.x = (pen + g->xOffset) * scale;
+                part.y = -g->yOffset * scale;
+                pen += g->xAdvance;
+            }
+            const double advance = pen * scale;
+            double bx0, by0, bx1, by1;
+            c.outline.unplacedBox(bx0, by0, bx1, by1);
+            if (vertical && c.multiByte) {
+                // Upright in the column: turned a quarter back, the picture turns it again.
+                c.cellWidth = double(m.ascent) + double(m.yMax);
+                c.cellHeight = std::max({advance, bx1, bx1 - bx0});
+                c.outline.placement = TextPath::Transform::translation(m.ascent, c.cellHeight)
+                                          .then(TextPath::Transform::quarterTurn(-1));
+            } else {
+                c.outline.placement = TextPath::Transform();
+                c.outline.placement.tx = std::max(-bx0, 0.0);
+                c.outline.placement.ty = std::max(double(m.ascent), -by0);
+            }
+            c.outline.placedBox(c.x0, c.y0, c.x1, c.y1);
+            if (!(vertical && c.multiByte)) {
+                c.cellWidth = std::max(c.x1, advance);
+                c.cellHeight = double(m.ascent) + double(m.yMax);
+            }
         }
-        if (!scratch.parts.empty()) {
-            c.outline.parts = std::move(scratch.parts.back());
-            scratch.parts.pop_back();
-        }
-        c.multiByte = bytes[k.offset] >= 0x80;
-        c.outline.scale = scale;
-        int32_t pen = 0;
-        for (const FontFace::ShapedGlyph* g = glyphs + k.firstGlyph; g != glyphs + k.firstGlyph + k.glyphCount; ++g) {
-            // Written in place: a part built aside and copied in stalls on its own stores.
-            c.outline.parts.emplace_back();
-            TextPath::Part& part = c.outline.parts.back();
-            part.glyph = &face->glyph(g->glyphId);
-            part.x = (pen + g->xOffset) * scale;
-            part.y = -g->yOffset * scale;
-            pen += g->xAdvance;
-        }
-        const double advance = pen * scale;
-        double bx0, by0, bx1, by1;
-        c.outline.unplacedBox(bx0, by0, bx1, by1);
-        if (vertical && c.multiByte) {
-            // Upright in the column: turned a quarter back, the picture turns it again.
-            c.cellWidth = double(m.ascent) + double(m.yMax);
-            c.cellHeight = std::max({advance, bx1, bx1 - bx0});
-            c.outline.placement = TextPath::Transform::translation(m.ascent, c.cellHeight)
-                                      .then(TextPath::Transform::quarterTurn(-1));
-        } else {
-            c.outline.placement = TextPath::Transform();
-            c.outline.placement.tx = std::max(-bx0, 0.0);
-            c.outline.placement.ty = std::max(double(m.ascent), -by0);
-        }
-        c.outline.placedBox(c.x0, c.y0, c.x1, c.y1);
-        if (!(vertical && c.multiByte)) {
-            c.cellWidth = std::max(c.x1, advance);
-            c.cellHeight = double(m.ascent) + double(m.yMax);
-        }
+        // One push for both kinds: a second push site is not inlined.
         shaped.characters.push_back(std::move(c));
     }
 
