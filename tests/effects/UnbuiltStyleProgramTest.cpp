@@ -4,12 +4,10 @@
 // Read-back channels are compared exactly: the style writes one solid colour.
 #include "TemplateScene.h"
 
-#include "engine/render/PassProgram.h"
-#include "engine/render/PassQuad.h"
 #include "engine/render/RenderAVLayer.h"
 #include "engine/render/RenderLayerStyle.h"
 #include "engine/render/RenderLayerStyleManager.h"
-#include "engine/render/ShaderTemplate.h"
+#include "support/BreakableSolidProgram.h"
 #include "support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +22,6 @@ namespace {
 constexpr int kSide = 16;
 const char kKey[] = "test.solidStyle";
 
-const char kSolid[] = R"(varying vec2 textureCoords;
-uniform sampler2D texture;
-void main() {
-    gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);
-})";
-
 // Writes opaque red over its whole destination, as the overlay writes every
 // pixel; its fragment text can be made one that does not compile.
 class SolidStyle : public RenderLayerStyle {
@@ -39,19 +31,12 @@ public:
     std::string matchName() const override { return kKey; }
     bool writesEveryPixel() const override { return true; }
     void drawSelf(GLTexture input, const TimeUnit&) override {
-        drawFullScreen(mProgram, mQuad, input, false, nullptr);
+        drawFullScreen(mSolid.program, mSolid.quad, input, false, nullptr);
     }
-    void setBroken(bool broken) {
-        mBroken = broken;
-        mProgram.markStale();
-    }
+    void setBroken(bool broken) { mSolid.setBroken(broken); }
 
 private:
-    bool mBroken = false;
-    PassProgram mProgram{[this] {
-        return ShaderSource{ShaderTemplate::fullScreenVertex(), mBroken ? "void main() { not glsl }" : kSolid};
-    }};
-    PassQuad mQuad{PassQuad::Fan};
+    zktest::BreakableSolidProgram mSolid;
 };
 
 RenderLayerStyle* makeSolid(RenderAVLayer* layer) { return new SolidStyle(layer); }

@@ -4,10 +4,8 @@
 // Read-back channels are compared exactly: the effect writes one solid colour.
 #include "engine/gl/Driver.h"
 #include "engine/gl/GLRenderDestination.h"
-#include "engine/render/PassProgram.h"
-#include "engine/render/PassQuad.h"
 #include "engine/render/RenderEffect.h"
-#include "engine/render/ShaderTemplate.h"
+#include "support/BreakableSolidProgram.h"
 #include "support/GLTestEnv.h"
 #include "support/LogRecorder.h"
 #include "RenderTestHost.h"
@@ -22,12 +20,6 @@ namespace {
 
 constexpr int kSide = 8;
 
-const char kSolid[] = R"(varying vec2 textureCoords;
-uniform sampler2D texture;
-void main() {
-    gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);
-})";
-
 // Opted in as the colour effects are (once there is an input); its fragment
 // text can be made one that does not compile.
 class SolidEffect : public RenderEffect {
@@ -41,19 +33,12 @@ public:
     bool writesEveryPixel() const override { return mSourceTexture.id != 0; }
     void drawSelf(GLTexture texture, const TimeUnit&) override {
         if (texture.id == 0) return;
-        drawFullScreen(mProgram, mQuad, texture, false, nullptr);
+        drawFullScreen(mSolid.program, mSolid.quad, texture, false, nullptr);
     }
-    void setBroken(bool broken) {
-        mBroken = broken;
-        mProgram.markStale();
-    }
+    void setBroken(bool broken) { mSolid.setBroken(broken); }
 
 private:
-    bool mBroken = false;
-    PassProgram mProgram{[this] {
-        return ShaderSource{ShaderTemplate::fullScreenVertex(), mBroken ? "void main() { not glsl }" : kSolid};
-    }};
-    PassQuad mQuad{PassQuad::Fan};
+    zktest::BreakableSolidProgram mSolid;
 };
 
 class UnbuiltProgramDestinationTest : public zktest::GLTest {};
