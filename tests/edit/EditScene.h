@@ -45,6 +45,16 @@ inline bool makeScene() {
     return made;
 }
 
+// A GL test whose scene files are made before it starts.
+class SceneTest : public zktest::GLTest {
+protected:
+    explicit SceneTest(int width, int height) : zktest::GLTest(width, height) {}
+    void SetUp() override {
+        zktest::GLTest::SetUp();
+        ASSERT_TRUE(makeScene());
+    }
+};
+
 // The edit's last frame as the host sees it: the final pass draws into the
 // current surface (frame buffer 0). Row 0 is the top row.
 inline zktest::Pixels readFrame(int width, int height) {

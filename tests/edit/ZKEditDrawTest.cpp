@@ -48,13 +48,9 @@ zktest::Rgba8 scaled(zktest::Rgba8 c, float a) {
 
 ZKVEResource file(const std::string& name) { return ZKVEResource(ZKVE_RESOURCE_MEDIA_FILE, scene(name)); }
 
-class EditDraw : public zktest::GLTest {
+class EditDraw : public SceneTest {
 protected:
-    EditDraw() : zktest::GLTest(kW, kH) {}
-    void SetUp() override {
-        zktest::GLTest::SetUp();
-        ASSERT_TRUE(makeScene());
-    }
+    EditDraw() : SceneTest(kW, kH) {}
     std::unique_ptr<ZKVEEditManager> makeEdit(const ZKVEOptions& options = ZKVEOptions(kW, kH)) {
         std::unique_ptr<ZKVEEditManager> edit(new ZKVEEditManager(options, false, 0, 0));
         edit->setGLContext(glContext()->context());

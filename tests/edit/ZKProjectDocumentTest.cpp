@@ -70,13 +70,9 @@ std::set<std::string> idsOf(ZKEditManagerInternal& edit) {
     return ids;
 }
 
-class ProjectDocument : public zktest::GLTest {
+class ProjectDocument : public SceneTest {
 protected:
-    ProjectDocument() : zktest::GLTest(kW, kH) {}
-    void SetUp() override {
-        zktest::GLTest::SetUp();
-        ASSERT_TRUE(makeScene());
-    }
+    ProjectDocument() : SceneTest(kW, kH) {}
     std::unique_ptr<ZKEditManagerInternal> fresh(int w = kW, int h = kH) {
         std::unique_ptr<ZKEditManagerInternal> edit(new ZKEditManagerInternal(ZKVEOptions(w, h, 30), false, 0, 0));
         edit->setGLContext(glContext()->context());

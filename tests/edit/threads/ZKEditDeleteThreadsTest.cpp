@@ -20,13 +20,9 @@ using namespace edittest;
 
 namespace {
 
-class EditDeleteThreads : public zktest::GLTest {
+class EditDeleteThreads : public SceneTest {
 protected:
-    EditDeleteThreads() : zktest::GLTest(160, 120) {}
-    void SetUp() override {
-        zktest::GLTest::SetUp();
-        ASSERT_TRUE(makeScene());
-    }
+    EditDeleteThreads() : SceneTest(160, 120) {}
 };
 
 } // namespace

@@ -18,13 +18,9 @@ using namespace edittest;
 
 namespace {
 
-class EditHitTestThreads : public zktest::GLTest {
+class EditHitTestThreads : public SceneTest {
 protected:
-    EditHitTestThreads() : zktest::GLTest(160, 120) {}
-    void SetUp() override {
-        zktest::GLTest::SetUp();
-        ASSERT_TRUE(makeScene());
-    }
+    EditHitTestThreads() : SceneTest(160, 120) {}
 };
 
 } // namespace

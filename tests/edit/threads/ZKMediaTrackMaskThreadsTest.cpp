@@ -18,13 +18,9 @@ using namespace edittest;
 
 namespace {
 
-class MaskThreads : public zktest::GLTest {
+class MaskThreads : public SceneTest {
 protected:
-    MaskThreads() : zktest::GLTest(160, 120) {}
-    void SetUp() override {
-        zktest::GLTest::SetUp();
-        ASSERT_TRUE(makeScene());
-    }
+    MaskThreads() : SceneTest(160, 120) {}
 };
 
 } // namespace
