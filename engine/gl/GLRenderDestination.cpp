@@ -120,6 +120,12 @@ void GLRenderDestination::settleDeferredClear(bool overwritten) {
     mDiffering = mPeerTransparent ? PixelArea() : wholeArea();
 }
 
+void GLRenderDestination::clearBound() {
+    OpenGLSuite* gl = Driver::GL();
+    gl->glClearColor(0, 0, 0, 0);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void GLRenderDestination::clearArea(const PixelArea& area, const PixelArea& whole) {
     if (area.empty()) return;
     OpenGLSuite* gl = Driver::GL();

@@ -93,6 +93,8 @@ public:
     }
     // A clear to transparent black of area only, of the bound frame buffer.
     static void clearArea(const PixelArea& area, const PixelArea& whole);
+    // A clear to transparent black of the whole bound frame buffer.
+    static void clearBound();
     void settleDeferredClear(bool overwritten);
 
     int width() const { return mWidth; }

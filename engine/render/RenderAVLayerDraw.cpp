@@ -30,12 +30,6 @@ namespace Core {
 
 namespace {
 
-void clearBound() {
-    OpenGLSuite* gl = Driver::GL();
-    gl->glClearColor(0, 0, 0, 0);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-}
-
 Mat4 inverseOf(const Mat4& m) {
     Mat4 out;
     if (!m.getInverse(out)) return Mat4::identity();
@@ -150,7 +144,7 @@ void RenderAVLayer::prepareForFrameWithMask(const TimeUnit& time, bool drawMask)
         } else if (mParentComp && frameBuffers) {
             if (!mMatteDestination) mMatteDestination = mParentComp->generateDestination();
             frameBuffers->pushDestination(mMatteDestination);
-            clearBound();
+            GLRenderDestination::clearBound();
             matte->draw(GLTexture(), time);
             frameBuffers->popDestination(false);
             mMatteTexture = GLTexture(mMatteDestination->grabTextureForRead(false), false);
@@ -223,7 +217,7 @@ GLRenderDestination* RenderAVLayer::startToDrawStyle(const TimeUnit&) {
     if (!mParentComp || !frameBuffers) return nullptr;
     GLRenderDestination* picture = mParentComp->generateDestination();
     frameBuffers->pushDestination(picture);
-    clearBound();
+    GLRenderDestination::clearBound();
     return picture;
 }
 
@@ -289,7 +283,7 @@ void RenderAVLayer::drawSelf(GLTexture background, const TimeUnit& time) {
     if (shouldCollapse()) {
         GLRenderDestination* picture = mParentComp->generateDestination();
         frameBuffers->pushDestination(picture);
-        clearBound();
+        GLRenderDestination::clearBound();
         if (!mCollapsePass) mCollapsePass = new CompositeRenderPass(this, BlendModeNormal, TrackMatteNone, 0, 0, false);
         if (mLayerType & kTypePreCompSource) {
             // The nested composition is already placed at composition size.
@@ -421,7 +415,7 @@ void RenderAVLayer::endOfDrawStyle(GLRenderDestination* layerPicture, GLTexture 
     int k = 0;
     if (whole) {
         frameBuffers->pushDestination(ping[k]);
-        clearBound();
+        GLRenderDestination::clearBound();
         mStyleCopyPass->setBlendMode(BlendModeNormal);
         mStyleCopyPass->setSourceTextureSize(Vec2(compW, compH));
         mStyleCopyPass->setTransForm(Affine());
@@ -449,11 +443,11 @@ void RenderAVLayer::endOfDrawStyle(GLRenderDestination* layerPicture, GLTexture 
         frameBuffers->pushDestination(ping[k]);
         // A program that failed last frame fails again until rebuilt: cleared first.
         const bool cleared = whole || !style->writesEveryPixel() || style->programFailed();
-        if (cleared) clearBound();
+        if (cleared) GLRenderDestination::clearBound();
         style->draw(input, time);
         // A program that did not build drew nothing: the uncleared destination
         // would still show the frame before.
-        if (!cleared && style->programFailed()) clearBound();
+        if (!cleared && style->programFailed()) GLRenderDestination::clearBound();
         style->setInputFilter(nullptr);
         frameBuffers->popDestination(false);
         input = GLTexture(ping[k]->grabTextureForRead(false), false);

@@ -89,7 +89,7 @@ void RenderPass::draw(GLTexture texture, const TimeUnit& time) {
         frameBuffers->pushDestination(mDestination);
         pushed = true;
         if (clearsOwnDestination()) {
-            clearBoundDestination();
+            GLRenderDestination::clearBound();
             cleared = true;
         }
     }
@@ -98,15 +98,9 @@ void RenderPass::draw(GLTexture texture, const TimeUnit& time) {
     // A program that did not build drew nothing: an uncleared destination
     // would still show the frame before.
     mProgramFailed = PassProgram::failedUses() != failedBefore;
-    if (pushed && !cleared && mProgramFailed) clearBoundDestination();
+    if (pushed && !cleared && mProgramFailed) GLRenderDestination::clearBound();
     if (pushed) frameBuffers->popDestination(false);
     mSourceTexture = GLTexture();
-}
-
-void RenderPass::clearBoundDestination() {
-    OpenGLSuite* gl = Driver::GL();
-    gl->glClearColor(0, 0, 0, 0);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
 }
 
 bool RenderPass::hasAnimation() {

@@ -128,7 +128,6 @@ protected:
 
 private:
     int scaledSize(int size) const;
-    void clearBoundDestination();
 
     bool mProgramFailed = false;
 };
